@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <vector>
+
+#include "hashing/FileDigest.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+using test::RunCommand;
+
+std::string SystemDigest(const char* tool, const std::filesystem::path& path) {
+    return RunCommand(std::string(tool) + " '" + path.string() + "'").substr(0, 64);
+}
+
+struct DigestRun {
+    DigestStatus status;
+    std::string hash;
+    std::vector<int> positions;
+};
+
+DigestRun Hash(HashMethod method, const std::filesystem::path& path) {
+    DigestRun run;
+    DigestProgress progress([&](int position) { run.positions.push_back(position); });
+    run.status = HashFile(method, path.string(), run.hash, progress);
+    return run;
+}
+
+std::string PatternBytes(std::size_t length) {
+    std::string bytes(length, '\0');
+    for (std::size_t i = 0; i < length; ++i)
+        bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    return bytes;
+}
+
+const std::pair<HashMethod, const char*> kMethods[] = {
+    {HashMethod::MD5, "md5sum"}, {HashMethod::SHA1, "sha1sum"}, {HashMethod::SHA256, "sha256sum"}};
+
+TEST(FileDigest, AgreesWithTheSystemToolsAndMovesTheBar) {
+    struct Case {
+        std::size_t size;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {0, {50}},                 // no chunk: only the end of the step
+        {1, {50, 50}},             // one chunk, then the end of the step
+        {50000, {50, 50}},         // exactly one chunk; the second read finds the end
+        {100001, {24, 49, 50, 50}} // quotients are truncated
+    };
+    for (const auto& c : cases) {
+        const auto path = test::WriteFile("data.bin", PatternBytes(c.size));
+        for (const auto& [method, tool] : kMethods) {
+            const DigestRun run = Hash(method, path);
+            ASSERT_EQ(run.status, DigestStatus::Ok);
+            const std::string expected = SystemDigest(tool, path);
+            EXPECT_EQ(run.hash, expected.substr(0, run.hash.size())) << tool << " " << c.size;
+            EXPECT_EQ(run.hash.size(), MethodInfo(method).hexLength);
+            EXPECT_EQ(run.positions, c.positions) << tool << " " << c.size;
+        }
+    }
+}
+
+TEST(FileDigest, SparseFileOver4GiB) {
+    const auto path = test::TempDir() / "sparse.iso";
+    const std::uint64_t size = (std::uint64_t{4} << 30) + 4097;
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, size);
+    for (const auto& [method, tool] : kMethods) {
+        const DigestRun run = Hash(method, path);
+        ASSERT_EQ(run.status, DigestStatus::Ok);
+        EXPECT_EQ(run.hash, SystemDigest(tool, path).substr(0, run.hash.size())) << tool;
+        // Positions rise evenly and each is sent once.
+        ASSERT_EQ(run.positions.size(), 52u) << tool;
+        for (int i = 0; i < 51; ++i)
+            EXPECT_EQ(run.positions[i], i);
+        EXPECT_EQ(run.positions.back(), 50);
+    }
+}
+
+TEST(FileDigest, FailuresOfEveryMethod) {
+    const auto folder = test::TempDir();
+    const auto fifo = folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::pair<std::filesystem::path, DigestStatus> cases[] = {
+        {folder / "missing", DigestStatus::OpenFailed},
+        {folder, DigestStatus::OpenFailed},
+        {fifo, DigestStatus::OpenFailed},             // refused, never waited on
+        {"/dev/zero", DigestStatus::OpenFailed},      // would never end
+        {"/proc/self/mem", DigestStatus::ReadFailed}, // its first read fails with EIO
+    };
+    for (const auto& [path, status] : cases) {
+        for (const auto& [method, tool] : kMethods) {
+            const DigestRun run = Hash(method, path);
+            EXPECT_EQ(run.status, status) << path << " " << tool;
+            EXPECT_TRUE(run.hash.empty()) << path << " " << tool;
+        }
+    }
+}
+
+TEST(FileDigest, StopsWhenAskedTo) {
+    const auto path = test::WriteFile("data.bin", PatternBytes(300000));
+    std::stop_source stop;
+    int reports = 0;
+    DigestProgress progress([&](int) {
+        if (++reports == 2)
+            stop.request_stop();
+    });
+    std::string hash;
+    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token()),
+              DigestStatus::Cancelled);
+    EXPECT_EQ(reports, 2);
+    EXPECT_TRUE(hash.empty());
+}
+
+TEST(DigestProgress, GrowingFileNeverDividesByZeroNorRunsPastItsStep) {
+    std::vector<int> positions;
+    DigestProgress progress([&](int position) { positions.push_back(position); });
+    progress.BeginStep(0); // empty when its size was taken
+    progress.AddBytes(10);
+    progress.AddBytes(10);
+    progress.EndStep();
+    progress.BeginStep(100); // second step: positions 50 to 100
+    progress.AddBytes(50);
+    progress.AddBytes(500); // grew past its size
+    progress.EndStep();
+    EXPECT_EQ(positions, (std::vector<int>{50, 50, 75, 100, 100}));
+    EXPECT_EQ(progress.m_progressStep, 2);
+}
+
+} // namespace
+} // namespace tamsel

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "hashing/HashMethod.h"
+
+namespace tamsel {
+namespace {
+
+const std::string kMd5Upper = "D41D8CD98F00B204E9800998ECF8427E";
+const std::string kSha1 = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+const std::string kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+
+TEST(TrimWhiteSpace, RemovesTheSixBlanksAtBothEndsOnly) {
+    EXPECT_EQ(TrimWhiteSpace(" \t\n\v\f\rab c\r\n \t"), "ab c");
+    EXPECT_EQ(TrimWhiteSpace(" \t \r\n"), "");
+    EXPECT_EQ(TrimWhiteSpace(""), "");
+    // A non-breaking space (UTF-8 C2 A0) is not one of the six.
+    EXPECT_EQ(TrimWhiteSpace("\xC2\xA0x"), "\xC2\xA0x");
+}
+
+struct HintCase {
+    std::string text;
+    const char* hint;
+};
+
+TEST(ClassifyHash, HintForEveryKindOfText) {
+    const HintCase cases[] = {
+        {kMd5Upper, "MD5 hash detected !"},
+        {kSha1, "SHA1 hash detected !"},
+        {kSha256, "SHA256 hash detected !"},
+        {std::string(32, 'f'), "MD5 hash detected !"},
+        {kSha1.substr(0, 39) + "g", "Invalid hash detected !"},
+        {kSha1.substr(0, 20) + " " + kSha1.substr(21), "Invalid hash detected !"},
+        {std::string(31, 'a'), "Invalid hash detected !"},
+        {std::string(33, 'a'), "Invalid hash detected !"},
+        {std::string(39, 'a'), "Invalid hash detected !"},
+        {std::string(65, 'a'), "Invalid hash detected !"},
+        {"x", "Invalid hash detected !"},
+        {std::string(30, 'a') + "\xC3\xA9", "Invalid hash detected !"}, // 32 bytes, one not hex
+        {std::string(32, 'z'), "Invalid hash detected !"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(HintFor(c.text), c.hint) << c.text;
+}
+
+TEST(HashMethod, TableOfTheThreeMethods) {
+    EXPECT_EQ(MethodForLength(32), HashMethod::MD5);
+    EXPECT_EQ(MethodForLength(40), HashMethod::SHA1);
+    EXPECT_EQ(MethodForLength(64), HashMethod::SHA256);
+    EXPECT_FALSE(MethodForLength(0).has_value());
+    EXPECT_FALSE(MethodForLength(128).has_value());
+    EXPECT_STREQ(MethodInfo(HashMethod::MD5).methodLabel, " MD5");
+    EXPECT_STREQ(MethodInfo(HashMethod::SHA1).methodLabel, " SHA1");
+    EXPECT_STREQ(MethodInfo(HashMethod::SHA256).methodLabel, " SHA256");
+    EXPECT_EQ(MethodInfo(HashMethod::MD5).algorithmId, 0x8003u);
+    EXPECT_EQ(MethodInfo(HashMethod::SHA1).algorithmId, 0x8004u);
+    EXPECT_EQ(MethodInfo(HashMethod::SHA256).algorithmId, 0x800Cu);
+    EXPECT_EQ(MethodInfo(HashMethod::SHA256).digestBytes, 32u);
+}
+
+TEST(EqualIgnoringAsciiCase, FoldsOnlyTheLettersAToZ) {
+    EXPECT_TRUE(EqualIgnoringAsciiCase("AbC09", "aBc09"));
+    EXPECT_FALSE(EqualIgnoringAsciiCase("abc", "abcd"));
+    EXPECT_FALSE(EqualIgnoringAsciiCase("\xC3\x89", "\xC3\xA9")); // É and é stay apart
+    EXPECT_FALSE(EqualIgnoringAsciiCase("[", "{"));
+}
+
+TEST(CharacterCount, CountsCharactersNotBytes) {
+    EXPECT_EQ(CharacterCount("abc"), 3u);
+    EXPECT_EQ(CharacterCount("\xC3\xA9t\xC3\xA9"), 3u);
+    EXPECT_EQ(CharacterCount(""), 0u);
+}
+
+} // namespace
+} // namespace tamsel

@@ -1,0 +1,5 @@
+#include "support/TestEnvironment.h"
+
+namespace tamsel::test {
+void PrepareApplication(int&, char**) {}
+} // namespace tamsel::test

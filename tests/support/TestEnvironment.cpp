@@ -1,0 +1,74 @@
+#include "support/TestEnvironment.h"
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace tamsel::test {
+namespace {
+std::filesystem::path g_home;
+}
+
+void IsolateHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tamsel-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary home");
+    g_home = pattern;
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_CONFIG_HOME", ".config"}, {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_CACHE_HOME", ".cache"},   {"XDG_STATE_HOME", ".local/state"},
+        {"XDG_RUNTIME_DIR", "run"},     {"TMPDIR", "tmp"}};
+    setenv("HOME", g_home.c_str(), 1);
+    for (const auto& [variable, folder] : folders) {
+        const auto path = g_home / folder;
+        std::filesystem::create_directories(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        setenv(variable, path.c_str(), 1);
+    }
+}
+
+void RemoveIsolatedHome() {
+    std::error_code ignored;
+    if (!g_home.empty())
+        std::filesystem::remove_all(g_home, ignored);
+}
+
+std::filesystem::path TempDir() {
+    static std::atomic<int> counter{0};
+    const auto path = g_home / "tmp" / ("case-" + std::to_string(counter++));
+    std::filesystem::create_directories(path);
+    return path;
+}
+
+std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) {
+    const auto path = TempDir() / name;
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    return path;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+std::string RunCommand(const std::string& commandLine) {
+    std::string output;
+    FILE* pipe = popen(commandLine.c_str(), "r");
+    if (pipe == nullptr)
+        return output;
+    std::array<char, 4096> buffer{};
+    std::size_t count = 0;
+    while ((count = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), count);
+    pclose(pipe);
+    return output;
+}
+
+} // namespace tamsel::test

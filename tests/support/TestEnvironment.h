@@ -1,0 +1,22 @@
+// Helpers shared by the tests: an isolated home, temporary files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tamsel::test {
+
+void IsolateHome();
+void RemoveIsolatedHome();
+// Creates the QApplication in the GUI test program; nothing in the core one.
+void PrepareApplication(int& argc, char** argv);
+
+// A fresh folder below the isolated home, removed with it.
+std::filesystem::path TempDir();
+std::filesystem::path WriteFile(const std::string& name, const std::string& bytes);
+std::string ReadFile(const std::filesystem::path& path);
+// Output of a shell command line (for comparing with system tools).
+std::string RunCommand(const std::string& commandLine);
+
+} // namespace tamsel::test

@@ -1,0 +1,426 @@
+#include "app/MarrowbyDlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/AboutDlg.h"
+#include "app/DialogFont.h"
+#include "app/DialogTemplate.h"
+#include "app/Resource.h"
+#include "app/Resources.h"
+#include "app/Settings.h"
+#include "controls/ColourLabel.h"
+#include "controls/EditBox.h"
+#include "controls/StaticHyperLink.h"
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+namespace tamsel {
+namespace {
+
+const char* const kAboutMenuText = "&About Tamsel...";
+const char* const kPathPlaceholder = "<Drag & Drop your downloaded file here>";
+const char* const kHashPlaceholder =
+    "<Enter MD5 or SHA1 or SHA256 hash for the above download file>";
+
+bool IsLinkId(int id) {
+    return id == IDC_HELP_LINK || id == IDC_ABOUT_LINK || id == IDC_UPDATE_LINK ||
+           id == IDC_TOOLS_LINK;
+}
+
+// The labels whose colours the dialog chooses when they are painted.
+bool IsColouredLabelId(int id) {
+    switch (id) {
+    case IDC_PATH_LABEL:
+    case IDC_HASH_LABEL:
+    case IDC_FILE_NAME_LABEL:
+    case IDC_GENERATED_LABEL:
+    case IDC_METHOD_LABEL:
+    case IDC_ORIGINAL_LABEL:
+    case IDC_VERDICT_LABEL:
+    case IDC_RESULT_VERDICT:
+    case IDC_HASH_HINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString AccessibleNameFor(const ControlTemplate& row) {
+    switch (row.id) {
+    case IDC_BANNER:
+        return QStringLiteral("Tamsel banner");
+    case IDC_BADGE:
+        return QStringLiteral("Tamsel badge");
+    case IDC_UPDATE_LINK:
+        return QStringLiteral("Update notice");
+    case IDC_FILE_PATH:
+        return QStringLiteral("Download File Path");
+    case IDC_HASH_TEXT:
+        return QStringLiteral("Hash Text");
+    case IDC_BROWSE:
+        return QStringLiteral("Browse for the download file");
+    case IDC_PROGRESS:
+        return QStringLiteral("Progress");
+    case IDC_RESULT_FILE:
+        return QStringLiteral("File name");
+    case IDC_RESULT_METHOD:
+        return QStringLiteral("Hash Method");
+    case IDC_RESULT_ORIGINAL:
+        return QStringLiteral("Original Hash");
+    case IDC_RESULT_GENERATED:
+        return QStringLiteral("Generated Hash");
+    case IDC_RESULT_VERDICT:
+        return QStringLiteral("Result of Verification");
+    default:
+        break;
+    }
+    if (row.kind == ControlKind::GroupBox && QString::fromUtf8(row.text).isEmpty())
+        return QStringLiteral("Input");
+    return QString::fromUtf8(row.text).remove(QLatin1Char('&'));
+}
+
+QLabel* MakeLabel(const ControlTemplate& row, QWidget* parent) {
+    QLabel* label = nullptr;
+    if (IsLinkId(row.id))
+        label = new CStaticHyperLink(row.id, parent);
+    else if (IsColouredLabelId(row.id))
+        label = new CColourLabel(parent);
+    else
+        label = new QLabel(parent);
+    // Texts that come from files and users are never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromUtf8(row.text));
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (row.kind == ControlKind::TextRight)
+        horizontal = Qt::AlignRight;
+    else if (row.kind == ControlKind::TextCentre)
+        horizontal = Qt::AlignHCenter;
+    label->setAlignment(horizontal | Qt::AlignVCenter);
+    if (row.style & StyleBorder) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+        label->setIndent(3);
+    } else if (row.style & StyleDoubleBorder) {
+        label->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    }
+    return label;
+}
+
+} // namespace
+
+CMarrowbyDlg::CMarrowbyDlg(QWidget* parent) : QDialog(parent) {
+    EnsureResources();
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        m_appIcon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
+}
+
+CMarrowbyDlg::~CMarrowbyDlg() = default;
+
+int CMarrowbyDlg::DoModal() {
+    Create();
+    return exec();
+}
+
+void CMarrowbyDlg::Create() {
+    if (m_created)
+        return;
+    m_created = true;
+    CreateControls();
+    OnInitDialog();
+}
+
+void CMarrowbyDlg::CreateControls() {
+    setWindowTitle(QStringLiteral("Tamsel - ") + QString::fromUtf8(SITE_HOST));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(UnitsToPixelsX(kMainDialogUnitsWidth), UnitsToPixelsY(kMainDialogUnitsHeight));
+    setSizeGripEnabled(false);
+
+    QList<QWidget*> tabOrder;
+    QList<QGroupBox*> groups;
+    for (const ControlTemplate& row : MainDialogTemplate()) {
+        QWidget* widget = nullptr;
+        const QString text = QString::fromUtf8(row.text);
+        switch (row.kind) {
+        case ControlKind::DefaultButton:
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, this);
+            button->setDefault(row.kind == ControlKind::DefaultButton);
+            widget = button;
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(this);
+            picture->setScaledContents(true);
+            if (row.style & StyleSunken)
+                picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            widget = picture;
+            break;
+        }
+        case ControlKind::TextLeft:
+        case ControlKind::TextRight:
+        case ControlKind::TextCentre:
+            widget = MakeLabel(row, this);
+            break;
+        case ControlKind::GroupBox:
+            groups.append(new QGroupBox(text, this));
+            widget = groups.back();
+            break;
+        case ControlKind::EditBox:
+            widget = new CEditBox(this);
+            break;
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setTextVisible(false);
+            widget = bar;
+            break;
+        }
+        case ControlKind::EtchedLine:
+            break;
+        }
+        if (widget == nullptr)
+            continue;
+        widget->setObjectName(QString::fromLatin1(row.name));
+        widget->setAccessibleName(AccessibleNameFor(row));
+        widget->setGeometry(UnitsToPixelsX(row.x), UnitsToPixelsY(row.y), UnitsToPixelsX(row.width),
+                            UnitsToPixelsY(row.height));
+        if (row.style & StyleHidden)
+            widget->hide();
+        if (row.style & StyleTabStop)
+            tabOrder.append(widget);
+        else
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
+    // Group boxes only frame the controls in front of them.
+    for (QGroupBox* group : groups)
+        group->lower();
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    m_verifyButton = findChild<QPushButton*>(QStringLiteral("IDOK"));
+    m_banner = findChild<QLabel*>(QStringLiteral("IDC_BANNER"));
+    m_exportButton = findChild<QPushButton*>(QStringLiteral("IDC_EXPORT"));
+    m_exportTextButton = findChild<QPushButton*>(QStringLiteral("IDC_EXPORT_TEXT"));
+    m_helpLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_HELP_LINK"));
+    m_aboutLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_ABOUT_LINK"));
+    m_updateLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_UPDATE_LINK"));
+    m_pathLabel = findChild<QLabel*>(QStringLiteral("IDC_PATH_LABEL"));
+    m_filePath = findChild<CEditBox*>(QStringLiteral("IDC_FILE_PATH"));
+    m_browseButton = findChild<QPushButton*>(QStringLiteral("IDC_BROWSE"));
+    m_progress = findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
+    m_hashText = findChild<CEditBox*>(QStringLiteral("IDC_HASH_TEXT"));
+    m_resultVerdict = findChild<CColourLabel*>(QStringLiteral("IDC_RESULT_VERDICT"));
+    m_resultMethod = findChild<QLabel*>(QStringLiteral("IDC_RESULT_METHOD"));
+    m_resultFile = findChild<QLabel*>(QStringLiteral("IDC_RESULT_FILE"));
+    m_resultGenerated = findChild<QLabel*>(QStringLiteral("IDC_RESULT_GENERATED"));
+    m_resultOriginal = findChild<QLabel*>(QStringLiteral("IDC_RESULT_ORIGINAL"));
+    m_badge = findChild<QLabel*>(QStringLiteral("IDC_BADGE"));
+    m_hashHint = findChild<CColourLabel*>(QStringLiteral("IDC_HASH_HINT"));
+    m_toolsLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_TOOLS_LINK"));
+
+    // A picture control takes the size of its bitmap when it is created.
+    const QPixmap banner(QStringLiteral(":/images/banner.png"));
+    m_banner->setPixmap(banner);
+    m_banner->resize(banner.size());
+    const QPixmap badge(QStringLiteral(":/images/badge.png"));
+    m_badge->setPixmap(badge);
+    m_badge->resize(badge.size());
+
+    // The black labels, the verdict and the hint take their colours from the
+    // dialog at each paint.
+    for (int id : {IDC_PATH_LABEL, IDC_HASH_LABEL, IDC_FILE_NAME_LABEL, IDC_GENERATED_LABEL,
+                   IDC_METHOD_LABEL, IDC_ORIGINAL_LABEL, IDC_VERDICT_LABEL}) {
+        static_cast<CColourLabel*>(GetDlgItem(id))->SetColourQuery([] { return kBlack; });
+    }
+    m_resultVerdict->SetColourQuery([this] { return m_verdictColor; });
+    m_hashHint->SetColourQuery([this] { return m_hintColor; });
+
+    ConnectHandlers();
+}
+
+QWidget* CMarrowbyDlg::GetDlgItem(int controlId) const {
+    for (const ControlTemplate& row : MainDialogTemplate()) {
+        if (row.id == controlId)
+            return findChild<QWidget*>(QString::fromLatin1(row.name));
+    }
+    return nullptr;
+}
+
+bool CMarrowbyDlg::OnInitDialog() {
+#if defined(Q_OS_WIN)
+    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_STRING, ID_SYSMENU_ABOUT, kAboutMenuText);
+    }
+#endif
+    setWindowIcon(m_appIcon);
+    SetupControls();
+    setAcceptDrops(true);
+
+    m_bannerWidth = static_cast<unsigned>(m_banner->width());
+    m_bannerHeight = static_cast<unsigned>(m_banner->height());
+    m_initialized = true;
+    const auto clientWidth = static_cast<unsigned>(width());
+    m_banner->resize(static_cast<int>(clientWidth),
+                     static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
+    m_banner->show();
+
+    m_verifyButton->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool CMarrowbyDlg::SetupControls() {
+    m_filePath->setToolTip(QStringLiteral("You can also Drag and Drop your file here"));
+    m_hashText->setToolTip(
+        QStringLiteral("Enter MD5 or SHA1 or SHA256 hash for the above download file"));
+
+    m_filePath->SetLimitText(520);
+    m_hashText->SetLimitText(100);
+
+    m_progress->setRange(1, 100);
+    SetProgressPosition(0);
+
+    m_linkFont = FontWithCellHeight(font(), 14, QFont::Bold);
+    m_helpLink->setFont(m_linkFont);
+    m_aboutLink->setFont(m_linkFont);
+
+    m_aboutLink->m_notifyParent = true;
+
+    m_helpLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
+    m_helpLink->m_tipEnabled = true;
+    m_helpLink->SetTipText(QStringLiteral("Get More Help on Tamsel"));
+
+    m_noticeFont = m_linkFont;
+    m_updateLink->setFont(m_noticeFont);
+    m_updateLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
+    m_updateLink->m_tipEnabled = true;
+    m_updateLink->m_normalColor = MakeColorRef(255, 255, 255);
+    m_updateLink->SetTipText(QStringLiteral("Download New Version of Tamsel"));
+
+    m_toolsLink->setFont(m_noticeFont);
+    m_toolsLink->SetTargetUrl(QString::fromUtf8(TOOLS_PAGE_URL));
+    m_toolsLink->m_tipEnabled = true;
+    m_toolsLink->m_normalColor = MakeColorRef(0, 0, 0);
+    m_toolsLink->m_hoverColor = MakeColorRef(255, 0, 0);
+    m_toolsLink->SetTipText(QStringLiteral("Click here to download more Free Tools from Fenwold"));
+
+    struct ButtonSetup {
+        QPushButton* button;
+        const char* tip;
+        int normalIcon, disabledIcon, hotIcon, iconSize;
+    };
+    const ButtonSetup buttons[] = {
+        {m_verifyButton, "Click here to start the File Hash Comparison operation", 141, 160, 144,
+         24},
+        {m_browseButton, "Select a First File for Hash comparison", 149, 159, 154, 16},
+        {m_exportButton, "Save file hash comparison result to HTML/Text file", 142, 157, 143, 18},
+    };
+    m_verifyButton->setFont(FontWithCellHeight(font(), 12, QFont::DemiBold));
+    for (const ButtonSetup& setup : buttons) {
+        setup.button->setToolTip(QString::fromUtf8(setup.tip));
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.normalIcon), QSize(),
+                     QIcon::Normal);
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.disabledIcon), QSize(),
+                     QIcon::Disabled);
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.hotIcon), QSize(), QIcon::Active);
+        setup.button->setIcon(icon);
+        setup.button->setIconSize(QSize(setup.iconSize, setup.iconSize));
+    }
+
+    m_exportTextButton->setEnabled(false);
+    m_exportButton->setEnabled(false);
+
+    m_verdictFont = FontWithCellHeight(font(), 24, QFont::Bold);
+    m_resultVerdict->setFont(m_verdictFont);
+
+    // Fonts other than the ones the layout was drawn with must not clip a
+    // label's text.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->frameShape() == QFrame::NoFrame && label->pixmap().isNull())
+            FitLabelToText(label);
+    }
+
+    m_filePath->SetWindowText(QString::fromUtf8(kPathPlaceholder));
+    m_hashText->SetWindowText(QString::fromUtf8(kHashPlaceholder));
+    return true;
+}
+
+void CMarrowbyDlg::ConnectHandlers() {
+    connect(m_aboutLink, &CStaticHyperLink::linkClicked, this,
+            [this](int controlId) { OnLinkClicked(controlId); });
+}
+
+void CMarrowbyDlg::SetProgressPosition(int position) {
+    // A position below the range shows the bar empty, one above it full.
+    if (position < m_progress->minimum())
+        m_progress->reset();
+    else
+        m_progress->setValue(std::min(position, m_progress->maximum()));
+}
+
+void CMarrowbyDlg::RepaintBehind(QWidget* label, int topMargin) {
+    // The label's rectangle relative to the corner of the dialog's frame,
+    // widened by 50 pixels to each side and raised by topMargin.
+    const QPoint labelCorner = label->mapToGlobal(QPoint(0, 0));
+    const QPoint frameCorner = frameGeometry().topLeft();
+    const QRect screenRect(labelCorner, label->size());
+    QRect area = screenRect.translated(-frameCorner);
+    area.setLeft(area.left() - 50);
+    area.setTop(area.top() - topMargin);
+    area.setRight(area.right() + 50);
+    repaint(area);
+}
+
+void CMarrowbyDlg::OnSysCommand(int commandId) {
+    if ((commandId & 0xFFF0) == ID_SYSMENU_ABOUT) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+int CMarrowbyDlg::OnLinkClicked(int controlId, int) {
+    if (controlId == IDC_ABOUT_LINK) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+    return 0;
+}
+
+void CMarrowbyDlg::contextMenuEvent(QContextMenuEvent* event) {
+#if defined(Q_OS_WIN)
+    QDialog::contextMenuEvent(event);
+#else
+    // Where there is no system menu to extend, the About item lives here.
+    QMenu menu(this);
+    QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
+    about->setObjectName(QStringLiteral("ID_SYSMENU_ABOUT"));
+    if (menu.exec(event->globalPos()) == about)
+        OnSysCommand(ID_SYSMENU_ABOUT);
+#endif
+}
+
+#if defined(Q_OS_WIN)
+bool CMarrowbyDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    auto* msg = static_cast<MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == ID_SYSMENU_ABOUT) {
+        OnSysCommand(static_cast<int>(msg->wParam));
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+} // namespace tamsel

@@ -1,0 +1,102 @@
+// Tamsel's one window: the path of the downloaded file, the published hash, the
+// Verify command, the result area, the export button and the links. Lives on
+// the user-interface thread; workers reach it only through queued signals.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <stop_token>
+
+#include "controls/ColorRef.h"
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tamsel {
+
+class CColourLabel;
+class CEditBox;
+class CStaticHyperLink;
+
+class CMarrowbyDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CMarrowbyDlg(QWidget* parent = nullptr);
+    ~CMarrowbyDlg() override;
+
+    // Creates the controls from the template and runs the initialisation; the
+    // modal run does this first. Tests call it and show the dialog themselves.
+    void Create();
+    int DoModal();
+
+    // The control with this identifier (for the handlers and for tests).
+    QWidget* GetDlgItem(int controlId) const;
+
+    bool VerifySucceeded() const { return m_verifySucceeded; }
+    COLORREF VerdictColor() const { return m_verdictColor; }
+    COLORREF HintColor() const { return m_hintColor; }
+
+    // Repaints the dialog's background behind a label drawn without a
+    // background of its own, so that its old text disappears.
+    void RepaintBehind(QWidget* label, int topMargin);
+    // The progress bar's position; below its range it shows empty.
+    void SetProgressPosition(int position);
+
+public slots:
+    void OnSysCommand(int commandId);
+    int OnLinkClicked(int controlId, int extra = 0);
+
+protected:
+    bool OnInitDialog();
+    bool SetupControls();
+    void contextMenuEvent(QContextMenuEvent* event) override;
+#if defined(Q_OS_WIN)
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    void CreateControls();
+    void ConnectHandlers();
+
+    QIcon m_appIcon;
+    QFont m_linkFont;
+    QFont m_noticeFont;
+    QFont m_verdictFont;
+    bool m_verifySucceeded = false;
+    COLORREF m_verdictColor = kBlack;
+    bool m_initialized = false;
+    bool m_resizingBanner = false;
+    QLabel* m_banner = nullptr;
+    unsigned m_bannerWidth = 0;
+    unsigned m_bannerHeight = 0;
+    COLORREF m_hintColor = kBlack;
+
+    QPushButton* m_verifyButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QPushButton* m_exportTextButton = nullptr;
+    CStaticHyperLink* m_helpLink = nullptr;
+    CStaticHyperLink* m_aboutLink = nullptr;
+    CStaticHyperLink* m_updateLink = nullptr;
+    QLabel* m_pathLabel = nullptr;
+    CEditBox* m_filePath = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QProgressBar* m_progress = nullptr;
+    CEditBox* m_hashText = nullptr;
+    CColourLabel* m_resultVerdict = nullptr;
+    QLabel* m_resultMethod = nullptr;
+    QLabel* m_resultFile = nullptr;
+    QLabel* m_resultGenerated = nullptr;
+    QLabel* m_resultOriginal = nullptr;
+    QLabel* m_badge = nullptr;
+    CColourLabel* m_hashHint = nullptr;
+    CStaticHyperLink* m_toolsLink = nullptr;
+
+    bool m_created = false;
+};
+
+} // namespace tamsel

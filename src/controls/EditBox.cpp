@@ -1,0 +1,126 @@
+#include "controls/EditBox.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace tamsel {
+
+CEditBox::CEditBox(QWidget* parent) : QPlainTextEdit(parent) {
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(2);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_settingText)
+            return;
+        EnforceLimit();
+        emit userEdited();
+    });
+}
+
+void CEditBox::SetLimitText(int maxCharacters) {
+    m_limit = maxCharacters;
+    EnforceLimit();
+}
+
+void CEditBox::SetWindowText(const QString& text) {
+    m_settingText = true;
+    setPlainText(m_limit > 0 ? text.left(m_limit) : text);
+    m_settingText = false;
+}
+
+int CEditBox::Room() const {
+    if (m_limit <= 0)
+        return INT_MAX;
+    const QTextCursor cursor = textCursor();
+    const int selected = cursor.selectionEnd() - cursor.selectionStart();
+    return m_limit - (static_cast<int>(toPlainText().size()) - selected);
+}
+
+void CEditBox::EnforceLimit() {
+    // A last guard for edits that bypass the handlers below.
+    if (m_limit <= 0 || toPlainText().size() <= m_limit)
+        return;
+    const bool wasSetting = m_settingText;
+    m_settingText = true;
+    QTextCursor cursor(document());
+    cursor.setPosition(m_limit);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_settingText = wasSetting;
+}
+
+void CEditBox::keyPressEvent(QKeyEvent* event) {
+    const bool inserts = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                         (!event->text().isEmpty() && event->text().at(0).isPrint());
+    const bool paste = event->matches(QKeySequence::Paste);
+    if (inserts && !paste && event->key() != Qt::Key_Backspace && Room() <= 0) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void CEditBox::inputMethodEvent(QInputMethodEvent* event) {
+    if (!event->commitString().isEmpty() && event->commitString().size() > Room()) {
+        QInputMethodEvent trimmed(event->preeditString(), event->attributes());
+        trimmed.setCommitString(event->commitString().left(std::max(0, Room())),
+                                event->replacementStart(), event->replacementLength());
+        QPlainTextEdit::inputMethodEvent(&trimmed);
+        return;
+    }
+    QPlainTextEdit::inputMethodEvent(event);
+}
+
+bool CEditBox::canInsertFromMimeData(const QMimeData* source) const {
+    // Dropped files belong to the dialog, not to the text.
+    return !source->hasUrls() && QPlainTextEdit::canInsertFromMimeData(source);
+}
+
+void CEditBox::insertFromMimeData(const QMimeData* source) {
+    if (source->hasUrls() || !source->hasText())
+        return;
+    const int room = Room();
+    if (room <= 0) {
+        QApplication::beep();
+        return;
+    }
+    // Like a limited edit control, paste as much as fits.
+    textCursor().insertText(source->text().left(room));
+}
+
+void CEditBox::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    emit focusGained();
+}
+
+void CEditBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+void CEditBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragMoveEvent(event);
+}
+
+void CEditBox::dropEvent(QDropEvent* event) {
+    if (event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dropEvent(event);
+}
+
+} // namespace tamsel

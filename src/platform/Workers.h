@@ -1,0 +1,26 @@
+// Worker threads. A worker never touches a widget: it hands its values to the
+// user-interface thread through queued signals of an object it owns, so a
+// dialog that is gone simply receives nothing more. The user-interface thread
+// never waits for a worker; only when the program ends are the workers, told
+// to stop, given a moment to finish.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <stop_token>
+
+namespace tamsel::platform {
+
+// Runs work on a new thread. Its stop token is triggered through the returned
+// source, or for every worker by StopAllWorkers. False when no thread could
+// be started.
+bool StartWorker(std::function<void(std::stop_token)> work, std::stop_source* stop = nullptr);
+
+// Asks every running worker to stop and waits at most timeout for all of them
+// to end. True when none is left.
+bool StopAllWorkers(std::chrono::milliseconds timeout);
+
+// Number of workers still running.
+int RunningWorkers();
+
+} // namespace tamsel::platform

@@ -1,0 +1,13 @@
+# The GUI tests drive the real dialogs on Qt's offscreen platform.
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+
+add_executable(tamsel_gui_tests
+  support/TestMain.cpp
+  support/GuiApplication.cpp
+  support/GuiTestSupport.cpp
+  gui/app/MainDialogTest.cpp
+)
+target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
+gtest_discover_tests(tamsel_gui_tests
+  DISCOVERY_TIMEOUT 60
+  PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

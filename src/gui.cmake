@@ -14,6 +14,7 @@ add_library(tamsel_gui STATIC
   controls/ColourLabel.cpp
   controls/EditBox.cpp
   controls/StaticHyperLink.cpp
+  hashing/HashTextHandlers.cpp
   platform/Platform.cpp
   platform/Workers.cpp
   ${PROJECT_SOURCE_DIR}/res/tamsel.qrc

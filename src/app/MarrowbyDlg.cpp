@@ -358,6 +358,8 @@ bool CMarrowbyDlg::SetupControls() {
 }
 
 void CMarrowbyDlg::ConnectHandlers() {
+    connect(m_hashText, &CEditBox::userEdited, this, &CMarrowbyDlg::OnHashTextChange);
+    connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
     connect(m_aboutLink, &CStaticHyperLink::linkClicked, this,
             [this](int controlId) { OnLinkClicked(controlId); });
 }
@@ -370,17 +372,17 @@ void CMarrowbyDlg::SetProgressPosition(int position) {
         m_progress->setValue(std::min(position, m_progress->maximum()));
 }
 
-void CMarrowbyDlg::RepaintBehind(QWidget* label, int topMargin) {
-    // The label's rectangle relative to the corner of the dialog's frame,
-    // widened by 50 pixels to each side and raised by topMargin.
-    const QPoint labelCorner = label->mapToGlobal(QPoint(0, 0));
-    const QPoint frameCorner = frameGeometry().topLeft();
-    const QRect screenRect(labelCorner, label->size());
-    QRect area = screenRect.translated(-frameCorner);
+QRect RepaintBehindArea(const QRect& labelOnScreen, const QPoint& frameCorner, int topMargin) {
+    QRect area = labelOnScreen.translated(-frameCorner);
     area.setLeft(area.left() - 50);
     area.setTop(area.top() - topMargin);
     area.setRight(area.right() + 50);
-    repaint(area);
+    return area;
+}
+
+void CMarrowbyDlg::RepaintBehind(QWidget* label, int topMargin) {
+    const QRect labelOnScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+    repaint(RepaintBehindArea(labelOnScreen, frameGeometry().topLeft(), topMargin));
 }
 
 void CMarrowbyDlg::OnSysCommand(int commandId) {

@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QIcon>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <stop_token>
 
@@ -22,6 +23,11 @@ namespace tamsel {
 class CColourLabel;
 class CEditBox;
 class CStaticHyperLink;
+
+// The area that RepaintBehind repaints: the label's rectangle relative to the
+// corner of the dialog's frame (not its client area), widened by 50 pixels to
+// the left and right and raised by topMargin, its bottom edge kept.
+QRect RepaintBehindArea(const QRect& labelOnScreen, const QPoint& frameCorner, int topMargin);
 
 class CMarrowbyDlg : public QDialog {
     Q_OBJECT
@@ -50,6 +56,12 @@ public:
 public slots:
     void OnSysCommand(int commandId);
     int OnLinkClicked(int controlId, int extra = 0);
+
+    // The hash text box and its hint line.
+    void OnHashTextChange();
+    void OnHashTextSetFocus();
+    void ClassifyHashText(QString text);
+    void ShowHashHint(const QString& text);
 
 protected:
     bool OnInitDialog();

@@ -6,6 +6,7 @@ add_executable(tamsel_gui_tests
   support/GuiApplication.cpp
   support/GuiTestSupport.cpp
   gui/app/MainDialogTest.cpp
+  gui/hashing/HashTextTest.cpp
 )
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
 gtest_discover_tests(tamsel_gui_tests

@@ -77,6 +77,22 @@ TEST_F(MainDialog, ControlsStandWhereTheTemplatePutsThem) {
     }
 }
 
+TEST(RepaintBehindArea, WidensTheLabelRelativeToTheFrameCorner) {
+    struct Case {
+        QRect label;
+        QPoint frame;
+        int margin;
+        QRect area;
+    };
+    const Case cases[] = {
+        {QRect(100, 200, 50, 20), QPoint(10, 5), 50, QRect(QPoint(40, 145), QPoint(189, 214))},
+        {QRect(100, 200, 50, 20), QPoint(10, 5), 100, QRect(QPoint(40, 95), QPoint(189, 214))},
+        {QRect(0, 0, 10, 10), QPoint(0, 0), 50, QRect(QPoint(-50, -50), QPoint(59, 9))},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RepaintBehindArea(c.label, c.frame, c.margin), c.area);
+}
+
 TEST_F(MainDialog, StartsInItsInitialState) {
     EXPECT_EQ(dialog().windowTitle(), QString("Tamsel - tamsel.example.org"));
     EXPECT_EQ(dialog().minimumSize(), dialog().maximumSize()); // fixed size

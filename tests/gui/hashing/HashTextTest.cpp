@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+
+#include "controls/ColourLabel.h"
+#include "support/GuiTestSupport.h"
+
+namespace tamsel {
+namespace {
+
+const QString kMd5 = "d41d8cd98f00b204e9800998ecf8427e";
+const QString kSha1 = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
+const QString kSha256 = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+const QString kInvalid = "Invalid hash detected !";
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
+class HashText : public test::DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        platform::CurrentHooks().clipboardText = [this] { return m_clipboard; };
+    }
+    // Gives the box the focus the way the user does, by clicking into it.
+    void FocusBox() {
+        Find<QWidget>("IDOK")->setFocus();
+        QTest::mouseClick(Edit("IDC_HASH_TEXT")->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(Edit("IDC_HASH_TEXT")->hasFocus());
+    }
+    void TypeInto(const QString& text) {
+        CEditBox* box = Edit("IDC_HASH_TEXT");
+        box->selectAll();
+        QTest::keyClicks(box, text);
+    }
+    QString Hint() { return Text("IDC_HASH_HINT"); }
+
+    QString m_clipboard;
+};
+
+TEST_F(HashText, TypingAnMd5HashCharacterByCharacter) {
+    FocusBox();
+    CEditBox* box = Edit("IDC_HASH_TEXT");
+    box->selectAll();
+    auto* hint = Find<CColourLabel>("IDC_HASH_HINT");
+    PaintCounter paints(hint);
+    for (int i = 0; i < 32; ++i) {
+        QTest::keyClick(box, kMd5.at(i).toLatin1());
+        if (i == 0)
+            paints.count = 0;
+        EXPECT_EQ(Hint(), i < 31 ? kInvalid : "MD5 hash detected !") << i;
+        EXPECT_EQ(dialog().HintColor(), i < 31 ? kStatusRed : kStatusGreen) << i;
+    }
+    // Only the change of message at the 32nd character repainted the hint.
+    EXPECT_GE(paints.count, 1);
+    const int afterMd5 = paints.count;
+    QTest::keyClick(box, 'a');
+    EXPECT_EQ(Hint(), kInvalid);
+    EXPECT_GT(paints.count, afterMd5);
+    EXPECT_EQ(hint->PaintedColour(), kStatusRed);
+}
+
+TEST_F(HashText, ClassifiesWhatIsTypedOrPasted) {
+    const std::pair<QString, const char*> cases[] = {
+        {kMd5.toUpper(), "MD5 hash detected !"},
+        {kSha1, "SHA1 hash detected !"},
+        {" \t" + kSha256 + "\n\t ", "SHA256 hash detected !"},
+        {kSha1.left(39) + "g", "Invalid hash detected !"},
+        {kSha1.left(20) + " " + kSha1.mid(21), "Invalid hash detected !"},
+        {kMd5.left(31), "Invalid hash detected !"},
+        {kMd5 + "0", "Invalid hash detected !"},
+    };
+    FocusBox();
+    for (const auto& [text, hint] : cases) {
+        Edit("IDC_HASH_TEXT")->selectAll();
+        QApplication::clipboard()->setText(text);
+        Edit("IDC_HASH_TEXT")->paste();
+        EXPECT_EQ(Hint(), hint) << text.toStdString();
+        EXPECT_EQ(dialog().HintColor(), QString(hint) == kInvalid ? kStatusRed : kStatusGreen);
+    }
+    // The box keeps the text as it was written.
+    Edit("IDC_HASH_TEXT")->selectAll();
+    QApplication::clipboard()->setText(kMd5.toUpper());
+    Edit("IDC_HASH_TEXT")->paste();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kMd5.toUpper());
+}
+
+TEST_F(HashText, EmptyingTheBoxKeepsTheHint) {
+    FocusBox();
+    TypeInto(kSha1);
+    ASSERT_EQ(Hint(), "SHA1 hash detected !");
+    TypeInto("   ");
+    EXPECT_EQ(Hint(), "SHA1 hash detected !");
+    QTest::keyClick(Edit("IDC_HASH_TEXT"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Edit("IDC_HASH_TEXT"), Qt::Key_Delete);
+    EXPECT_TRUE(Edit("IDC_HASH_TEXT")->toPlainText().isEmpty());
+    EXPECT_EQ(Hint(), "SHA1 hash detected !");
+    EXPECT_EQ(dialog().HintColor(), kStatusGreen);
+}
+
+TEST_F(HashText, FocusTakesAnMd5OrSha256SizedTextFromTheClipboard) {
+    struct Case {
+        QString clipboard;
+        QString boxAfter; // empty: the box keeps the placeholder
+        QString hint;
+    };
+    const QString placeholder = Edit("IDC_HASH_TEXT")->toPlainText();
+    const Case cases[] = {
+        {kSha256 + "\r\n", kSha256, "SHA256 hash detected !"},
+        {kSha1, "", ""},
+        {"abcdefghijklmnopqrstuvwxyzabcdef", "abcdefghijklmnopqrstuvwxyzabcdef", kInvalid},
+        {"short", "", ""},
+        {"", "", ""},
+    };
+    for (const Case& c : cases) {
+        dialog().findChild<CEditBox*>("IDC_HASH_TEXT")->SetWindowText(placeholder);
+        const QString hintBefore = Hint();
+        m_clipboard = c.clipboard;
+        FocusBox();
+        EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(),
+                  c.boxAfter.isEmpty() ? placeholder : c.boxAfter)
+            << c.clipboard.toStdString();
+        EXPECT_EQ(Hint(), c.hint.isEmpty() ? hintBefore : c.hint) << c.clipboard.toStdString();
+    }
+}
+
+TEST_F(HashText, FocusingAgainReplacesTheEdit) {
+    m_clipboard = kMd5;
+    FocusBox();
+    TypeInto("my own edit");
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kMd5);
+    EXPECT_EQ(Hint(), "MD5 hash detected !");
+}
+
+TEST_F(HashText, PlaceholderIsNeverClassified) {
+    EXPECT_EQ(Hint(), "You will generally find MD5/SHA1/SHA256 hash on the website where you "
+                      "have downloaded above file");
+    EXPECT_EQ(Find<CColourLabel>("IDC_HASH_HINT")->PaintedColour(), kBlack);
+}
+
+} // namespace
+} // namespace tamsel

@@ -41,24 +41,30 @@ void Sha256TransformShaNi(std::uint32_t state[8], const unsigned char* data,
         const __m128i cdghSaved = cdgh;
         __m128i message[4];
 
+        // Group g runs rounds 4g to 4g + 3 on message[g & 3]. The schedule for
+        // later groups is worked out between the two round instructions, so
+        // that it overlaps the rounds instead of waiting for them.
 #pragma GCC unroll 16
         for (int group = 0; group < 16; ++group) {
             __m128i& current = message[group & 3];
             if (group < 4) {
                 current = _mm_shuffle_epi8(
                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + 16 * group)), byteSwap);
-            } else {
-                // W[t..t+3] from W[t-16..t-1]: message[group & 3] still holds the
-                // oldest four words when this runs.
-                const __m128i previous = message[(group + 3) & 3];
-                __m128i next = _mm_sha256msg1_epu32(current, message[(group + 1) & 3]);
-                next = _mm_add_epi32(next, _mm_alignr_epi8(previous, message[(group + 2) & 3], 4));
-                current = _mm_sha256msg2_epu32(next, previous);
             }
             __m128i words = _mm_add_epi32(current, _mm_load_si128(constants + group));
             cdgh = _mm_sha256rnds2_epu32(cdgh, abef, words);
+            if (group >= 3 && group <= 14) {
+                // Finishes W for group + 1: its first half came from msg1 below.
+                __m128i& next = message[(group + 1) & 3];
+                next = _mm_add_epi32(next, _mm_alignr_epi8(current, message[(group + 3) & 3], 4));
+                next = _mm_sha256msg2_epu32(next, current);
+            }
             words = _mm_shuffle_epi32(words, 0x0E);
             abef = _mm_sha256rnds2_epu32(abef, cdgh, words);
+            if (group >= 1 && group <= 12) {
+                __m128i& previous = message[(group + 3) & 3];
+                previous = _mm_sha256msg1_epu32(previous, current);
+            }
         }
 
         abef = _mm_add_epi32(abef, abefSaved);

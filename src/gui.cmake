@@ -8,6 +8,8 @@ add_library(tamsel_gui STATIC
   app/CommandLine.cpp
   app/DialogFont.cpp
   app/DialogTemplate.cpp
+  app/ExplorerVerb.cpp
+  app/FileInput.cpp
   app/MarrowbyApp.cpp
   app/MarrowbyDlg.cpp
   app/Resources.cpp
@@ -17,6 +19,8 @@ add_library(tamsel_gui STATIC
   hashing/HashTextHandlers.cpp
   platform/Platform.cpp
   platform/Workers.cpp
+  verify/VerifyJob.cpp
+  verify/VerifyRun.cpp
   ${PROJECT_SOURCE_DIR}/res/tamsel.qrc
 )
 target_include_directories(tamsel_gui PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})

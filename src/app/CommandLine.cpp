@@ -11,23 +11,47 @@
 #include "app/Resources.h"
 #include "app/Settings.h"
 #include "platform/Workers.h"
+#include "verify/HeadlessVerify.h"
+
+#include <string>
+#include <vector>
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 namespace tamsel {
 namespace {
 
-void PrintUsage() {
-    std::printf("Usage: tamsel [FILE]\n"
-                "       tamsel --version | --help\n"
-                "\n"
-                "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
-                "Name the file, paste the MD5, SHA1 or SHA256 hash text from the download\n"
-                "page and press \"Verify Hash\".\n"
-                "\n"
-                "  FILE       put this file's path into the path box\n"
-                "  --         end of options: the next argument is the file, even when it\n"
-                "             starts with a dash\n"
-                "  --version  print the version and exit\n"
-                "  --help     print this help and exit\n");
+void PrintUsage(std::FILE* stream) {
+    std::fprintf(stream,
+                 "Usage: tamsel [--] [FILE]\n"
+                 "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
+                 "       tamsel --version | --help\n"
+                 "\n"
+                 "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
+                 "Name the file, paste the MD5, SHA1 or SHA256 hash text from the download\n"
+                 "page and press \"Verify Hash\".\n"
+                 "\n"
+                 "  FILE             put this file's path into the path box\n"
+                 "  --verify         verify FILE against HASH without a window: prints the\n"
+                 "                   file name, hash method, both hashes and the result;\n"
+                 "                   exit status 0 when they match, 1 when they differ, 2\n"
+                 "                   when the inputs are wrong or the file cannot be read\n"
+                 "  --report REPORT  with --verify, also write the report: HTML for a name\n"
+                 "                   ending in .html, plain text otherwise\n"
+                 "  --               end of options: what follows is FILE (and HASH), even\n"
+                 "                   when it starts with a dash\n"
+                 "  --version        print the version and exit\n"
+                 "  --help           print this help and exit\n");
+}
+
+CommandLineRequest& TheRequest() {
+    static CommandLineRequest request;
+    return request;
 }
 
 bool HasDisplay() {
@@ -44,19 +68,37 @@ bool HasDisplay() {
 
 } // namespace
 
+const CommandLineRequest& StartupRequest() {
+    return TheRequest();
+}
+void SetStartupRequest(CommandLineRequest request) {
+    TheRequest() = std::move(request);
+}
+
 std::optional<int> HandleEarlyOptions(int argc, char* argv[]) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--") == 0)
-            break;
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("Tamsel %s\n", APP_VERSION);
-            return 0;
-        }
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            PrintUsage();
-            return 0;
-        }
+    using Action = CommandLineRequest::Action;
+    const CommandLineRequest request =
+        ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.action) {
+    case Action::Version:
+        std::printf("Tamsel %s\n", APP_VERSION);
+        return 0;
+    case Action::Help:
+        PrintUsage(stdout);
+        return 0;
+    case Action::Usage:
+        std::fprintf(stderr, "tamsel: %s\n\n", request.error.c_str());
+        PrintUsage(stderr);
+        return 2;
+    case Action::Verify: {
+        HeadlessOutput output;
+        output.showProgress = isatty(fileno(stderr)) != 0;
+        return RunHeadlessVerify(*request.file, request.hash, request.report, output);
     }
+    case Action::Run:
+        break;
+    }
+    SetStartupRequest(request);
     if (!HasDisplay()) {
         std::fprintf(stderr, "tamsel: no graphical display is available (DISPLAY and "
                              "WAYLAND_DISPLAY are not set).\n"

@@ -10,8 +10,10 @@
 #include <QScreen>
 
 #include "app/AboutDlg.h"
+#include "app/CommandLine.h"
 #include "app/DialogFont.h"
 #include "app/DialogTemplate.h"
+#include "app/ExplorerVerb.h"
 #include "app/Resource.h"
 #include "app/Resources.h"
 #include "app/Settings.h"
@@ -123,7 +125,11 @@ CMarrowbyDlg::CMarrowbyDlg(QWidget* parent) : QDialog(parent) {
         m_appIcon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
 }
 
-CMarrowbyDlg::~CMarrowbyDlg() = default;
+CMarrowbyDlg::~CMarrowbyDlg() {
+    // A run still under way stops at its next chunk; its results go nowhere.
+    if (m_runStop.stop_possible())
+        m_runStop.request_stop();
+}
 
 int CMarrowbyDlg::DoModal() {
     Create();
@@ -267,6 +273,8 @@ bool CMarrowbyDlg::OnInitDialog() {
     setWindowIcon(m_appIcon);
     SetupControls();
     setAcceptDrops(true);
+    RegisterExplorerVerb();
+    LoadCommandLineFile();
 
     m_bannerWidth = static_cast<unsigned>(m_banner->width());
     m_bannerHeight = static_cast<unsigned>(m_banner->height());
@@ -360,8 +368,32 @@ bool CMarrowbyDlg::SetupControls() {
 void CMarrowbyDlg::ConnectHandlers() {
     connect(m_hashText, &CEditBox::userEdited, this, &CMarrowbyDlg::OnHashTextChange);
     connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
+    connect(m_verifyButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnVerify);
+    connect(m_browseButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnBrowse);
+    // The badge reports clicks; the banner, which the links lie on, does not.
+    m_badge->installEventFilter(this);
     connect(m_aboutLink, &CStaticHyperLink::linkClicked, this,
             [this](int controlId) { OnLinkClicked(controlId); });
+}
+
+bool CMarrowbyDlg::LoadCommandLineFile() {
+#if defined(Q_OS_WIN)
+    const auto file = ParseWindowsCommandLine(GetCommandLineA());
+#else
+    const auto& file = StartupRequest().file;
+#endif
+    if (!file)
+        return false;
+    m_filePath->SetWindowText(QString::fromStdString(*file));
+    return true;
+}
+
+bool CMarrowbyDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_badge && event->type() == QEvent::MouseButtonRelease) {
+        OnOpenProductPage();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CMarrowbyDlg::SetProgressPosition(int position) {

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <stop_token>
+#include <string>
 
 #include "controls/ColorRef.h"
 
@@ -63,10 +64,25 @@ public slots:
     void ClassifyHashText(QString text);
     void ShowHashHint(const QString& text);
 
+    // The Verify command and its run.
+    void OnVerify();
+    void OnVerifyFinished(int status, const QString& generated);
+
+    // File input.
+    void OnBrowse();
+    void ResetResultArea();
+    void OnOpenProductPage();
+    // Puts the file named on the command line into the path box.
+    bool LoadCommandLineFile();
+
 protected:
     bool OnInitDialog();
     bool SetupControls();
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 #if defined(Q_OS_WIN)
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
 #endif
@@ -74,6 +90,7 @@ protected:
 private:
     void CreateControls();
     void ConnectHandlers();
+    void UnlockAfterRun();
 
     QIcon m_appIcon;
     QFont m_linkFont;
@@ -109,6 +126,12 @@ private:
     CStaticHyperLink* m_toolsLink = nullptr;
 
     bool m_created = false;
+    // The run under way: its original hash text, and how to stop its worker
+    // when the dialog goes away.
+    std::string m_runOriginalHash;
+    std::stop_source m_runStop{std::nostopstate};
+    // False after a run that could not read its file.
+    bool m_lastRunReadFile = true;
 };
 
 } // namespace tamsel

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
@@ -95,6 +96,14 @@ bool LaunchTextEditor(const QString& path) {
 }
 QString ClipboardText() {
     return CurrentHooks().clipboardText();
+}
+
+std::string ToSystemPath(const QString& path) {
+#if defined(Q_OS_WIN)
+    return path.toUtf8().toStdString(); // widened again by the file calls
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
 }
 
 } // namespace tamsel::platform

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 #include <QString>
 #include <QStringList>
@@ -43,5 +44,8 @@ std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& initialN
 bool OpenAddress(const QUrl& address);
 bool LaunchTextEditor(const QString& path);
 QString ClipboardText();
+
+// A path as the system's file calls take it (the local 8-bit encoding).
+std::string ToSystemPath(const QString& path);
 
 } // namespace tamsel::platform

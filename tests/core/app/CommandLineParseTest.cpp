@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/CommandLineParse.h"
+#include "app/DesktopFiles.h"
+
+namespace tamsel {
+namespace {
+
+TEST(ParseWindowsCommandLine, TheExplorerCommandsExamples) {
+    struct Case {
+        const char* commandLine;
+        std::optional<std::string> path;
+    };
+    const Case cases[] = {
+        {"\"C:\\Tools\\Tamsel.exe\"", std::nullopt}, // started by a double click
+        {"C:\\Tools\\Tamsel.exe C:\\Downloads\\Setup File.ZIP", "c:\\downloads\\setup file.zip"},
+        {"\"C:\\Tools\\Tamsel.exe\" \"C:\\Downloads\\a b.iso\"", "c:\\downloads\\a b.iso"},
+        {"C:\\Tools\\Tamsel.exe C:\\Downloads\\Ann's.zip", "c:\\downloads\\anns.zip"},
+        {"C:\\Tools\\Tamsel.exe    ", std::nullopt},
+        {"C:\\Tools\\Tamsel.exe \"\"", ""},               // only quotes: the box is emptied
+        {"C:\\Tools\\Tamsel C:\\file.zip", std::nullopt}, // no ".exe"
+        {"C:\\x.exe.d\\Tamsel.exe C:\\f.zip", "c:\\f.zip"},
+        {"C:\\my.exe tools\\Tamsel.exe f.zip", "tools\\tamsel.exe f.zip"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ParseWindowsCommandLine(c.commandLine), c.path) << c.commandLine;
+}
+
+TEST(ParseArguments, FileOptionsAndVerify) {
+    using Action = CommandLineRequest::Action;
+    struct Case {
+        std::vector<std::string> arguments;
+        Action action;
+        std::optional<std::string> file;
+    };
+    const Case cases[] = {
+        {{}, Action::Run, std::nullopt},
+        {{"/tmp/Setup File.ZIP"}, Action::Run, "/tmp/Setup File.ZIP"}, // unchanged
+        {{"--", "--version"}, Action::Run, "--version"},
+        {{"--", "-"}, Action::Run, "-"},
+        {{"-"}, Action::Run, "-"},
+        {{"--version"}, Action::Version, std::nullopt},
+        {{"--help"}, Action::Help, std::nullopt},
+        {{"--frobnicate"}, Action::Usage, std::nullopt},
+        {{"a", "b"}, Action::Usage, std::nullopt},
+        {{"--verify", "f.iso", "abc"}, Action::Verify, "f.iso"},
+        {{"--verify", "f.iso"}, Action::Usage, std::nullopt},
+        {{"--verify", "--", "-f.iso", "abc"}, Action::Verify, "-f.iso"},
+        {{"--report", "r.html"}, Action::Usage, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const CommandLineRequest request = ParseArguments(c.arguments);
+        EXPECT_EQ(request.action, c.action) << testing::PrintToString(c.arguments);
+        if (c.action == Action::Run || c.action == Action::Verify) {
+            EXPECT_EQ(request.file, c.file) << testing::PrintToString(c.arguments);
+        }
+    }
+    const auto verify = ParseArguments({"--verify", "--report", "out.html", "f.iso", "ABC"});
+    EXPECT_EQ(verify.hash, "ABC");
+    EXPECT_EQ(verify.report, "out.html");
+}
+
+TEST(DesktopFiles, QuotingKeepsTheProgramPathOneArgument) {
+    const std::pair<const char*, const char*> desktop[] = {
+        {"/opt/tamsel/bin/tamsel", "\"/opt/tamsel/bin/tamsel\""},
+        {"/home/a b/tamsel", "\"/home/a b/tamsel\""},
+        {"/x/\"q\"/t", "\"/x/\\\\\"q\\\\\"/t\""},
+        {"/x/$HOME/`id`", "\"/x/\\\\$HOME/\\\\`id\\\\`\""},
+        {"/x/back\\slash", "\"/x/back\\\\\\\\slash\""},
+        {"/x/100%/t", "\"/x/100%%/t\""},
+    };
+    for (const auto& [path, quoted] : desktop)
+        EXPECT_EQ(QuoteDesktopExecArgument(path), quoted) << path;
+    EXPECT_EQ(QuoteShellArgument("/home/ann's/t m"), "'/home/ann'\\''s/t m'");
+}
+
+TEST(DesktopFiles, OneFileForEachFileManager) {
+    const auto files = ExplorerVerbFiles("/home/a b/tamsel");
+    ASSERT_EQ(files.size(), 4u);
+    EXPECT_EQ(files[0].relativePath, "applications/tamsel-open-with.desktop");
+    EXPECT_NE(files[0].contents.find("\nExec=\"/home/a b/tamsel\" -- %f\n"), std::string::npos);
+    EXPECT_NE(files[0].contents.find("\nMimeType=application/octet-stream;\n"), std::string::npos);
+    EXPECT_EQ(files[1].relativePath, "kio/servicemenus/tamsel.desktop");
+    EXPECT_TRUE(files[1].executable);
+    EXPECT_NE(files[1].contents.find("\nMimeType=all/allfiles;\n"), std::string::npos);
+    EXPECT_EQ(files[2].relativePath, "nautilus/scripts/Tamsel");
+    EXPECT_TRUE(files[2].executable);
+    EXPECT_NE(files[2].contents.find("\nexec '/home/a b/tamsel' -- \"$1\"\n"), std::string::npos);
+    EXPECT_EQ(files[3].relativePath, "nemo/actions/tamsel.nemo_action");
+    EXPECT_NE(files[3].contents.find("\nExec='/home/a b/tamsel' -- %F\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace tamsel

@@ -6,9 +6,13 @@ add_executable(tamsel_gui_tests
   support/GuiApplication.cpp
   support/GuiTestSupport.cpp
   gui/app/MainDialogTest.cpp
+  gui/app/DesktopIntegrationTest.cpp
   gui/hashing/HashTextTest.cpp
+  gui/verify/VerifyRunTest.cpp
 )
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
+target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
+add_dependencies(tamsel_gui_tests tamsel)
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60
   PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

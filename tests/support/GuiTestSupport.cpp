@@ -12,6 +12,8 @@ void DialogFixture::SetUp() {
         m_opened.append(address);
         return true;
     };
+    // Tests that want a clipboard text for the hash box's focus set their own.
+    hooks.clipboardText = [] { return QString(); };
     m_dialog = std::make_unique<CMarrowbyDlg>();
     m_dialog->Create();
     m_dialog->show();

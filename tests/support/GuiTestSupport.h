@@ -5,10 +5,16 @@
 
 #include <QLabel>
 #include <memory>
+#include <ostream>
 
 #include "app/MarrowbyDlg.h"
 #include "controls/EditBox.h"
 #include "platform/Platform.h"
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* stream) {
+    *stream << '"' << text.toStdString() << '"';
+}
 
 namespace tamsel::test {
 

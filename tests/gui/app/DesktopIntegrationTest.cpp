@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "app/CommandLine.h"
+#include "app/ExplorerVerb.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+QString DataHome() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
+    const QString home = DataHome();
+    // A stale entry from another program path is replaced whole.
+    QDir().mkpath(home + "/nemo/actions");
+    QFile stale(home + "/nemo/actions/tamsel.nemo_action");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("[Nemo Action]\nExec='/old/tamsel' -- %F\n");
+    stale.close();
+
+    CMarrowbyDlg dialog;
+    dialog.Create();
+
+    const QString program = QCoreApplication::applicationFilePath();
+    const std::pair<const char*, bool> files[] = {
+        {"applications/tamsel-open-with.desktop", false},
+        {"kio/servicemenus/tamsel.desktop", true},
+        {"nautilus/scripts/Tamsel", true},
+        {"nemo/actions/tamsel.nemo_action", false},
+    };
+    for (const auto& [relative, executable] : files) {
+        QFile file(home + "/" + relative);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << relative;
+        EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(program)) << relative;
+        EXPECT_EQ(file.permissions().testFlag(QFileDevice::ExeOwner), executable) << relative;
+        // Nothing half-written is left beside it.
+        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 1)
+            << relative;
+    }
+}
+
+TEST(ExplorerVerb, ScriptRunsTheProgramWithAPathThatNeedsQuoting) {
+    // The Nautilus script, run as the file manager runs it, hands over the
+    // selected file as one argument, however odd its name.
+    ASSERT_TRUE(RegisterExplorerVerb());
+    const QString script = DataHome() + "/nautilus/scripts/Tamsel";
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(file.readAll());
+    // Point it at a stand-in that prints its arguments.
+    text.replace("exec '" + QCoreApplication::applicationFilePath() + "'", "exec printf '[%s]'");
+    const auto copy = test::WriteFile("script.sh", text.toStdString());
+    QProcess shell;
+    shell.start("/bin/sh", {QString::fromStdString(copy.string()), "/tmp/it's a \"file\" $(id)"});
+    ASSERT_TRUE(shell.waitForFinished());
+    EXPECT_EQ(shell.readAllStandardOutput(), "[--][/tmp/it's a \"file\" $(id)]");
+}
+
+TEST(ExplorerVerb, AnUnwritableDataFolderIsSilent) {
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/dev/null/data");
+    EXPECT_FALSE(RegisterExplorerVerb());
+    CMarrowbyDlg dialog;
+    dialog.Create(); // opens all the same
+    EXPECT_NE(dialog.GetDlgItem(1023), nullptr);
+    qputenv("XDG_DATA_HOME", saved);
+}
+
+TEST(CommandLineFile, TheFileArgumentGoesIntoThePathBox) {
+    CommandLineRequest request;
+    request.file = "/home/ann/Downloads/Setup File.ZIP";
+    SetStartupRequest(request);
+    CMarrowbyDlg dialog;
+    dialog.Create();
+    EXPECT_EQ(dialog.findChild<CEditBox*>("IDC_FILE_PATH")->toPlainText(),
+              "/home/ann/Downloads/Setup File.ZIP");
+    SetStartupRequest({});
+}
+
+struct ProgramRun {
+    int code;
+    QString out, err;
+};
+
+ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!withDisplay) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TAMSEL_BINARY), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+TEST(Program, VersionHelpAndHeadlessVerify) {
+    EXPECT_EQ(RunProgram({"--version"}).out, "Tamsel 6.0\n");
+    const ProgramRun help = RunProgram({"--help"});
+    EXPECT_EQ(help.code, 0);
+    EXPECT_TRUE(help.out.contains("--verify"));
+
+    const auto file = QString::fromStdString(test::WriteFile("-dash.txt", "hello\n").string());
+    const ProgramRun match =
+        RunProgram({"--verify", "--", file, "F572D396FAE9206628714FB2CE00F72E94F2258F"});
+    EXPECT_EQ(match.code, 0);
+    EXPECT_TRUE(match.out.endsWith("Result: Successful => Both Hashes are Identical\n"));
+    EXPECT_TRUE(match.err.isEmpty()); // no progress bar when standard error is no terminal
+
+    EXPECT_EQ(RunProgram({"--verify", file, QString(32, '0')}).code, 1);
+    const ProgramRun refused = RunProgram({"--verify", file, "123"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_TRUE(refused.err.startsWith("Input hash text is Invalid."));
+    EXPECT_EQ(RunProgram({"--nonsense"}).code, 2);
+
+    const ProgramRun noDisplay = RunProgram({file}, false);
+    EXPECT_EQ(noDisplay.code, 1);
+    EXPECT_TRUE(noDisplay.err.contains("xvfb-run"));
+}
+
+} // namespace
+} // namespace tamsel

@@ -19,6 +19,7 @@ add_library(tamsel_gui STATIC
   hashing/HashTextHandlers.cpp
   platform/Platform.cpp
   platform/Workers.cpp
+  update/UpdateCheck.cpp
   verify/VerifyJob.cpp
   verify/VerifyRun.cpp
   ${PROJECT_SOURCE_DIR}/res/tamsel.qrc

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QNetworkProxyFactory>
 
 #include "app/Resources.h"
 #include "app/Settings.h"
@@ -114,6 +115,8 @@ void PrepareApplication(QApplication& application) {
     application.setApplicationName(QStringLiteral("Tamsel"));
     application.setApplicationVersion(QString::fromUtf8(APP_VERSION));
     application.setDesktopFileName(QStringLiteral("tamsel"));
+    // The update check goes through the proxy the system is set up with.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));

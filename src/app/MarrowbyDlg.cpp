@@ -20,6 +20,9 @@
 #include "controls/ColourLabel.h"
 #include "controls/EditBox.h"
 #include "controls/StaticHyperLink.h"
+#include "platform/Platform.h"
+#include "platform/Workers.h"
+#include "update/UpdateCheck.h"
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -129,6 +132,8 @@ CMarrowbyDlg::~CMarrowbyDlg() {
     // A run still under way stops at its next chunk; its results go nowhere.
     if (m_runStop.stop_possible())
         m_runStop.request_stop();
+    if (m_updateStop.stop_possible())
+        m_updateStop.request_stop();
 }
 
 int CMarrowbyDlg::DoModal() {
@@ -284,8 +289,29 @@ bool CMarrowbyDlg::OnInitDialog() {
                      static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
     m_banner->show();
 
+    StartUpdateCheck();
     m_verifyButton->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void CMarrowbyDlg::StartUpdateCheck() {
+    auto* check = new UpdateCheck(FeedUrl());
+    connect(check, &UpdateCheck::noticeReady, this, &CMarrowbyDlg::OnUpdateNotice,
+            Qt::QueuedConnection);
+    check->moveToThread(nullptr);
+    const bool started = platform::StartWorker(
+        [check](std::stop_token stop) {
+            check->UpdateCheckThread(stop);
+            delete check;
+        },
+        &m_updateStop);
+    if (!started)
+        delete check;
+}
+
+void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {
+    m_updateLink->setText(notice);
+    FitLabelToText(m_updateLink);
 }
 
 bool CMarrowbyDlg::SetupControls() {

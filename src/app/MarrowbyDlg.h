@@ -75,6 +75,9 @@ public slots:
     // Puts the file named on the command line into the path box.
     bool LoadCommandLineFile();
 
+    // Shows the update check's notice in the update link.
+    void OnUpdateNotice(const QString& notice);
+
 protected:
     bool OnInitDialog();
     bool SetupControls();
@@ -91,6 +94,7 @@ private:
     void CreateControls();
     void ConnectHandlers();
     void UnlockAfterRun();
+    void StartUpdateCheck();
 
     QIcon m_appIcon;
     QFont m_linkFont;
@@ -130,6 +134,7 @@ private:
     // when the dialog goes away.
     std::string m_runOriginalHash;
     std::stop_source m_runStop{std::nostopstate};
+    std::stop_source m_updateStop{std::nostopstate};
     // False after a run that could not read its file.
     bool m_lastRunReadFile = true;
 };

@@ -1,16 +1,18 @@
 # The GUI tests drive the real dialogs on Qt's offscreen platform.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test Network)
 
 add_executable(tamsel_gui_tests
   support/TestMain.cpp
   support/GuiApplication.cpp
   support/GuiTestSupport.cpp
+  support/TestHttpServer.cpp
   gui/app/MainDialogTest.cpp
   gui/app/DesktopIntegrationTest.cpp
   gui/hashing/HashTextTest.cpp
   gui/verify/VerifyRunTest.cpp
+  gui/update/UpdateCheckTest.cpp
 )
-target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
+target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test Qt6::Network)
 target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
 add_dependencies(tamsel_gui_tests tamsel)
 gtest_discover_tests(tamsel_gui_tests

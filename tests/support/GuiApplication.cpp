@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "support/TestEnvironment.h"
+#include "update/UpdateCheck.h"
 
 namespace tamsel::test {
 
@@ -9,6 +10,9 @@ void PrepareApplication(int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication* application = new QApplication(argc, argv);
     (void)application;
+    // The dialog's update check asks a port where nothing listens, unless a
+    // test points it at its own server.
+    SetFeedUrlForTests(QUrl(QStringLiteral("http://127.0.0.1:9/product_versions.xml")));
 }
 
 } // namespace tamsel::test

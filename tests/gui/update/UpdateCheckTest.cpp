@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include "app/MarrowbyDlg.h"
+#include "platform/Workers.h"
+#include "support/TestHttpServer.h"
+#include "update/FeedScan.h"
+#include "update/UpdateCheck.h"
+
+namespace tamsel {
+namespace {
+
+using test::TestHttpServer;
+
+QByteArray Feed(const QByteArray& version) {
+    return "<?xml version=\"1.0\"?>\n<products>\n <product>\n  <name>Tamsel</name>\n  <version>" +
+           version + "</version>\n </product>\n</products>\n";
+}
+
+class UpdateCheckTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        m_dialog.reset();
+        platform::StopAllWorkers(std::chrono::milliseconds(2000));
+        SetFeedUrlForTests(QUrl("http://127.0.0.1:9/product_versions.xml"));
+    }
+    // Starts the dialog against the server and waits for its check to end.
+    QString NoticeFor(int status, const QByteArray& body) {
+        m_server.Respond(status, body);
+        SetFeedUrlForTests(m_server.Url());
+        m_dialog = std::make_unique<CMarrowbyDlg>();
+        m_dialog->Create();
+        m_dialog->show();
+        EXPECT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }, 20000));
+        QCoreApplication::processEvents();
+        return m_dialog->findChild<QLabel*>("IDC_UPDATE_LINK")->text();
+    }
+
+    TestHttpServer m_server;
+    std::unique_ptr<CMarrowbyDlg> m_dialog;
+};
+
+TEST_F(UpdateCheckTest, SendsOneGetWithItsUserAgentAndNoCache) {
+    EXPECT_EQ(NoticeFor(200, Feed("7.0")), "New Version 7.0 is Available, Download Now");
+    ASSERT_EQ(m_server.requests.size(), 1);
+    const QByteArray head = m_server.requests.front();
+    EXPECT_TRUE(head.startsWith("GET /product_versions.xml HTTP/1.1\r\n")) << head.toStdString();
+    EXPECT_EQ(test::HeaderValue(head, "Host"),
+              "127.0.0.1:" + QByteArray::number(m_server.Url().port()));
+    EXPECT_EQ(test::HeaderValue(head, "User-Agent"), "Software Verion Checker");
+    EXPECT_EQ(test::HeaderValue(head, "Cache-Control"), "no-cache");
+    EXPECT_EQ(test::HeaderValue(head, "Pragma"), "no-cache");
+}
+
+TEST_F(UpdateCheckTest, FeedsAndTheNoticeTheyBring) {
+    struct Case {
+        int status;
+        QByteArray body;
+        QString notice;
+    };
+    const Case cases[] = {
+        {200, Feed("6.0"), ""},
+        {200, "<name>Tamsel</name><version>6.0</version>", ""},
+        {200, Feed("5.2"), "New Version 5.2 is Available, Download Now"},
+        {200, Feed(""), "New Version  is Available, Download Now"},
+        {200, Feed("123456789"), ""},
+        {200, Feed(" 7.0 "), "New Version  7.0  is Available, Download Now"},
+        {200, "<version>7.0</version><name>Tamsel</name>", ""},
+        {500, Feed("7.1"), "New Version 7.1 is Available, Download Now"},
+        {200, QByteArray(200000, ' ') + Feed("7.2"), ""}, // past what is kept
+        {200, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(NoticeFor(c.status, c.body), c.notice) << c.body.left(80).toStdString();
+        m_dialog.reset();
+    }
+}
+
+TEST_F(UpdateCheckTest, KeepsAtMostTheFeedBuffer) {
+    m_server.Respond(200, QByteArray(300000, 'x'));
+    QByteArray body;
+    platform::StartWorker(
+        [&](std::stop_token stop) { body = FetchVersionFeed(m_server.Url(), stop); });
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }, 20000));
+    EXPECT_EQ(body.size(), static_cast<qsizetype>(kFeedBufferBytes));
+}
+
+TEST_F(UpdateCheckTest, NothingListeningEndsAtOnceWithoutANotice) {
+    QElapsedTimer clock;
+    clock.start();
+    SetFeedUrlForTests(QUrl("http://127.0.0.1:9/product_versions.xml"));
+    m_dialog = std::make_unique<CMarrowbyDlg>();
+    m_dialog->Create();
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }, 5000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_dialog->findChild<QLabel*>("IDC_UPDATE_LINK")->text().isEmpty());
+}
+
+TEST_F(UpdateCheckTest, ASilentServerNeitherBlocksTheDialogNorItsClosing) {
+    m_server.StaySilent();
+    SetFeedUrlForTests(m_server.Url());
+    m_dialog = std::make_unique<CMarrowbyDlg>();
+    m_dialog->Create();
+    m_dialog->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.requests.size() == 1; }, 5000));
+    // The dialog answers while the check waits.
+    m_dialog->findChild<QLabel*>("IDC_RESULT_FILE")->setText("still here");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(platform::RunningWorkers(), 1);
+
+    QElapsedTimer clock;
+    clock.start();
+    m_dialog.reset();
+    EXPECT_TRUE(platform::StopAllWorkers(std::chrono::milliseconds(500)));
+    EXPECT_LT(clock.elapsed(), 500);
+}
+
+} // namespace
+} // namespace tamsel

@@ -61,6 +61,8 @@ QByteArray FetchVersionFeed(const QUrl& url, std::stop_token stop,
     QByteArray body;
     QEventLoop loop;
     auto take = [&] {
+        if (!reply->isOpen())
+            return;
         body += reply->read(static_cast<qint64>(kFeedBufferBytes) - body.size());
         // The rest of a longer body is dropped without an error.
         if (body.size() >= static_cast<qsizetype>(kFeedBufferBytes) && reply->isRunning())

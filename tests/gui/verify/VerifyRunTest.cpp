@@ -272,6 +272,8 @@ TEST(VerifyRunClosing, ClosingDuringARunEndsTheWorkerAtOnce) {
     auto dialog = std::make_unique<CMarrowbyDlg>();
     dialog->Create();
     dialog->show();
+    // Let the dialog's update check (which finds nothing listening) end first.
+    ASSERT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }));
     dialog->findChild<CEditBox*>("IDC_FILE_PATH")
         ->SetWindowText(QString::fromStdString(big.string()));
     dialog->findChild<CEditBox*>("IDC_HASH_TEXT")->SetWindowText(QString(64, '0'));

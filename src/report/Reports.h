@@ -1,0 +1,54 @@
+// The HTML and text reports of a verification run, and the banner picture the
+// HTML report shows: the bytes of each file, built from plain values. Safe on
+// any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+struct ReportValues {
+    std::string filePath;      // the path box, as it is
+    std::string hashMethod;    // " MD5", " SHA1" or " SHA256"
+    std::string originalHash;  // the hash box, as it is
+    std::string generatedHash; // lower-case hexadecimal
+    bool succeeded = false;    // the last run found the hashes identical
+    bool fileRead = true;      // false when the last run could not read its file
+    std::string verdictText;   // the dialog's verdict line (text report)
+};
+
+// A control text as a report takes it: at most 4,999 characters.
+std::string ReportValue(std::string_view text);
+
+// Every line feed written as CR LF, as a text-mode file stores it.
+std::string ToCrLf(std::string_view text);
+
+// Text safe inside HTML elements and quoted attributes.
+std::string EscapeHtml(std::string_view text);
+
+// A file:// address for an absolute path, percent-encoded.
+std::string FileUrl(std::string_view absolutePath);
+
+// The one-line XHTML page; bannerPath is the banner picture's file.
+std::string BuildHtmlReport(const ReportValues& values, std::string_view bannerPath);
+
+// The 29-line text report.
+std::string BuildTextReport(const ReportValues& values);
+
+// "Tamsel_banner_" + APP_VERSION + ".bmp".
+std::string BannerFileName();
+
+// A BMP file of a device-independent bitmap: the 14-byte file header, then
+// the 40-byte info header, colour table and pixel rows of dib. Empty when dib
+// is not such a bitmap.
+std::string BuildBannerBmp(std::string_view dib);
+
+enum class BannerResult { Written, Reused, Failed };
+
+// Writes the banner file unless one of that name is there already, which is
+// then used as it is. Never follows a link: a link or a file of another owner
+// in its place is left alone and the banner is not written.
+BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib);
+
+} // namespace tamsel

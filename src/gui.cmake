@@ -19,6 +19,8 @@ add_library(tamsel_gui STATIC
   hashing/HashTextHandlers.cpp
   platform/Platform.cpp
   platform/Workers.cpp
+  report/ExportCommands.cpp
+  report/ReportFiles.cpp
   update/UpdateCheck.cpp
   verify/VerifyJob.cpp
   verify/VerifyRun.cpp

@@ -12,6 +12,7 @@
 #include "app/Resources.h"
 #include "app/Settings.h"
 #include "platform/Workers.h"
+#include "report/ReportFiles.h"
 #include "verify/HeadlessVerify.h"
 
 #include <string>
@@ -94,7 +95,18 @@ std::optional<int> HandleEarlyOptions(int argc, char* argv[]) {
     case Action::Verify: {
         HeadlessOutput output;
         output.showProgress = isatty(fileno(stderr)) != 0;
-        return RunHeadlessVerify(*request.file, request.hash, request.report, output);
+        ReportWriter writeReport;
+        if (!request.report.empty()) {
+            writeReport = [&request](const ReportValues& values) {
+                const ReportKind kind = ReportKindForPath(request.report);
+                const ReportWrite result =
+                    WriteReportFile(QString::fromLocal8Bit(request.report.c_str()), kind, values);
+                return result == ReportWrite::Written
+                           ? std::string()
+                           : ReportFailureMessage(kind, result).toStdString();
+            };
+        }
+        return RunHeadlessVerify(*request.file, request.hash, writeReport, output);
     }
     case Action::Run:
         break;

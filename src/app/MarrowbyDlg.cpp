@@ -396,6 +396,8 @@ void CMarrowbyDlg::ConnectHandlers() {
     connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
     connect(m_verifyButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnVerify);
     connect(m_browseButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnBrowse);
+    connect(m_exportButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExport);
+    connect(m_exportTextButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExportText);
     // The badge reports clicks; the banner, which the links lie on, does not.
     m_badge->installEventFilter(this);
     connect(m_aboutLink, &CStaticHyperLink::linkClicked, this,

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "controls/ColorRef.h"
+#include "report/Reports.h"
 
 class QGroupBox;
 class QLabel;
@@ -75,6 +76,13 @@ public slots:
     // Puts the file named on the command line into the path box.
     bool LoadCommandLineFile();
 
+    // The reports of the last run and the Export commands. The writers return
+    // 1 when the file was written, 0 after telling the user why not.
+    int WriteHtmlReport(const QString& path);
+    int WriteTextReport(const QString& path);
+    void OnExport();
+    void OnExportText();
+
     // Shows the update check's notice in the update link.
     void OnUpdateNotice(const QString& notice);
 
@@ -95,6 +103,7 @@ private:
     void ConnectHandlers();
     void UnlockAfterRun();
     void StartUpdateCheck();
+    ReportValues GatherReportValues() const;
 
     QIcon m_appIcon;
     QFont m_linkFont;

@@ -18,7 +18,7 @@ void DrawProgress(std::FILE* err, int position) {
 } // namespace
 
 int RunHeadlessVerify(const std::string& path, const std::string& hashText,
-                      const std::string& reportPath, const HeadlessOutput& output) {
+                      const ReportWriter& writeReport, const HeadlessOutput& output) {
     const InputCheck check = CheckVerifyInputs(path, hashText);
     if (check.problem != InputProblem::None) {
         std::fprintf(output.err, "%s\n", MessageFor(check.problem));
@@ -39,7 +39,21 @@ int RunHeadlessVerify(const std::string& path, const std::string& hashText,
     std::fprintf(output.out, "Original Hash: %s\n", check.originalHash.c_str());
     std::fprintf(output.out, "Generated Hash: %s\n", generated.c_str());
     std::fprintf(output.out, "Result: %s\n", verdict.text);
-    (void)reportPath;
+    if (writeReport) {
+        ReportValues values;
+        values.filePath = path;
+        values.hashMethod = MethodInfo(check.method).methodLabel;
+        values.originalHash = hashText;
+        values.generatedHash = generated;
+        values.succeeded = verdict.succeeded;
+        values.fileRead = verdict.fileRead;
+        values.verdictText = verdict.text;
+        const std::string error = writeReport(values);
+        if (!error.empty()) {
+            std::fprintf(output.err, "%s\n", error.c_str());
+            return 2;
+        }
+    }
     if (!verdict.fileRead)
         return 2;
     return verdict.succeeded ? 0 : 1;

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+
+#include "report/Reports.h"
 
 namespace tamsel {
 
@@ -14,10 +17,13 @@ struct HeadlessOutput {
     bool showProgress = false; // a bar on err while the file is read
 };
 
-// Exit codes: 0 the hashes match, 1 they differ, 2 the inputs were refused or
-// the file could not be read. reportPath, when not empty, also receives the
-// HTML report (a name ending in ".html") or the text report.
+// Writes the report of the run; returns an error message, empty on success.
+using ReportWriter = std::function<std::string(const ReportValues& values)>;
+
+// Exit codes: 0 the hashes match, 1 they differ, 2 the inputs were refused,
+// the file could not be read or the report could not be written. When
+// writeReport is set, the run's report goes through it.
 int RunHeadlessVerify(const std::string& path, const std::string& hashText,
-                      const std::string& reportPath, const HeadlessOutput& output);
+                      const ReportWriter& writeReport, const HeadlessOutput& output);
 
 } // namespace tamsel

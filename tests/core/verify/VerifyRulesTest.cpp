@@ -92,7 +92,7 @@ struct Captured {
 Captured Headless(const std::string& path, const std::string& hash) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int code = RunHeadlessVerify(path, hash, "", {out, err, false});
+    const int code = RunHeadlessVerify(path, hash, {}, {out, err, false});
     auto read = [](std::FILE* file) {
         std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
         std::rewind(file);

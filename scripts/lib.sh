@@ -11,6 +11,8 @@ TAMSEL_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
 )
+# Packages only the tests need: a real browser renders a written report.
+TAMSEL_TEST_PACKAGES=(chromium)
 # Packages for showing the program without a desktop and for looking at it.
 TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils)
 

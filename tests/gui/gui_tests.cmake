@@ -11,6 +11,7 @@ add_executable(tamsel_gui_tests
   gui/hashing/HashTextTest.cpp
   gui/verify/VerifyRunTest.cpp
   gui/update/UpdateCheckTest.cpp
+  gui/report/ExportTest.cpp
 )
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test Qt6::Network)
 target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <filesystem>
+
+#include "report/ReportFiles.h"
+#include "support/GuiTestSupport.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+const QString kHelloMd5 = "b1946ac92492d2347c6235b4d2611184"; // "hello\n"
+
+class Export : public test::DialogFixture {
+protected:
+    void SetUp() override {
+        DialogFixture::SetUp();
+        auto& hooks = platform::CurrentHooks();
+        hooks.chooseSaveFile =
+            [this](QWidget*, const QString& initial,
+                   const QStringList& filters) -> std::optional<platform::SaveChoice> {
+            m_initialNames.append(initial);
+            m_filters = filters;
+            return m_choice;
+        };
+        hooks.launchTextEditor = [this](const QString& path) {
+            m_edited.append(path);
+            return true;
+        };
+        m_folder = QString::fromStdString(test::TempDir().string());
+        m_hello = QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string());
+    }
+    void Run(const QString& hash) {
+        Edit("IDC_FILE_PATH")->SetWindowText(m_hello);
+        Edit("IDC_HASH_TEXT")->SetWindowText(hash);
+        QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
+    }
+    void ExportAs(const QString& name, int type) {
+        m_choice = platform::SaveChoice{m_folder + "/" + name, type};
+        QTest::mouseClick(Find<QPushButton>("IDC_EXPORT"), Qt::LeftButton);
+    }
+    std::string Read(const QString& name) {
+        return test::ReadFile((m_folder + "/" + name).toStdString());
+    }
+
+    std::optional<platform::SaveChoice> m_choice;
+    QStringList m_initialNames, m_filters, m_edited;
+    QString m_folder, m_hello;
+};
+
+TEST_F(Export, ChosenTypeDecidesReportAndExtension) {
+    Run(kHelloMd5.toUpper());
+    ExportAs("report.txt", 1);
+    EXPECT_EQ(m_initialNames, QStringList{"Tamsel_Result"});
+    EXPECT_EQ(m_filters, (QStringList{"HTML File (*.html)", "Text File (*.txt)"}));
+    const std::string html = Read("report.html");
+    EXPECT_TRUE(html.starts_with("<!DOCTYPE html PUBLIC"));
+    EXPECT_NE(html.find("Download File Path = " + m_hello.toStdString() + " "), std::string::npos);
+    EXPECT_NE(html.find("<br>Hash Method =  MD5 "), std::string::npos);
+    EXPECT_NE(html.find("Successful => Both Hashes are Identical"), std::string::npos);
+    EXPECT_EQ(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_folder + "/report.html")});
+
+    ExportAs("my.report.v2", 2);
+    const std::string text = Read("my.report.txt");
+    EXPECT_NE(text.find("\r\n\t Result = Successful => Both Hashes are Identical \r\n"),
+              std::string::npos);
+    EXPECT_EQ(m_edited, QStringList{m_folder + "/my.report.txt"});
+
+    ExportAs("Tamsel_Result", 2);
+    EXPECT_FALSE(Read("Tamsel_Result.txt").empty());
+}
+
+TEST_F(Export, EditsAfterTheRunAndTheMismatchWording) {
+    Run(QString(32, '0'));
+    Edit("IDC_HASH_TEXT")->SetWindowText("  edited <b>\n");
+    ExportAs("after.html", 1);
+    const std::string html = Read("after.html");
+    EXPECT_NE(html.find("Original Hash =   edited &lt;b&gt;\r\n "), std::string::npos);
+    EXPECT_NE(html.find("Generated Hash = " + kHelloMd5.toStdString() + " "), std::string::npos);
+    EXPECT_NE(html.find("Failed => Original & Generated File Hashes are Different"),
+              std::string::npos);
+    ExportAs("after.txt", 2);
+    EXPECT_NE(Read("after.txt")
+                  .find("Result = Failed => Original and Generated Hashes are "
+                        "Different "),
+              std::string::npos);
+}
+
+TEST_F(Export, UnreadableRunSaysSoInBothReports) {
+    Edit("IDC_FILE_PATH")->SetWindowText("/proc/self/mem");
+    Edit("IDC_HASH_TEXT")->SetWindowText(kHelloMd5);
+    QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
+    ExportAs("r.html", 1);
+    ExportAs("r.txt", 2);
+    for (const char* name : {"r.html", "r.txt"}) {
+        const std::string report = Read(name);
+        EXPECT_NE(report.find("Failed => The download file could not be read"), std::string::npos);
+        EXPECT_EQ(report.find("Hashes are Different"), std::string::npos) << name;
+    }
+}
+
+TEST_F(Export, FailuresAndCancel) {
+    Run(kHelloMd5);
+    m_choice.reset();
+    QTest::mouseClick(Find<QPushButton>("IDC_EXPORT"), Qt::LeftButton);
+    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    ExportAs("missing-folder/r.txt", 1);
+    EXPECT_EQ(m_errors, QStringList{"Failed to create file for saving the hash result.\nMake sure "
+                                    "you have specified valid output file path."});
+    ExportAs("missing-folder/r.txt", 2);
+    EXPECT_EQ(m_errors.last(), "Failed to create file for saving the Hash comparison result.\n"
+                               "Make sure you have specified valid file path.");
+    EXPECT_EQ(m_errors.size(), 2); // one message each, and nothing opened
+    EXPECT_TRUE(m_opened.isEmpty());
+    EXPECT_TRUE(m_edited.isEmpty());
+}
+
+TEST_F(Export, ExportToTextKeepsTheNameAsChosen) {
+    Run(kHelloMd5);
+    m_choice = platform::SaveChoice{m_folder + "/result.log", 1};
+    Find<QPushButton>("IDC_EXPORT_TEXT")->click(); // hidden, but bound to its command
+    EXPECT_EQ(m_initialNames, QStringList{"Tamsel_Result.txt"});
+    EXPECT_EQ(m_filters, (QStringList{"Text Files (*.txt)", "All Files (*.*)"}));
+    EXPECT_FALSE(Read("result.log").empty());
+    EXPECT_EQ(m_edited, QStringList{m_folder + "/result.log"});
+}
+
+TEST_F(Export, BannerIsStoredOncePerVersion) {
+    Run(kHelloMd5);
+    ExportAs("a.html", 1);
+    const std::string banner = BannerPath().toStdString();
+    ASSERT_EQ(std::filesystem::file_size(banner), 334454u);
+    EXPECT_EQ((std::filesystem::status(std::filesystem::path(banner).parent_path()).permissions() &
+               std::filesystem::perms::all),
+              std::filesystem::perms::owner_all);
+    std::filesystem::resize_file(banner, 10);
+    ExportAs("b.html", 1);
+    EXPECT_EQ(std::filesystem::file_size(banner), 10u); // reused, never rewritten
+    std::filesystem::remove(banner);
+}
+
+// Renders a written report in headless Chromium, as the user's browser shows it.
+TEST_F(Export, ReportRendersInABrowser) {
+    const QString browser = QStandardPaths::findExecutable("chromium");
+    ASSERT_FALSE(browser.isEmpty()) << "Chromium is needed: apt-get install chromium";
+    Run(kHelloMd5.toUpper());
+    ExportAs("shown.html", 1);
+    const QString page = QUrl::fromLocalFile(m_folder + "/shown.html").toString();
+    const QString shot = m_folder + "/shown.png";
+    const QStringList common = {"--headless",
+                                "--no-sandbox",
+                                "--disable-gpu",
+                                "--disable-background-networking",
+                                "--disable-component-update",
+                                "--disable-sync",
+                                "--no-first-run",
+                                "--allow-file-access-from-files",
+                                "--user-data-dir=" + m_folder + "/profile",
+                                "--window-size=1000,900"};
+    QProcess dom;
+    dom.start(browser, common + QStringList{"--dump-dom", page});
+    ASSERT_TRUE(dom.waitForFinished(120000));
+    const QString text = QString::fromUtf8(dom.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Download File Path = " + m_hello)) << text.toStdString();
+    EXPECT_TRUE(text.contains("Hash Method =  MD5"));
+    EXPECT_TRUE(text.contains("Original Hash = " + kHelloMd5.toUpper()));
+    EXPECT_TRUE(text.contains("Generated Hash = " + kHelloMd5));
+    EXPECT_TRUE(text.contains("Successful =&gt; Both Hashes are Identical"));
+
+    QProcess picture;
+    picture.start(browser, common + QStringList{"--screenshot=" + shot, page});
+    ASSERT_TRUE(picture.waitForFinished(120000));
+    const QImage image(shot);
+    ASSERT_FALSE(image.isNull());
+    // The banner spans the page's width: its dark green shows near both edges
+    // of the first rows, as only a loaded picture can draw it.
+    const int width = image.width();
+    for (int x : {20, width / 2, width * 96 / 100}) {
+        const QColor colour = image.pixelColor(x, 40);
+        EXPECT_GT(colour.green(), colour.red() + 15) << x;
+        EXPECT_GT(colour.green(), colour.blue() + 15) << x;
+        EXPECT_LT(colour.lightness(), 128) << x;
+    }
+}
+
+} // namespace
+} // namespace tamsel

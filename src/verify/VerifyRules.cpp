@@ -64,7 +64,9 @@ std::string FileLabel(std::string_view path) {
 #endif
     const std::string_view name =
         separator == std::string_view::npos ? path : path.substr(separator + 1);
-    return " " + std::string(name);
+    std::string label(1, ' ');
+    label.append(name);
+    return label;
 }
 
 Verdict JudgeRun(DigestStatus status, std::string_view generated, std::string_view original) {

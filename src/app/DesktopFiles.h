@@ -1,6 +1,7 @@
 // The files through which a Linux desktop offers "open in Tamsel" for any
 // file: an Open With entry, a Dolphin service menu, a Nautilus script and a
-// Nemo action. Their texts only; writing them is the dialog's business.
+// Nemo action. Their texts only, as plain functions safe on any thread;
+// writing them is the dialog's business.
 #pragma once
 
 #include <string>

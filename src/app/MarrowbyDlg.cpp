@@ -295,18 +295,11 @@ bool CMarrowbyDlg::OnInitDialog() {
 }
 
 void CMarrowbyDlg::StartUpdateCheck() {
-    auto* check = new UpdateCheck(FeedUrl());
-    connect(check, &UpdateCheck::noticeReady, this, &CMarrowbyDlg::OnUpdateNotice,
+    auto check = std::make_unique<UpdateCheck>(FeedUrl());
+    connect(check.get(), &UpdateCheck::noticeReady, this, &CMarrowbyDlg::OnUpdateNotice,
             Qt::QueuedConnection);
-    check->moveToThread(nullptr);
-    const bool started = platform::StartWorker(
-        [check](std::stop_token stop) {
-            check->UpdateCheckThread(stop);
-            delete check;
-        },
-        &m_updateStop);
-    if (!started)
-        delete check;
+    // Not started: no notice, and nothing to tell.
+    platform::StartJob(std::move(check), &UpdateCheck::UpdateCheckThread, &m_updateStop);
 }
 
 void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "controls/ColorRef.h"
+#include "report/ExportPath.h"
 #include "report/Reports.h"
 
 class QGroupBox;
@@ -104,6 +105,7 @@ private:
     void UnlockAfterRun();
     void StartUpdateCheck();
     ReportValues GatherReportValues() const;
+    int WriteReport(const QString& path, ReportKind kind);
 
     QIcon m_appIcon;
     QFont m_linkFont;

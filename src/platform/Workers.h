@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <stop_token>
 
 namespace tamsel::platform {
@@ -22,5 +23,24 @@ bool StopAllWorkers(std::chrono::milliseconds timeout);
 
 // Number of workers still running.
 int RunningWorkers();
+
+// Hands job to a new worker that runs its procedure and then deletes it. The
+// job's signals must already be connected (queued) to its receivers; from
+// here on the job belongs to the worker and lives in no thread's event loop.
+template <typename Job>
+bool StartJob(std::unique_ptr<Job> job, void (Job::*procedure)(std::stop_token),
+              std::stop_source* stop) {
+    job->moveToThread(nullptr);
+    Job* owned = job.release();
+    const bool started = StartWorker(
+        [owned, procedure](std::stop_token token) {
+            (owned->*procedure)(token);
+            delete owned;
+        },
+        stop);
+    if (!started)
+        delete owned;
+    return started;
+}
 
 } // namespace tamsel::platform

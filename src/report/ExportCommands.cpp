@@ -33,18 +33,18 @@ ReportValues CMarrowbyDlg::GatherReportValues() const {
 }
 
 int CMarrowbyDlg::WriteHtmlReport(const QString& path) {
-    const ReportWrite result = WriteReportFile(path, ReportKind::Html, GatherReportValues());
-    if (result == ReportWrite::Written)
-        return 1;
-    platform::ShowError(this, ReportFailureMessage(ReportKind::Html, result));
-    return 0;
+    return WriteReport(path, ReportKind::Html);
 }
 
 int CMarrowbyDlg::WriteTextReport(const QString& path) {
-    const ReportWrite result = WriteReportFile(path, ReportKind::Text, GatherReportValues());
+    return WriteReport(path, ReportKind::Text);
+}
+
+int CMarrowbyDlg::WriteReport(const QString& path, ReportKind kind) {
+    const ReportWrite result = WriteReportFile(path, kind, GatherReportValues());
     if (result == ReportWrite::Written)
         return 1;
-    platform::ShowError(this, ReportFailureMessage(ReportKind::Text, result));
+    platform::ShowError(this, ReportFailureMessage(kind, result));
     return 0;
 }
 

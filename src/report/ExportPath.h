@@ -1,5 +1,6 @@
 // Where "Export..." writes its report: the chosen folder and name, the name's
-// extension replaced by the one of the chosen file type.
+// extension replaced by the one of the chosen file type. Plain functions, safe
+// on any thread.
 #pragma once
 
 #include <optional>

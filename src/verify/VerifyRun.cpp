@@ -41,22 +41,13 @@ void CMarrowbyDlg::OnVerify() {
     SetProgressPosition(20);
     m_progress->repaint();
 
-    auto* job = new VerifyJob(platform::ToSystemPath(path), check.method);
-    connect(job, &VerifyJob::progressChanged, this, &CMarrowbyDlg::SetProgressPosition,
+    auto job = std::make_unique<VerifyJob>(platform::ToSystemPath(path), check.method);
+    connect(job.get(), &VerifyJob::progressChanged, this, &CMarrowbyDlg::SetProgressPosition,
             Qt::QueuedConnection);
-    connect(job, &VerifyJob::finished, this, &CMarrowbyDlg::OnVerifyFinished, Qt::QueuedConnection);
-    // The job belongs to its worker from now on, which deletes it at the end.
-    job->moveToThread(nullptr);
-    const bool started = platform::StartWorker(
-        [job](std::stop_token stop) {
-            job->VerifyThreadProc(stop);
-            delete job;
-        },
-        &m_runStop);
-    if (!started) {
-        delete job;
+    connect(job.get(), &VerifyJob::finished, this, &CMarrowbyDlg::OnVerifyFinished,
+            Qt::QueuedConnection);
+    if (!platform::StartJob(std::move(job), &VerifyJob::VerifyThreadProc, &m_runStop))
         UnlockAfterRun();
-    }
 }
 
 void CMarrowbyDlg::OnVerifyFinished(int status, const QString& generated) {

@@ -96,7 +96,10 @@ void CEditBox::insertFromMimeData(const QMimeData* source) {
 
 void CEditBox::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
-    emit focusGained();
+    // A context menu that closes hands the focus back without it ever having
+    // left the box for the user; its Paste must not find the box refilled.
+    if (event->reason() != Qt::PopupFocusReason)
+        emit focusGained();
 }
 
 void CEditBox::dragEnterEvent(QDragEnterEvent* event) {

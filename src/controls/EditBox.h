@@ -22,6 +22,7 @@ public:
 signals:
     // The user changed the text (typing, pasting, deleting, undo).
     void userEdited();
+    // The box got the keyboard focus (not back from its own context menu).
     void focusGained();
 
 protected:

@@ -146,6 +146,15 @@ TEST_F(HashText, FocusingAgainReplacesTheEdit) {
     EXPECT_EQ(Hint(), "MD5 hash detected !");
 }
 
+TEST_F(HashText, FocusBackFromTheContextMenuDoesNotRefillTheBox) {
+    m_clipboard = kMd5;
+    FocusBox();
+    TypeInto("typed");
+    QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(Edit("IDC_HASH_TEXT"), &back);
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), "typed");
+}
+
 TEST_F(HashText, PlaceholderIsNeverClassified) {
     EXPECT_EQ(Hint(), "You will generally find MD5/SHA1/SHA256 hash on the website where you "
                       "have downloaded above file");

@@ -1,8 +1,10 @@
 #include "hashing/FileDigest.h"
 
+#include <algorithm>
 #include <memory>
 #include <openssl/evp.h>
 
+#include "hashing/BlockReader.h"
 #include "hashing/InputFile.h"
 #include "hashing/Sha256.h"
 
@@ -49,24 +51,35 @@ std::string ToHex(const unsigned char* bytes, std::size_t count) {
 
 namespace {
 
+// The file is read in blocks of several chunks, ahead of the digest on a
+// helper thread; each block is then handed on chunk by chunk, so the digest
+// and the bar see the same chunks.
+constexpr std::size_t kChunksPerRead = 5;
+
 // Feeds every chunk of the file to consume(data, count) until the end.
 template <typename Consume>
 DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
                            Consume&& consume) {
-    // One chunk buffer per call, on the heap: worker threads have small stacks.
-    auto chunk = std::make_unique<unsigned char[]>(kDigestChunkBytes);
     progress.BeginStep(file.Size());
+    BlockReader reader(file, kChunksPerRead * kDigestChunkBytes);
     for (;;) {
         if (stop.stop_requested())
             return DigestStatus::Cancelled;
-        const std::int64_t count = file.Read(chunk.get(), kDigestChunkBytes);
-        if (count < 0)
+        const BlockReader::Block block = reader.Next();
+        if (block.count < 0)
             return DigestStatus::ReadFailed;
-        if (count == 0)
+        if (block.count == 0)
             return DigestStatus::Ok;
-        if (!consume(chunk.get(), static_cast<std::size_t>(count)))
-            return DigestStatus::ProviderFailed;
-        progress.AddBytes(static_cast<std::uint64_t>(count));
+        const auto count = static_cast<std::size_t>(block.count);
+        for (std::size_t offset = 0; offset < count; offset += kDigestChunkBytes) {
+            if (stop.stop_requested())
+                return DigestStatus::Cancelled;
+            const std::size_t length = std::min(kDigestChunkBytes, count - offset);
+            if (!consume(block.data + offset, length))
+                return DigestStatus::ProviderFailed;
+            progress.AddBytes(length);
+        }
+        reader.Release();
     }
 }
 

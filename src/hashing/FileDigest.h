@@ -1,6 +1,7 @@
-// Digests of whole files, read in 50000-byte chunks, with progress reported as
-// positions of a bar. Runs on whichever thread calls it (the verification
-// worker); the progress sink is called on that same thread.
+// Digests of whole files, fed to the digest in 50000-byte chunks, with progress
+// reported as positions of a bar. Runs on whichever thread calls it (the
+// verification worker), with a helper thread of its own that reads ahead; the
+// progress sink is called on the calling thread.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 
 #include "app/AboutDlg.h"
 #include "app/CommandLine.h"
@@ -226,7 +225,6 @@ void CMarrowbyDlg::CreateControls() {
     m_helpLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_HELP_LINK"));
     m_aboutLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_ABOUT_LINK"));
     m_updateLink = findChild<CStaticHyperLink*>(QStringLiteral("IDC_UPDATE_LINK"));
-    m_pathLabel = findChild<QLabel*>(QStringLiteral("IDC_PATH_LABEL"));
     m_filePath = findChild<CEditBox*>(QStringLiteral("IDC_FILE_PATH"));
     m_browseButton = findChild<QPushButton*>(QStringLiteral("IDC_BROWSE"));
     m_progress = findChild<QProgressBar*>(QStringLiteral("IDC_PROGRESS"));
@@ -283,7 +281,6 @@ bool CMarrowbyDlg::OnInitDialog() {
 
     m_bannerWidth = static_cast<unsigned>(m_banner->width());
     m_bannerHeight = static_cast<unsigned>(m_banner->height());
-    m_initialized = true;
     const auto clientWidth = static_cast<unsigned>(width());
     m_banner->resize(static_cast<int>(clientWidth),
                      static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));

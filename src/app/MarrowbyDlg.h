@@ -6,7 +6,6 @@
 #include <QDialog>
 #include <QFont>
 #include <QIcon>
-#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <stop_token>
@@ -113,8 +112,6 @@ private:
     QFont m_verdictFont;
     bool m_verifySucceeded = false;
     COLORREF m_verdictColor = kBlack;
-    bool m_initialized = false;
-    bool m_resizingBanner = false;
     QLabel* m_banner = nullptr;
     unsigned m_bannerWidth = 0;
     unsigned m_bannerHeight = 0;
@@ -126,7 +123,6 @@ private:
     CStaticHyperLink* m_helpLink = nullptr;
     CStaticHyperLink* m_aboutLink = nullptr;
     CStaticHyperLink* m_updateLink = nullptr;
-    QLabel* m_pathLabel = nullptr;
     CEditBox* m_filePath = nullptr;
     QPushButton* m_browseButton = nullptr;
     QProgressBar* m_progress = nullptr;

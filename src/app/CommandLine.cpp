@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string>
+#include <vector>
 
 #include <QApplication>
-#include <QIcon>
 #include <QNetworkProxyFactory>
 
 #include "app/Resources.h"
@@ -15,8 +15,6 @@
 #include "report/ReportFiles.h"
 #include "verify/HeadlessVerify.h"
 
-#include <string>
-#include <vector>
 #if defined(_WIN32)
 #include <io.h>
 #define isatty _isatty
@@ -129,10 +127,7 @@ void PrepareApplication(QApplication& application) {
     application.setDesktopFileName(QStringLiteral("tamsel"));
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
-    application.setWindowIcon(icon);
+    application.setWindowIcon(AppIcon());
 }
 
 int FinishApplication() {

@@ -122,9 +122,7 @@ QLabel* MakeLabel(const ControlTemplate& row, QWidget* parent) {
 } // namespace
 
 CMarrowbyDlg::CMarrowbyDlg(QWidget* parent) : QDialog(parent) {
-    EnsureResources();
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        m_appIcon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
+    m_appIcon = AppIcon();
 }
 
 CMarrowbyDlg::~CMarrowbyDlg() {

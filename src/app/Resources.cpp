@@ -18,4 +18,12 @@ void EnsureResources() {
     (void)registered;
 }
 
+QIcon AppIcon() {
+    EnsureResources();
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/app-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace tamsel

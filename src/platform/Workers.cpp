@@ -9,10 +9,30 @@
 namespace tamsel::platform {
 namespace {
 
+struct Worker {
+    std::stop_source stop;
+    std::thread thread;
+    bool done = false;
+};
+
 struct Registry {
     std::mutex mutex;
     std::condition_variable ended;
-    std::list<std::stop_source> running;
+    std::list<Worker> workers;
+
+    // Joins the workers whose procedure has returned. Their threads are only
+    // tearing down by then, so this takes a moment at most; joining makes sure
+    // no thread is still unwinding when the program ends.
+    void ReapLocked() {
+        for (auto it = workers.begin(); it != workers.end();) {
+            if (it->done) {
+                it->thread.join();
+                it = workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 };
 
 Registry& TheRegistry() {
@@ -25,25 +45,22 @@ Registry& TheRegistry() {
 
 bool StartWorker(std::function<void(std::stop_token)> work, std::stop_source* stop) {
     Registry& registry = TheRegistry();
-    std::list<std::stop_source>::iterator entry;
-    {
-        std::lock_guard lock(registry.mutex);
-        entry = registry.running.emplace(registry.running.end());
-    }
+    std::lock_guard lock(registry.mutex);
+    registry.ReapLocked();
+    const auto entry = registry.workers.emplace(registry.workers.end());
     if (stop != nullptr)
-        *stop = *entry;
-    const std::stop_token token = entry->get_token();
+        *stop = entry->stop;
     try {
-        std::thread([work = std::move(work), token, entry] {
-            work(token);
-            Registry& registry = TheRegistry();
-            std::lock_guard lock(registry.mutex);
-            registry.running.erase(entry);
-            registry.ended.notify_all();
-        }).detach();
+        entry->thread =
+            std::thread([work = std::move(work), token = entry->stop.get_token(), entry] {
+                work(token);
+                Registry& registry = TheRegistry();
+                std::lock_guard lock(registry.mutex);
+                entry->done = true;
+                registry.ended.notify_all();
+            });
     } catch (const std::system_error&) {
-        std::lock_guard lock(registry.mutex);
-        registry.running.erase(entry);
+        registry.workers.erase(entry);
         return false;
     }
     return true;
@@ -52,15 +69,26 @@ bool StartWorker(std::function<void(std::stop_token)> work, std::stop_source* st
 bool StopAllWorkers(std::chrono::milliseconds timeout) {
     Registry& registry = TheRegistry();
     std::unique_lock lock(registry.mutex);
-    for (std::stop_source& source : registry.running)
-        source.request_stop();
-    return registry.ended.wait_for(lock, timeout, [&] { return registry.running.empty(); });
+    for (Worker& worker : registry.workers)
+        worker.stop.request_stop();
+    const bool allDone = registry.ended.wait_for(lock, timeout, [&] {
+        for (const Worker& worker : registry.workers) {
+            if (!worker.done)
+                return false;
+        }
+        return true;
+    });
+    registry.ReapLocked();
+    return allDone;
 }
 
 int RunningWorkers() {
     Registry& registry = TheRegistry();
     std::lock_guard lock(registry.mutex);
-    return static_cast<int>(registry.running.size());
+    int running = 0;
+    for (const Worker& worker : registry.workers)
+        running += worker.done ? 0 : 1;
+    return running;
 }
 
 } // namespace tamsel::platform

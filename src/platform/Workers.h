@@ -2,7 +2,7 @@
 // user-interface thread through queued signals of an object it owns, so a
 // dialog that is gone simply receives nothing more. The user-interface thread
 // never waits for a worker; only when the program ends are the workers, told
-// to stop, given a moment to finish.
+// to stop, given a moment to finish and joined.
 #pragma once
 
 #include <chrono>

@@ -2,4 +2,5 @@
 
 namespace tamsel::test {
 void PrepareApplication(int&, char**) {}
+void FinishApplication() {}
 } // namespace tamsel::test

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/Workers.h"
 #include "support/TestEnvironment.h"
 #include "update/UpdateCheck.h"
 
@@ -13,6 +14,10 @@ void PrepareApplication(int& argc, char** argv) {
     // The dialog's update check asks a port where nothing listens, unless a
     // test points it at its own server.
     SetFeedUrlForTests(QUrl(QStringLiteral("http://127.0.0.1:9/product_versions.xml")));
+}
+
+void FinishApplication() {
+    platform::StopAllWorkers(std::chrono::seconds(10));
 }
 
 } // namespace tamsel::test

@@ -11,6 +11,9 @@ void IsolateHome();
 void RemoveIsolatedHome();
 // Creates the QApplication in the GUI test program; nothing in the core one.
 void PrepareApplication(int& argc, char** argv);
+// Before the test program ends: lets the workers that the dialogs started
+// finish, so none runs on while the process tears its libraries down.
+void FinishApplication();
 
 // A fresh folder below the isolated home, removed with it.
 std::filesystem::path TempDir();

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     tamsel::test::PrepareApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
+    tamsel::test::FinishApplication();
     tamsel::test::RemoveIsolatedHome();
     return result;
 }

@@ -8,7 +8,6 @@
 #include <QStandardPaths>
 
 #include "app/DesktopFiles.h"
-#include "app/MarrowbyDlg.h"
 
 #if defined(Q_OS_WIN)
 #include <windows.h>

@@ -11,16 +11,20 @@ CColourLabel::CColourLabel(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(false);
 }
 
+void SetTextColour(QLabel* label, COLORREF color) {
+    const QColor wanted = ToQColor(color);
+    QPalette colours = label->palette();
+    if (colours.color(QPalette::WindowText) == wanted)
+        return;
+    colours.setColor(QPalette::WindowText, wanted);
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, wanted);
+    label->setPalette(colours);
+}
+
 void CColourLabel::paintEvent(QPaintEvent* event) {
     if (m_colourQuery) {
         m_paintedColour = m_colourQuery();
-        QPalette colours = palette();
-        const QColor wanted = ToQColor(m_paintedColour);
-        if (colours.color(QPalette::WindowText) != wanted) {
-            colours.setColor(QPalette::WindowText, wanted);
-            colours.setColor(QPalette::Disabled, QPalette::WindowText, wanted);
-            setPalette(colours);
-        }
+        SetTextColour(this, m_paintedColour);
     }
     QLabel::paintEvent(event);
 }

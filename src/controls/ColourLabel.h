@@ -29,4 +29,8 @@ private:
 
 QColor ToQColor(COLORREF color);
 
+// Makes label draw its text in color from its next paint on; called from a
+// paint handler, it changes nothing when the colour is already right.
+void SetTextColour(QLabel* label, COLORREF color);
+
 } // namespace tamsel

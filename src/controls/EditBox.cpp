@@ -3,8 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QScrollBar>
-#include <QTextBlock>
+#include <QTextCursor>
 
 namespace tamsel {
 

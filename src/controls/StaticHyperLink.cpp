@@ -66,12 +66,7 @@ void CStaticHyperLink::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CStaticHyperLink::paintEvent(QPaintEvent* event) {
-    const QColor wanted = ToQColor(m_colourOverride.value_or(CurrentColour()));
-    QPalette colours = palette();
-    if (colours.color(QPalette::WindowText) != wanted) {
-        colours.setColor(QPalette::WindowText, wanted);
-        setPalette(colours);
-    }
+    SetTextColour(this, m_colourOverride.value_or(CurrentColour()));
     QLabel::paintEvent(event);
 }
 

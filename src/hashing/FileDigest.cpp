@@ -56,20 +56,20 @@ namespace {
 // and the bar see the same chunks.
 constexpr std::size_t kChunksPerRead = 5;
 
-// Feeds every chunk of the file to consume(data, count) until the end.
+// Feeds every chunk of the file to consume(data, count) until the end. The
+// step ends at the end of the file and after a failed read too, so the bar
+// does not stop half way; a cancelled run or a failing digest leaves it.
 template <typename Consume>
 DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
                            Consume&& consume) {
     progress.BeginStep(file.Size());
     BlockReader reader(file, kChunksPerRead * kDigestChunkBytes);
     for (;;) {
-        if (stop.stop_requested())
-            return DigestStatus::Cancelled;
         const BlockReader::Block block = reader.Next();
-        if (block.count < 0)
-            return DigestStatus::ReadFailed;
-        if (block.count == 0)
-            return DigestStatus::Ok;
+        if (block.count <= 0) {
+            progress.EndStep();
+            return block.count == 0 ? DigestStatus::Ok : DigestStatus::ReadFailed;
+        }
         const auto count = static_cast<std::size_t>(block.count);
         for (std::size_t offset = 0; offset < count; offset += kDigestChunkBytes) {
             if (stop.stop_requested())
@@ -100,11 +100,6 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
         ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
             return Sha256Update(&context, data, static_cast<std::uint32_t>(count)) != 0;
         });
-    file.Close();
-    if (status == DigestStatus::Cancelled)
-        return status;
-    // A failed read still ends the step, so the bar does not stop half way.
-    progress.EndStep();
     if (status != DigestStatus::Ok)
         return status;
     unsigned char digest[kSha256DigestBytes];
@@ -126,13 +121,10 @@ DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8P
     if (algorithm == nullptr || !context ||
         EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
         return DigestStatus::ProviderFailed;
-    DigestStatus status =
+    const DigestStatus status =
         ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
             return EVP_DigestUpdate(context.get(), data, count) == 1;
         });
-    if (status == DigestStatus::ProviderFailed || status == DigestStatus::Cancelled)
-        return status;
-    progress.EndStep();
     if (status != DigestStatus::Ok)
         return status;
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -17,8 +17,9 @@ namespace tamsel {
 
 void CMarrowbyDlg::OnVerify() {
     const QString path = m_filePath->GetWindowText();
+    const std::string systemPath = platform::ToSystemPath(path);
     const InputCheck check =
-        CheckVerifyInputs(platform::ToSystemPath(path), m_hashText->GetWindowText().toStdString());
+        CheckVerifyInputs(systemPath, m_hashText->GetWindowText().toStdString());
     if (check.problem != InputProblem::None) {
         platform::ShowError(this, QString::fromUtf8(MessageFor(check.problem)));
         return;
@@ -41,7 +42,7 @@ void CMarrowbyDlg::OnVerify() {
     SetProgressPosition(20);
     m_progress->repaint();
 
-    auto job = std::make_unique<VerifyJob>(platform::ToSystemPath(path), check.method);
+    auto job = std::make_unique<VerifyJob>(systemPath, check.method);
     connect(job.get(), &VerifyJob::progressChanged, this, &CMarrowbyDlg::SetProgressPosition,
             Qt::QueuedConnection);
     connect(job.get(), &VerifyJob::finished, this, &CMarrowbyDlg::OnVerifyFinished,

@@ -122,7 +122,6 @@ TEST(BannerBitmap, WrittenOnceNeverThroughALink) {
     EXPECT_EQ(test::ReadFile(path), BuildBannerBmp(dib));
 
     // A file of that name is used as it is, whatever it holds.
-    test::WriteFile("unused", "");
     { std::ofstream(path, std::ios::trunc) << "other"; }
     EXPECT_EQ(SaveBannerBitmap(path, dib), BannerResult::Reused);
     EXPECT_EQ(test::ReadFile(path), "other");

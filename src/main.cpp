@@ -3,8 +3,8 @@
 
 #include <QApplication>
 
-#include "app/CommandLine.h"
-#include "app/MarrowbyApp.h"
+#include "gui/app/CommandLine.h"
+#include "gui/app/MarrowbyApp.h"
 
 int main(int argc, char* argv[]) {
     if (const auto early = tamsel::HandleEarlyOptions(argc, argv))

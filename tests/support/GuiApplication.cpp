@@ -1,16 +1,18 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "platform/Workers.h"
+#include "gui/app/CommandLine.h"
+#include "gui/platform/Workers.h"
+#include "gui/update/UpdateCheck.h"
 #include "support/TestEnvironment.h"
-#include "update/UpdateCheck.h"
 
 namespace tamsel::test {
 
 void PrepareApplication(int& argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    // As the program prepares itself.
+    tamsel::PrepareApplication(*application);
     // The dialog's update check asks a port where nothing listens, unless a
     // test points it at its own server.
     SetFeedUrlForTests(QUrl(QStringLiteral("http://127.0.0.1:9/product_versions.xml")));

@@ -1,5 +1,9 @@
 #include "support/GuiTestSupport.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTest>
 
 namespace tamsel::test {
@@ -12,8 +16,12 @@ void DialogFixture::SetUp() {
         m_opened.append(address);
         return true;
     };
-    // Tests that want a clipboard text for the hash box's focus set their own.
-    hooks.clipboardText = [] { return QString(); };
+    hooks.askYesNo = [this](QWidget*, const QString& text) {
+        m_questions.append(text);
+        return m_answer;
+    };
+    // The real clipboard, empty unless a test puts a text on it.
+    QApplication::clipboard()->clear();
     m_dialog = std::make_unique<CMarrowbyDlg>();
     m_dialog->Create();
     m_dialog->show();
@@ -24,6 +32,30 @@ void DialogFixture::SetUp() {
 void DialogFixture::TearDown() {
     m_dialog.reset();
     platform::RestoreDefaultHooks();
+}
+
+void DropUriList(QWidget* target, const QByteArray& uriList) {
+    QMimeData data;
+    data.setData(QStringLiteral("text/uri-list"), uriList);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+void Drop(QWidget* target, const QList<QUrl>& urls) {
+    QByteArray list;
+    for (const QUrl& url : urls)
+        list += url.toEncoded() + "\r\n";
+    DropUriList(target, list);
+}
+
+QByteArray FileUri(const std::string& systemPath) {
+    return "file://" + QByteArray::fromStdString(systemPath).toPercentEncoding("/");
+}
+
+void SetClipboard(const QString& text) {
+    QApplication::clipboard()->setText(text);
 }
 
 } // namespace tamsel::test

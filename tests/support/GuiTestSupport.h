@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QUrl>
 #include <memory>
 #include <ostream>
 
-#include "app/MarrowbyDlg.h"
-#include "controls/EditBox.h"
-#include "platform/Platform.h"
+#include "gui/app/MarrowbyDlg.h"
+#include "gui/controls/EditBox.h"
+#include "gui/platform/Platform.h"
 
 // Readable QStrings in test failures.
 inline void PrintTo(const QString& text, std::ostream* stream) {
@@ -32,11 +33,23 @@ protected:
 
     // What the error box would have shown, in order.
     QStringList m_errors;
+    // The questions asked, and the answer each gets.
+    QStringList m_questions;
+    bool m_answer = true;
     // Addresses that the program asked to open.
     QList<QUrl> m_opened;
 
 private:
     std::unique_ptr<CMarrowbyDlg> m_dialog;
 };
+
+// Drops files on target as a file manager does: a text/uri-list of local
+// addresses, each name percent-encoded byte for byte.
+void DropUriList(QWidget* target, const QByteArray& uriList);
+void Drop(QWidget* target, const QList<QUrl>& urls);
+// The address of a local file whose name is the system's bytes.
+QByteArray FileUri(const std::string& systemPath);
+// Puts text on the real clipboard.
+void SetClipboard(const QString& text);
 
 } // namespace tamsel::test

@@ -2,11 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <sys/resource.h>
 
 namespace tamsel::test {
 namespace {
@@ -69,6 +71,24 @@ std::string RunCommand(const std::string& commandLine) {
         output.append(buffer.data(), count);
     pclose(pipe);
     return output;
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t limit) {
+    // Past the limit a write fails with EFBIG instead of killing the process.
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    m_oldSoft = current.rlim_cur;
+    current.rlim_cur = static_cast<rlim_t>(limit);
+    setrlimit(RLIMIT_FSIZE, &current);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit current{};
+    getrlimit(RLIMIT_FSIZE, &current);
+    current.rlim_cur = static_cast<rlim_t>(m_oldSoft);
+    setrlimit(RLIMIT_FSIZE, &current);
+    std::signal(SIGXFSZ, m_oldHandler);
 }
 
 } // namespace tamsel::test

@@ -19,6 +19,20 @@ void FinishApplication();
 std::filesystem::path TempDir();
 std::filesystem::path WriteFile(const std::string& name, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
+// While it lives, no file of this process may grow past limit bytes: a real
+// write failure, as a full disk gives one.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(std::uint64_t limit);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    std::uint64_t m_oldSoft = 0;
+    void (*m_oldHandler)(int) = nullptr;
+};
+
 // Output of a shell command line (for comparing with system tools).
 std::string RunCommand(const std::string& commandLine);
 

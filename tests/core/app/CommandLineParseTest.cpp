@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/CommandLineParse.h"
-#include "app/DesktopFiles.h"
+#include "core/app/CommandLineParse.h"
+#include "core/app/DesktopFiles.h"
 
 namespace tamsel {
 namespace {
@@ -47,6 +47,7 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"--verify", "f.iso"}, Action::Usage, std::nullopt},
         {{"--verify", "--", "-f.iso", "abc"}, Action::Verify, "-f.iso"},
         {{"--report", "r.html"}, Action::Usage, std::nullopt},
+        {{"--verify", "--report", "", "f.iso", "abc"}, Action::Usage, std::nullopt},
     };
     for (const Case& c : cases) {
         const CommandLineRequest request = ParseArguments(c.arguments);

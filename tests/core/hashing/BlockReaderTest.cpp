@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hashing/BlockReader.h"
+#include "core/hashing/BlockReader.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {

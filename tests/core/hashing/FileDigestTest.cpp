@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "hashing/FileDigest.h"
+#include "core/hashing/FileDigest.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {

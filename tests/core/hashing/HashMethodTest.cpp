@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "hashing/HashMethod.h"
+#include "core/hashing/HashMethod.h"
 
 namespace tamsel {
 namespace {
@@ -68,6 +68,32 @@ TEST(CharacterCount, CountsCharactersNotBytes) {
     EXPECT_EQ(CharacterCount("abc"), 3u);
     EXPECT_EQ(CharacterCount("\xC3\xA9t\xC3\xA9"), 3u);
     EXPECT_EQ(CharacterCount(""), 0u);
+}
+
+TEST(HashBoxAutoFill, OnlyAHashAndOnlyIntoABoxWithNothingOfTheUsers) {
+    const std::string md5 = "b1946ac92492d2347c6235b4d2611184";
+    const std::string sha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+    const std::string placeholder =
+        "<Enter MD5 or SHA1 or SHA256 hash for the above download file>";
+    struct Case {
+        std::string clipboard, box, lastAutoFill;
+        std::optional<std::string> fill;
+    };
+    const Case cases[] = {
+        {md5 + "\n", placeholder, "", md5},
+        {" " + sha256, "", "", sha256},
+        {md5, " \n", "", md5},
+        {md5, sha256, sha256, md5}, // replaces an earlier auto-fill
+        {md5, "typed by hand", "", std::nullopt},
+        {md5, sha256, "", std::nullopt},                       // pasted by the user
+        {std::string(40, 'a'), placeholder, "", std::nullopt}, // SHA1-sized
+        {"correct horse battery staple 32", placeholder, "", std::nullopt},
+        {std::string(32, 'g'), placeholder, "", std::nullopt}, // right length, not hex
+        {"", placeholder, "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HashBoxAutoFill(c.clipboard, c.box, placeholder, c.lastAutoFill), c.fill)
+            << c.clipboard << " | " << c.box;
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "hashing/FileDigest.h"
-#include "hashing/Sha256.h"
+#include "core/hashing/FileDigest.h"
+#include "core/hashing/Sha256.h"
 
 namespace tamsel {
 namespace {

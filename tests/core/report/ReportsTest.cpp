@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "report/ExportPath.h"
-#include "report/Reports.h"
+#include "core/report/ExportPath.h"
+#include "core/report/Reports.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -111,6 +111,21 @@ TEST(BannerBitmap, HeaderOfTheBannerFile) {
     EXPECT_EQ(bmp.substr(14), BannerDib(760, 110));
     EXPECT_TRUE(BuildBannerBmp("not a bitmap").empty());
     EXPECT_TRUE(BuildBannerBmp(BannerDib(760, 110).substr(0, 1000)).empty());
+}
+
+TEST(BannerBitmap, SizeOverflowIsRefused) {
+    // A header that claims 2^31 x 2^31 pixels once wrapped its size around
+    // to a 54-byte "bitmap".
+    for (const auto [width, height] :
+         {std::pair{0x80000000u, 0x80000000u}, std::pair{0xFFFFFFFFu, 0x7FFFFFFFu},
+          std::pair{0x40000000u, 1u}}) {
+        std::string dib = BannerDib(1, 1);
+        for (int i = 0; i < 4; ++i) {
+            dib[4 + i] = static_cast<char>((width >> (8 * i)) & 0xFF);
+            dib[8 + i] = static_cast<char>((height >> (8 * i)) & 0xFF);
+        }
+        EXPECT_TRUE(BuildBannerBmp(dib).empty()) << width << " x " << height;
+    }
 }
 
 TEST(BannerBitmap, WrittenOnceNeverThroughALink) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "update/FeedScan.h"
+#include "core/update/FeedScan.h"
 
 namespace tamsel {
 namespace {

@@ -6,8 +6,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
-#include "app/CommandLine.h"
-#include "app/ExplorerVerb.h"
+#include "gui/app/CommandLine.h"
+#include "gui/app/ExplorerVerb.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 

@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "app/MarrowbyDlg.h"
-#include "controls/EditBox.h"
-#include "controls/StaticHyperLink.h"
+#include "gui/app/MarrowbyDlg.h"
+#include "gui/controls/EditBox.h"
+#include "gui/controls/StaticHyperLink.h"
 #include "support/GuiTestSupport.h"
 
 namespace tamsel {

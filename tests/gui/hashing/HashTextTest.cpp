@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QTest>
 
-#include "controls/ColourLabel.h"
+#include "gui/controls/ColourLabel.h"
 #include "support/GuiTestSupport.h"
 
 namespace tamsel {
@@ -31,10 +31,6 @@ protected:
 
 class HashText : public test::DialogFixture {
 protected:
-    void SetUp() override {
-        DialogFixture::SetUp();
-        platform::CurrentHooks().clipboardText = [this] { return m_clipboard; };
-    }
     // Gives the box the focus the way the user does, by clicking into it.
     void FocusBox() {
         Find<QWidget>("IDOK")->setFocus();
@@ -47,8 +43,6 @@ protected:
         QTest::keyClicks(box, text);
     }
     QString Hint() { return Text("IDC_HASH_HINT"); }
-
-    QString m_clipboard;
 };
 
 TEST_F(HashText, TypingAnMd5HashCharacterByCharacter) {
@@ -111,7 +105,7 @@ TEST_F(HashText, EmptyingTheBoxKeepsTheHint) {
     EXPECT_EQ(dialog().HintColor(), kStatusGreen);
 }
 
-TEST_F(HashText, FocusTakesAnMd5OrSha256SizedTextFromTheClipboard) {
+TEST_F(HashText, FocusTakesAnMd5OrSha256HashFromTheClipboard) {
     struct Case {
         QString clipboard;
         QString boxAfter; // empty: the box keeps the placeholder
@@ -120,15 +114,17 @@ TEST_F(HashText, FocusTakesAnMd5OrSha256SizedTextFromTheClipboard) {
     const QString placeholder = Edit("IDC_HASH_TEXT")->toPlainText();
     const Case cases[] = {
         {kSha256 + "\r\n", kSha256, "SHA256 hash detected !"},
+        {" " + kMd5.toUpper(), kMd5.toUpper(), "MD5 hash detected !"},
         {kSha1, "", ""},
-        {"abcdefghijklmnopqrstuvwxyzabcdef", "abcdefghijklmnopqrstuvwxyzabcdef", kInvalid},
+        // Of hash size but no hash: a passphrase stays on the clipboard.
+        {"abcdefghijklmnopqrstuvwxyzabcdef", "", ""},
         {"short", "", ""},
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        dialog().findChild<CEditBox*>("IDC_HASH_TEXT")->SetWindowText(placeholder);
+        Edit("IDC_HASH_TEXT")->SetWindowText(placeholder);
         const QString hintBefore = Hint();
-        m_clipboard = c.clipboard;
+        test::SetClipboard(c.clipboard);
         FocusBox();
         EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(),
                   c.boxAfter.isEmpty() ? placeholder : c.boxAfter)
@@ -137,17 +133,35 @@ TEST_F(HashText, FocusTakesAnMd5OrSha256SizedTextFromTheClipboard) {
     }
 }
 
-TEST_F(HashText, FocusingAgainReplacesTheEdit) {
-    m_clipboard = kMd5;
-    FocusBox();
-    TypeInto("my own edit");
+TEST_F(HashText, FocusNeverReplacesWhatTheUserTypedOrPasted) {
+    test::SetClipboard(kMd5);
     FocusBox();
     EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kMd5);
+    // An earlier auto-fill may be replaced by a newer one...
+    test::SetClipboard(kSha256);
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kSha256);
+    // ...but not what the user typed,
+    TypeInto("my own edit");
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), "my own edit");
+    // nor what the user pasted, even a hash.
+    test::SetClipboard(kMd5.toUpper());
+    Edit("IDC_HASH_TEXT")->selectAll();
+    Edit("IDC_HASH_TEXT")->paste();
+    test::SetClipboard(kSha256);
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kMd5.toUpper());
     EXPECT_EQ(Hint(), "MD5 hash detected !");
+    // A box the user emptied is free again.
+    Edit("IDC_HASH_TEXT")->selectAll();
+    QTest::keyClick(Edit("IDC_HASH_TEXT"), Qt::Key_Delete);
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kSha256);
 }
 
 TEST_F(HashText, FocusBackFromTheContextMenuDoesNotRefillTheBox) {
-    m_clipboard = kMd5;
+    test::SetClipboard(kMd5);
     FocusBox();
     TypeInto("typed");
     QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);

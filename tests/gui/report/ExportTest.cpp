@@ -6,8 +6,11 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <utility>
 
-#include "report/ReportFiles.h"
+#include "gui/report/ReportFiles.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -26,7 +29,8 @@ protected:
                    const QStringList& filters) -> std::optional<platform::SaveChoice> {
             m_initialNames.append(initial);
             m_filters = filters;
-            return m_choice;
+            // One answer for each time the chooser is shown.
+            return std::exchange(m_choice, std::nullopt);
         };
         hooks.launchTextEditor = [this](const QString& path) {
             m_edited.append(path);
@@ -44,6 +48,11 @@ protected:
     void ExportAs(const QString& name, int type) {
         m_choice = platform::SaveChoice{m_folder + "/" + name, type};
         QTest::mouseClick(Find<QPushButton>("IDC_EXPORT"), Qt::LeftButton);
+    }
+    void TypeInto(const char* box, const QString& text) {
+        Edit(box)->setFocus();
+        Edit(box)->selectAll();
+        QTest::keyClicks(Edit(box), text);
     }
     std::string Read(const QString& name) {
         return test::ReadFile((m_folder + "/" + name).toStdString());
@@ -76,20 +85,92 @@ TEST_F(Export, ChosenTypeDecidesReportAndExtension) {
     EXPECT_FALSE(Read("Tamsel_Result.txt").empty());
 }
 
-TEST_F(Export, EditsAfterTheRunAndTheMismatchWording) {
-    Run(QString(32, '0'));
-    Edit("IDC_HASH_TEXT")->SetWindowText("  edited <b>\n");
-    ExportAs("after.html", 1);
-    const std::string html = Read("after.html");
-    EXPECT_NE(html.find("Original Hash =   edited &lt;b&gt;\r\n "), std::string::npos);
-    EXPECT_NE(html.find("Generated Hash = " + kHelloMd5.toStdString() + " "), std::string::npos);
-    EXPECT_NE(html.find("Failed => Original & Generated File Hashes are Different"),
-              std::string::npos);
-    ExportAs("after.txt", 2);
-    EXPECT_NE(Read("after.txt")
-                  .find("Result = Failed => Original and Generated Hashes are "
-                        "Different "),
-              std::string::npos);
+TEST_F(Export, TheReportTellsOfTheRunWhateverTheBoxesHoldNow) {
+    const QString other = QString::fromStdString(test::WriteFile("other.iso", "other").string());
+    struct Change {
+        const char* name;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"typed path", [&] { TypeInto("IDC_FILE_PATH", other); }},
+        {"typed hash", [&] { TypeInto("IDC_HASH_TEXT", "  edited <b>"); }},
+        {"drop", [&] { test::Drop(&dialog(), {QUrl::fromLocalFile(other)}); }},
+        {"browse",
+         [&] {
+             platform::CurrentHooks().chooseOpenFile = [&](QWidget*) { return other; };
+             QTest::mouseClick(Find<QPushButton>("IDC_BROWSE"), Qt::LeftButton);
+         }},
+    };
+    for (const Change& change : changes) {
+        Run(" " + QString(32, '0') + "\n");
+        change.make();
+        ASSERT_TRUE(Find<QPushButton>("IDC_EXPORT")->isEnabled()) << change.name;
+        ExportAs("after.html", 1);
+        ExportAs("after.txt", 2);
+        const std::string html = Read("after.html");
+        const std::string text = Read("after.txt");
+        EXPECT_NE(html.find("Download File Path = " + m_hello.toStdString() + " "),
+                  std::string::npos)
+            << change.name;
+        EXPECT_NE(html.find("Original Hash =  " + std::string(32, '0') + "\r\n "),
+                  std::string::npos)
+            << change.name;
+        EXPECT_NE(html.find("<br>Hash Method =  MD5 "), std::string::npos) << change.name;
+        EXPECT_NE(html.find("Generated Hash = " + kHelloMd5.toStdString() + " "),
+                  std::string::npos);
+        EXPECT_NE(html.find("Failed => Original & Generated File Hashes are Different"),
+                  std::string::npos);
+        EXPECT_EQ(html.find("other.iso"), std::string::npos) << change.name;
+        EXPECT_NE(text.find("\t File Path    = " + m_hello.toStdString() + " \r\n"),
+                  std::string::npos)
+            << change.name;
+        EXPECT_NE(text.find("Result = Failed => Original and Generated Hashes are Different "),
+                  std::string::npos)
+            << change.name;
+        EXPECT_EQ(text.find("other.iso"), std::string::npos) << change.name;
+    }
+}
+
+TEST_F(Export, AsksBeforeReplacingTheNameItReallyWrites) {
+    Run(kHelloMd5);
+    { std::ofstream((m_folder + "/report.html").toStdString()) << "keep me"; }
+    // Chosen as "report.txt" with the HTML type: "report.html" is written.
+    m_answer = false;
+    ExportAs("report.txt", 1);
+    EXPECT_EQ(m_questions, QStringList{"report.html already exists.\nDo you want to replace it?"});
+    // No: the chooser comes back with that name, and cancelling it keeps the file.
+    EXPECT_EQ(m_initialNames, (QStringList{"Tamsel_Result", "report.html"}));
+    EXPECT_EQ(Read("report.html"), "keep me");
+    EXPECT_TRUE(m_opened.isEmpty());
+
+    m_answer = true;
+    m_choice = platform::SaveChoice{m_folder + "/report.txt", 1};
+    QTest::mouseClick(Find<QPushButton>("IDC_EXPORT"), Qt::LeftButton);
+    EXPECT_TRUE(Read("report.html").starts_with("<!DOCTYPE html PUBLIC"));
+
+    // A new name asks nothing.
+    m_questions.clear();
+    ExportAs("fresh", 2);
+    EXPECT_TRUE(m_questions.isEmpty());
+    EXPECT_FALSE(Read("fresh.txt").empty());
+}
+
+TEST_F(Export, AFailedWriteKeepsTheEarlierReport) {
+    Run(kHelloMd5);
+    ExportAs("kept.txt", 2);
+    const std::string before = Read("kept.txt");
+    ASSERT_FALSE(before.empty());
+    {
+        test::FileSizeLimit limit(100); // a real write failure, as a full disk gives
+        ExportAs("kept.txt", 1);
+        ExportAs("kept.txt", 2);
+    }
+    EXPECT_EQ(m_errors, QStringList(2, "Failed to write the hash result into the file.\nMake sure "
+                                       "there is enough free space where you save it."));
+    EXPECT_EQ(Read("kept.txt"), before);
+    EXPECT_FALSE(std::filesystem::exists((m_folder + "/kept.html").toStdString()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_folder.toStdString()), {}), 1);
+    EXPECT_EQ(m_edited.size(), 1); // only the report that was written was opened
 }
 
 TEST_F(Export, UnreadableRunSaysSoInBothReports) {
@@ -137,7 +218,7 @@ TEST_F(Export, ExportToTextKeepsTheNameAsChosen) {
 TEST_F(Export, BannerIsStoredOncePerVersion) {
     Run(kHelloMd5);
     ExportAs("a.html", 1);
-    const std::string banner = BannerPath().toStdString();
+    const std::string banner = BannerPath();
     ASSERT_EQ(std::filesystem::file_size(banner), 334454u);
     EXPECT_EQ((std::filesystem::status(std::filesystem::path(banner).parent_path()).permissions() &
                std::filesystem::perms::all),

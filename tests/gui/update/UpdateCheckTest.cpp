@@ -5,11 +5,11 @@
 #include <QLabel>
 #include <QTest>
 
-#include "app/MarrowbyDlg.h"
-#include "platform/Workers.h"
+#include "core/update/FeedScan.h"
+#include "gui/app/MarrowbyDlg.h"
+#include "gui/platform/Workers.h"
+#include "gui/update/UpdateCheck.h"
 #include "support/TestHttpServer.h"
-#include "update/FeedScan.h"
-#include "update/UpdateCheck.h"
 
 namespace tamsel {
 namespace {

@@ -11,8 +11,10 @@
 #include <fstream>
 #include <sys/stat.h>
 
-#include "controls/ColourLabel.h"
-#include "platform/Workers.h"
+#include "core/verify/VerifyRules.h"
+#include "gui/app/CommandLine.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/platform/Workers.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -199,14 +201,7 @@ TEST_F(VerifyRun, DisablesInTheRunsOrderOnceExportIsEnabled) {
                            "+IDC_HASH_TEXT", "+IDC_EXPORT_TEXT", "+IDC_EXPORT", "+IDOK"}));
 }
 
-void Drop(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
-}
+using test::Drop;
 
 TEST_F(VerifyRun, DropAndBrowseReplaceThePathAndClearTheResult) {
     SetInputs(m_hello, kHelloMd5);
@@ -251,46 +246,117 @@ TEST_F(VerifyRun, DropAndBrowseReplaceThePathAndClearTheResult) {
     EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), m_hello);
 }
 
-TEST_F(VerifyRun, DropDuringARunClearsTheLabelsAndTheRunStillReports) {
+TEST_F(VerifyRun, ADropDuringARunIsRefused) {
     const auto big = SparseFile("big.iso", std::uint64_t{2} << 30);
-    SetInputs(QString::fromStdString(big.string()), QString(64, '0'));
+    const QString bigPath = QString::fromStdString(big.string());
+    SetInputs(bigPath, QString(64, '0'));
     QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
     ASSERT_FALSE(Find<QPushButton>("IDOK")->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QProgressBar>("IDC_PROGRESS")->value() > 1; }));
     Drop(&dialog(), {QUrl::fromLocalFile(m_hello)});
-    EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), m_hello);
-    EXPECT_TRUE(Text("IDC_RESULT_FILE").isEmpty());
+    EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), bigPath);
+    EXPECT_EQ(Text("IDC_RESULT_FILE"), " big.iso");
     ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }, 120000));
-    EXPECT_TRUE(Text("IDC_RESULT_FILE").isEmpty());
+    EXPECT_EQ(Text("IDC_RESULT_FILE"), " big.iso");
     EXPECT_EQ(Text("IDC_RESULT_GENERATED").size(), 64); // the big file's digest
     EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Failed => Original and Generated Hashes are Different");
+    // Once the run is over, drops are welcome again.
+    Drop(&dialog(), {QUrl::fromLocalFile(m_hello)});
+    EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), m_hello);
 }
 
-TEST(VerifyRunClosing, ClosingDuringARunEndsTheWorkerAtOnce) {
-    platform::RestoreDefaultHooks();
-    const auto big = SparseFile("huge.iso", std::uint64_t{16} << 30);
-    auto dialog = std::make_unique<CMarrowbyDlg>();
-    dialog->Create();
-    dialog->show();
-    // Let the dialog's update check (which finds nothing listening) end first.
-    ASSERT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }));
-    dialog->findChild<CEditBox*>("IDC_FILE_PATH")
-        ->SetWindowText(QString::fromStdString(big.string()));
-    dialog->findChild<CEditBox*>("IDC_HASH_TEXT")->SetWindowText(QString(64, '0'));
-    QTest::mouseClick(dialog->findChild<QPushButton*>("IDOK"), Qt::LeftButton);
-    auto* bar = dialog->findChild<QProgressBar*>("IDC_PROGRESS");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->value() > 1 && bar->value() < 50; }));
-    ASSERT_EQ(platform::RunningWorkers(), 1);
+TEST_F(VerifyRun, TheClipboardNeverReplacesTheHashBeingVerified) {
+    // The user clicks into the box, which takes the clipboard's hash, then
+    // types the published one over it and presses Verify Hash.
+    test::SetClipboard(kHelloSha256.toUpper().replace('5', '6'));
+    Edit("IDC_FILE_PATH")->SetWindowText(m_hello);
+    QTest::mouseClick(Edit("IDC_HASH_TEXT")->viewport(), Qt::LeftButton);
+    ASSERT_EQ(Edit("IDC_HASH_TEXT")->toPlainText().size(), 64);
+    Edit("IDC_HASH_TEXT")->selectAll();
+    QTest::keyClicks(Edit("IDC_HASH_TEXT"), kHelloMd5);
+    VerifyAndWait();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kHelloMd5);
+    EXPECT_EQ(Text("IDC_RESULT_ORIGINAL"), kHelloMd5);
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+    // The focus is back where the user had it.
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("IDOK"));
 
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    EXPECT_FALSE(dialog->isVisible());
-    QElapsedTimer clock;
-    clock.start();
-    dialog.reset();
-    EXPECT_TRUE(platform::StopAllWorkers(std::chrono::milliseconds(500)));
-    EXPECT_LT(clock.elapsed(), 500);
-    // Whatever the worker still queued goes nowhere.
-    QTest::qWait(50);
+    // A box the clipboard filled, and another hash copied before Verify is
+    // pressed from the keyboard: the run checks the box's hash and the box
+    // keeps it.
+    Edit("IDC_HASH_TEXT")->SetWindowText("");
+    test::SetClipboard(kHelloSha1);
+    test::SetClipboard(kHelloSha256);
+    QTest::mouseClick(Edit("IDC_HASH_TEXT")->viewport(), Qt::LeftButton);
+    ASSERT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kHelloSha256);
+    test::SetClipboard(QString(32, 'a'));
+    Find<QWidget>("IDOK")->setFocus();
+    QTest::keyClick(Find<QWidget>("IDOK"), Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }, 60000));
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kHelloSha256);
+    EXPECT_EQ(Text("IDC_RESULT_ORIGINAL"), kHelloSha256);
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+    EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("IDOK"));
+}
+
+TEST_F(VerifyRun, APastedPathWithBlanksAroundItIsVerified) {
+    SetInputs(" " + m_hello + "\n", kHelloMd5);
+    VerifyAndWait();
+    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), m_hello);
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+}
+
+// A file 700 characters deep, and one whose name is not UTF-8: the dialog
+// verifies whatever the command line can.
+std::vector<std::string> AwkwardPaths() {
+    auto folder = test::TempDir();
+    while (folder.string().size() < 640)
+        folder /= std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    std::string deep = (folder / std::string(700 - folder.string().size() - 1, 'f')).string();
+    std::ofstream(deep) << "hello\n";
+    std::string latin1 = (test::TempDir() / "caf\xE9.bin").string();
+    std::ofstream(latin1) << "hello\n";
+    return {deep, latin1};
+}
+
+TEST_F(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
+    for (const std::string& path : AwkwardPaths()) {
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const std::string name = std::filesystem::path(path).filename().string();
+        const QString shown = QString::fromStdString(ToValidUtf8(path));
+
+        test::DropUriList(&dialog(), test::FileUri(path) + "\r\n");
+        EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), shown);
+        Edit("IDC_HASH_TEXT")->SetWindowText(kHelloMd5);
+        VerifyAndWait();
+        EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
+        EXPECT_EQ(Text("IDC_RESULT_FILE"), " " + QString::fromStdString(ToValidUtf8(name)));
+        EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+        EXPECT_EQ(dialog().LastRun().path, path);
+
+        CommandLineRequest request;
+        request.file = path;
+        SetStartupRequest(request);
+        Edit("IDC_FILE_PATH")->SetWindowText("");
+        dialog().LoadCommandLineFile();
+        SetStartupRequest({});
+        EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), shown);
+        Edit("IDC_HASH_TEXT")->SetWindowText(kHelloSha1);
+        VerifyAndWait();
+        EXPECT_TRUE(m_errors.isEmpty());
+        EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+
+        // Edited by hand, the box names what it says (a path over the
+        // limit can be shortened, not lengthened).
+        Edit("IDC_FILE_PATH")->setFocus();
+        Edit("IDC_FILE_PATH")->moveCursor(QTextCursor::End);
+        QTest::keyClick(Edit("IDC_FILE_PATH"), Qt::Key_Backspace);
+        QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+        EXPECT_EQ(m_errors.size(), 1);
+        m_errors.clear();
+    }
 }
 
 } // namespace

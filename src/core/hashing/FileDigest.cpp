@@ -1,0 +1,146 @@
+#include "core/hashing/FileDigest.h"
+
+#include <algorithm>
+#include <memory>
+#include <openssl/evp.h>
+
+#include "core/hashing/BlockReader.h"
+#include "core/hashing/InputFile.h"
+#include "core/hashing/Sha256.h"
+
+namespace tamsel {
+
+void DigestProgress::BeginStep(std::uint64_t fileSize) {
+    m_fileSize = fileSize;
+    m_bytesRead = 0;
+    m_base = m_progressStep * 50;
+}
+
+void DigestProgress::AddBytes(std::uint64_t count) {
+    m_bytesRead += count;
+    // A file that was empty (or shorter) when its size was taken and grew
+    // since would divide by zero or run past its step: hold it at the end.
+    std::uint64_t share = 50;
+    if (m_fileSize != 0 && m_bytesRead < m_fileSize)
+        share = m_bytesRead * 50 / m_fileSize;
+    const int position = m_base + static_cast<int>(share);
+    if (position != m_lastPosition)
+        Report(position);
+}
+
+void DigestProgress::EndStep() {
+    ++m_progressStep;
+    Report(m_progressStep * 50);
+}
+
+void DigestProgress::Report(int position) {
+    m_lastPosition = position;
+    if (m_sink)
+        m_sink(position);
+}
+
+std::string ToHex(const unsigned char* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text(count * 2, '\0');
+    for (std::size_t i = 0; i < count; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+namespace {
+
+// The file is read in blocks of several chunks, ahead of the digest on a
+// helper thread; each block is then handed on chunk by chunk, so the digest
+// and the bar see the same chunks.
+constexpr std::size_t kChunksPerRead = 5;
+
+// Feeds every chunk of the file to consume(data, count) until the end. The
+// step ends at the end of the file and after a failed read too, so the bar
+// does not stop half way; a cancelled run or a failing digest leaves it.
+template <typename Consume>
+DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
+                           Consume&& consume) {
+    progress.BeginStep(file.Size());
+    BlockReader reader(file, kChunksPerRead * kDigestChunkBytes);
+    for (;;) {
+        const BlockReader::Block block = reader.Next();
+        if (block.count <= 0) {
+            progress.EndStep();
+            return block.count == 0 ? DigestStatus::Ok : DigestStatus::ReadFailed;
+        }
+        const auto count = static_cast<std::size_t>(block.count);
+        for (std::size_t offset = 0; offset < count; offset += kDigestChunkBytes) {
+            if (stop.stop_requested())
+                return DigestStatus::Cancelled;
+            const std::size_t length = std::min(kDigestChunkBytes, count - offset);
+            if (!consume(block.data + offset, length))
+                return DigestStatus::ProviderFailed;
+            progress.AddBytes(length);
+        }
+        reader.Release();
+    }
+}
+
+struct EvpContextDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+} // namespace
+
+DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
+                            DigestProgress& progress, std::stop_token stop) {
+    InputFile file;
+    if (!file.Open(utf8Path))
+        return DigestStatus::OpenFailed;
+    Sha256Context context;
+    Sha256Init(&context);
+    const DigestStatus status =
+        ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
+            return Sha256Update(&context, data, static_cast<std::uint32_t>(count)) != 0;
+        });
+    if (status != DigestStatus::Ok)
+        return status;
+    unsigned char digest[kSha256DigestBytes];
+    Sha256Final(digest, &context);
+    hashText = ToHex(digest, sizeof(digest));
+    return DigestStatus::Ok;
+}
+
+DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
+                                  std::string& hashText, DigestProgress& progress,
+                                  std::stop_token stop) {
+    const EVP_MD* algorithm = algorithmId == CALG_MD5    ? EVP_md5()
+                              : algorithmId == CALG_SHA1 ? EVP_sha1()
+                                                         : nullptr;
+    InputFile file;
+    if (!file.Open(utf8Path))
+        return DigestStatus::OpenFailed;
+    std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context(EVP_MD_CTX_new());
+    if (algorithm == nullptr || !context ||
+        EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
+        return DigestStatus::ProviderFailed;
+    const DigestStatus status =
+        ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
+            return EVP_DigestUpdate(context.get(), data, count) == 1;
+        });
+    if (status != DigestStatus::Ok)
+        return status;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return DigestStatus::ProviderFailed;
+    hashText = ToHex(digest, length);
+    return DigestStatus::Ok;
+}
+
+DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
+                      DigestProgress& progress, std::stop_token stop) {
+    if (method == HashMethod::SHA256)
+        return HashFileSha256(utf8Path, hashText, progress, std::move(stop));
+    return HashFileWithProvider(MethodInfo(method).algorithmId, utf8Path, hashText, progress,
+                                std::move(stop));
+}
+
+} // namespace tamsel

@@ -1,0 +1,68 @@
+// Digests of whole files, fed to the digest in 50000-byte chunks, with progress
+// reported as positions of a bar. Runs on whichever thread calls it (the
+// verification worker), with a helper thread of its own that reads ahead; the
+// progress sink is called on the calling thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "core/hashing/HashMethod.h"
+
+namespace tamsel {
+
+inline constexpr std::size_t kDigestChunkBytes = 50000;
+
+enum class DigestStatus {
+    Ok,
+    OpenFailed,     // missing, a folder, not readable, or not a file at all
+    ReadFailed,     // a read failed part way: no digest of a partial file
+    ProviderFailed, // the cryptographic library could not compute the digest
+    Cancelled,      // the stop token was triggered
+};
+
+// The positions of the progress bar during the digest steps of one run. Every
+// step owns 50 positions: step n covers n * 50 to n * 50 + 50.
+class DigestProgress {
+public:
+    using Sink = std::function<void(int position)>;
+
+    explicit DigestProgress(Sink sink = {}) : m_sink(std::move(sink)) {}
+
+    // Count of steps ended in this run.
+    int m_progressStep = 0;
+
+    void BeginStep(std::uint64_t fileSize);
+    // Reports base + read * 50 / size, only when that position changes.
+    void AddBytes(std::uint64_t count);
+    void EndStep();
+
+private:
+    void Report(int position);
+
+    Sink m_sink;
+    std::uint64_t m_fileSize = 0;
+    std::uint64_t m_bytesRead = 0;
+    int m_base = 0;
+    int m_lastPosition = -1;
+};
+
+// Lower-case hexadecimal text of a digest, high four bits of each byte first.
+std::string ToHex(const unsigned char* bytes, std::size_t count);
+
+// SHA256 with Tamsel's own engine. On success hashText receives 64 characters.
+DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
+                            DigestProgress& progress, std::stop_token stop = {});
+
+// MD5 or SHA1 (CALG_MD5 or CALG_SHA1) from the system's cryptographic library.
+DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
+                                  std::string& hashText, DigestProgress& progress,
+                                  std::stop_token stop = {});
+
+// The routine that the method selects.
+DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
+                      DigestProgress& progress, std::stop_token stop = {});
+
+} // namespace tamsel

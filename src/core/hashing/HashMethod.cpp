@@ -1,0 +1,96 @@
+#include "core/hashing/HashMethod.h"
+
+#include <array>
+
+namespace tamsel {
+namespace {
+
+constexpr std::array<HashMethodInfo, 3> kMethods{{
+    {HashMethod::MD5, 32, 16, "MD5 hash detected !", " MD5", CALG_MD5},
+    {HashMethod::SHA1, 40, 20, "SHA1 hash detected !", " SHA1", CALG_SHA1},
+    {HashMethod::SHA256, 64, 32, "SHA256 hash detected !", " SHA256", CALG_SHA_256},
+}};
+
+bool IsTrimmedSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char AsciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+} // namespace
+
+const HashMethodInfo& MethodInfo(HashMethod method) {
+    return kMethods[static_cast<std::size_t>(method)];
+}
+
+std::optional<HashMethod> MethodForLength(std::size_t length) {
+    for (const auto& info : kMethods) {
+        if (info.hexLength == length)
+            return info.method;
+    }
+    return std::nullopt;
+}
+
+std::string TrimWhiteSpace(std::string_view text) {
+    while (!text.empty() && IsTrimmedSpace(text.back()))
+        text.remove_suffix(1);
+    while (!text.empty() && IsTrimmedSpace(text.front()))
+        text.remove_prefix(1);
+    return std::string(text);
+}
+
+std::size_t CharacterCount(std::string_view utf8) {
+    std::size_t count = 0;
+    for (char c : utf8) {
+        // Continuation bytes (10xxxxxx) belong to the character before them.
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    }
+    return count;
+}
+
+std::optional<HashMethod> ClassifyHash(std::string_view trimmed) {
+    const auto method = MethodForLength(trimmed.size());
+    if (!method)
+        return std::nullopt;
+    for (char c : trimmed) {
+        const char lower = AsciiLower(c);
+        const bool hex = (lower >= '0' && lower <= '9') || (lower >= 'a' && lower <= 'f');
+        if (!hex)
+            return std::nullopt;
+    }
+    return method;
+}
+
+const char* HintFor(std::string_view trimmed) {
+    const auto method = ClassifyHash(trimmed);
+    return method ? MethodInfo(*method).hintMessage : kInvalidHashHint;
+}
+
+std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::string_view boxText,
+                                           std::string_view placeholder,
+                                           std::string_view lastAutoFill) {
+    std::string candidate = TrimWhiteSpace(clipboardText);
+    const auto method = ClassifyHash(candidate);
+    if (!method || *method == HashMethod::SHA1)
+        return std::nullopt;
+    const bool boxIsFree = TrimWhiteSpace(boxText).empty() || boxText == placeholder ||
+                           (!lastAutoFill.empty() && boxText == lastAutoFill);
+    if (!boxIsFree)
+        return std::nullopt;
+    return candidate;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace tamsel

@@ -1,0 +1,65 @@
+// The three kinds of hash text Tamsel knows, how a text is recognised as one of
+// them, and the texts that belong to each. Plain functions on plain data: safe to
+// call from any thread.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+enum class HashMethod { MD5, SHA1, SHA256 };
+
+// Identifiers of the Windows cryptographic provider; kept as the values by
+// which a verification run selects its digest routine.
+inline constexpr unsigned CALG_MD5 = 0x8003;
+inline constexpr unsigned CALG_SHA1 = 0x8004;
+inline constexpr unsigned CALG_SHA_256 = 0x800C;
+
+struct HashMethodInfo {
+    HashMethod method;
+    std::size_t hexLength;
+    std::size_t digestBytes;
+    const char* hintMessage;
+    const char* methodLabel; // with its leading blank, as shown and reported
+    unsigned algorithmId;
+};
+
+inline constexpr const char* kInvalidHashHint = "Invalid hash detected !";
+
+const HashMethodInfo& MethodInfo(HashMethod method);
+
+// The method whose hexadecimal text has this many characters, if any.
+std::optional<HashMethod> MethodForLength(std::size_t length);
+
+// Removes blank, tab, line feed, vertical tab, form feed and carriage return
+// from the end and then from the start of the text.
+std::string TrimWhiteSpace(std::string_view text);
+
+// Number of characters (not bytes) of a UTF-8 text: lengths of hash texts are
+// counted as the user sees them.
+std::size_t CharacterCount(std::string_view utf8);
+
+// The method of a trimmed hash text, or nothing when the text is not a hash:
+// its length must be 32, 40 or 64 and every character a hexadecimal digit in
+// either letter case.
+std::optional<HashMethod> ClassifyHash(std::string_view trimmed);
+
+// The hint line's message for a trimmed, non-empty hash text.
+const char* HintFor(std::string_view trimmed);
+
+// What focusing the hash box puts into it from the clipboard, if anything: a
+// trimmed clipboard text that is an MD5 or SHA256 hash (not SHA1: a
+// 40-character text is as often something else), and only while the box
+// holds nothing of the user's own: blanks, the placeholder, or the text of an
+// earlier auto-fill.
+std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::string_view boxText,
+                                           std::string_view placeholder,
+                                           std::string_view lastAutoFill);
+
+// Compares two texts ignoring the case of the letters A to Z only.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+} // namespace tamsel

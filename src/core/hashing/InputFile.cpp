@@ -1,0 +1,145 @@
+#include "core/hashing/InputFile.h"
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tamsel {
+
+#if defined(_WIN32)
+
+namespace {
+std::wstring Widen(const std::string& utf8) {
+    const int length =
+        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
+                        length);
+    return wide;
+}
+} // namespace
+
+InputFile::~InputFile() {
+    Close();
+}
+
+bool InputFile::Open(const std::string& utf8Path) {
+    Close();
+    HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        CloseHandle(handle);
+        return false;
+    }
+    LARGE_INTEGER size{};
+    GetFileSizeEx(handle, &size);
+    m_handle = handle;
+    m_size = static_cast<std::uint64_t>(size.QuadPart);
+    return true;
+}
+
+bool InputFile::IsOpen() const {
+    return m_handle != nullptr;
+}
+
+std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
+    DWORD count = 0;
+    if (!ReadFile(static_cast<HANDLE>(m_handle), buffer, static_cast<DWORD>(capacity), &count,
+                  nullptr))
+        return -1;
+    return count;
+}
+
+void InputFile::Close() {
+    if (m_handle != nullptr)
+        CloseHandle(static_cast<HANDLE>(m_handle));
+    m_handle = nullptr;
+    m_size = 0;
+}
+
+PathKind ClassifyPath(const std::string& utf8Path) {
+    const DWORD attributes = GetFileAttributesW(Widen(utf8Path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::Missing;
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return PathKind::Directory;
+    return PathKind::Readable;
+}
+
+#else
+
+namespace {
+bool IsReadableKind(mode_t mode) {
+    return S_ISREG(mode) || S_ISBLK(mode);
+}
+} // namespace
+
+InputFile::~InputFile() {
+    Close();
+}
+
+bool InputFile::Open(const std::string& utf8Path) {
+    Close();
+    // O_NONBLOCK keeps the open itself from waiting on a FIFO; such a file is
+    // refused right after.
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !IsReadableKind(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
+    if (S_ISBLK(info.st_mode)) {
+        const off_t end = ::lseek(fd, 0, SEEK_END);
+        size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
+        ::lseek(fd, 0, SEEK_SET);
+    }
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_fd = fd;
+    m_size = size;
+    return true;
+}
+
+bool InputFile::IsOpen() const {
+    return m_fd >= 0;
+}
+
+std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t count = ::read(m_fd, buffer, capacity);
+        if (count >= 0)
+            return count;
+        if (errno != EINTR)
+            return -1;
+    }
+}
+
+void InputFile::Close() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_size = 0;
+}
+
+PathKind ClassifyPath(const std::string& utf8Path) {
+    struct stat info {};
+    if (::stat(utf8Path.c_str(), &info) != 0)
+        return PathKind::Missing;
+    if (S_ISDIR(info.st_mode))
+        return PathKind::Directory;
+    return IsReadableKind(info.st_mode) ? PathKind::Readable : PathKind::Special;
+}
+
+#endif
+
+} // namespace tamsel

@@ -1,0 +1,201 @@
+#include "core/report/ReportFile.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+
+#if defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tamsel {
+namespace {
+
+// A temporary file beside the target, created here and now (never one that
+// was planted under the name), and renamed over the target when complete.
+class PendingFile {
+public:
+    explicit PendingFile(const std::string& target) : m_target(target) {}
+    ~PendingFile() { Discard(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    bool Create();
+    bool Write(std::string_view bytes);
+    // Flushes, closes and renames over the target.
+    bool Commit();
+    void Discard();
+
+private:
+    std::string NextName();
+
+    std::string m_target;
+    std::string m_temporary;
+#if defined(_WIN32)
+    std::FILE* m_file = nullptr;
+#else
+    int m_fd = -1;
+#endif
+};
+
+std::string PendingFile::NextName() {
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tamsel-%llx-%x.tmp", ticks, counter++);
+    return m_target + suffix;
+}
+
+#if defined(_WIN32)
+
+bool PendingFile::Create() {
+    for (int attempt = 0; attempt < 16 && m_file == nullptr; ++attempt) {
+        m_temporary = NextName();
+        std::error_code error;
+        if (!std::filesystem::exists(m_temporary, error))
+            m_file = std::fopen(m_temporary.c_str(), "wb");
+    }
+    return m_file != nullptr;
+}
+
+bool PendingFile::Write(std::string_view bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
+}
+
+bool PendingFile::Commit() {
+    const bool closed = std::fflush(m_file) == 0 && std::fclose(m_file) == 0;
+    m_file = nullptr;
+    std::error_code error;
+    if (closed)
+        std::filesystem::rename(m_temporary, m_target, error);
+    if (!closed || error)
+        return false;
+    m_temporary.clear();
+    return true;
+}
+
+void PendingFile::Discard() {
+    if (m_file != nullptr)
+        std::fclose(m_file);
+    m_file = nullptr;
+    if (!m_temporary.empty())
+        std::remove(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+#else
+
+bool PendingFile::Create() {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        m_temporary = NextName();
+        m_fd =
+            ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (m_fd >= 0)
+            return true;
+        if (errno != EEXIST)
+            break;
+    }
+    m_temporary.clear();
+    return false;
+}
+
+bool PendingFile::Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(m_fd, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+bool PendingFile::Commit() {
+    // On the disk before the name points at it, so that a crash leaves the
+    // old report or the new one, never an empty file.
+    const bool synced = ::fsync(m_fd) == 0;
+    const bool closed = ::close(m_fd) == 0;
+    m_fd = -1;
+    if (!synced || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return false;
+    m_temporary.clear();
+    return true;
+}
+
+void PendingFile::Discard() {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_temporary.empty())
+        ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+#endif
+
+// A name that a report may replace: nothing yet, or a regular file (a link
+// is replaced by the report, never written through).
+bool MayReplace(const std::string& path) {
+#if defined(_WIN32)
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+#else
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT;
+    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
+#endif
+}
+
+} // namespace
+
+bool PathExists(const std::string& path) {
+#if defined(_WIN32)
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+#else
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+#endif
+}
+
+ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const ReportValues& values,
+                            const std::string& bannerPath, std::string_view bannerDib) {
+    if (!MayReplace(path))
+        return ReportWrite::NotCreated;
+    PendingFile file(path);
+    if (!file.Create())
+        return ReportWrite::NotCreated;
+    std::string bytes;
+    if (kind == ReportKind::Html) {
+        // Whatever becomes of the banner, the page is written; a missing
+        // picture only shows as such.
+        SaveBannerBitmap(bannerPath, bannerDib);
+        bytes = BuildHtmlReport(values, bannerPath);
+    } else {
+        bytes = BuildTextReport(values);
+    }
+    return file.Write(bytes) && file.Commit() ? ReportWrite::Written : ReportWrite::NotWritten;
+}
+
+const char* ReportFailureMessage(ReportKind kind, ReportWrite result) {
+    if (result == ReportWrite::NotWritten)
+        return "Failed to write the hash result into the file.\nMake sure there is enough free "
+               "space where you save it.";
+    return kind == ReportKind::Html
+               ? "Failed to create file for saving the hash result.\nMake sure you have "
+                 "specified valid output file path."
+               : "Failed to create file for saving the Hash comparison result.\nMake sure you "
+                 "have specified valid file path.";
+}
+
+} // namespace tamsel

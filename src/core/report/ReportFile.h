@@ -1,0 +1,34 @@
+// Writing a report file: the bytes go to a temporary file beside the target,
+// which is renamed into place only once every byte is written and flushed,
+// so a failed write leaves an earlier file of that name as it was and no
+// partial report behind. Paths are the system's bytes. Safe on any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/report/ExportPath.h"
+#include "core/report/Reports.h"
+
+namespace tamsel {
+
+enum class ReportWrite {
+    Written,
+    NotCreated, // the folder is missing or closed, or the name is taken by a folder or device
+    NotWritten, // writing, flushing or renaming failed (a full disk, say)
+};
+
+// Creates or replaces the file at path with the report of kind for values.
+// An HTML report first stores the banner picture (bannerDib, a
+// device-independent bitmap) at bannerPath, once per version, and refers to
+// it; nothing is stored when the report cannot be created.
+ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const ReportValues& values,
+                            const std::string& bannerPath, std::string_view bannerDib);
+
+// The message for a report that could not be created or written.
+const char* ReportFailureMessage(ReportKind kind, ReportWrite result);
+
+// True when a file, folder or link of that name exists.
+bool PathExists(const std::string& path);
+
+} // namespace tamsel

@@ -1,0 +1,46 @@
+// The rules of the Verify command: which inputs it accepts and with which
+// message it refuses the others, and how a path is named to the user.
+// Plain functions: safe on any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/hashing/HashMethod.h"
+
+namespace tamsel {
+
+enum class InputProblem {
+    None,
+    PathTooShort, // fewer than 3 characters
+    FileMissing,  // no such path, or a folder
+    NotAFile,     // a FIFO, socket or character device: reading it could block forever
+    HashEmpty,
+    HashLength, // not 32, 40 or 64 characters
+};
+
+struct InputCheck {
+    InputProblem problem = InputProblem::None;
+    std::string path;         // the file to read: the path as given, or trimmed (below)
+    std::string originalHash; // the hash text, trimmed
+    HashMethod method = HashMethod::MD5;
+};
+
+// Checks the path (the system's bytes, as given) and the hash text, in this
+// order; the first failing check wins. A path that does not exist as given
+// but does once the blanks and line breaks around it are trimmed (a pasted
+// path often carries them) names the trimmed file.
+InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText);
+
+// The message that tells the user of a problem; empty for None.
+const char* MessageFor(InputProblem problem);
+
+// The bytes as UTF-8 text, each byte that is not part of a valid UTF-8
+// sequence shown as U+FFFD: how a path the system gave as bytes is shown and
+// reported.
+std::string ToValidUtf8(std::string_view bytes);
+
+// One blank and the file's name: what follows the path's last separator.
+std::string FileLabel(std::string_view path);
+
+} // namespace tamsel

@@ -1,0 +1,90 @@
+#include "gui/app/AboutDlg.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "core/app/Settings.h"
+#include "gui/app/DialogFont.h"
+#include "gui/app/DialogTemplate.h"
+#include "gui/app/Resource.h"
+#include "gui/app/Resources.h"
+#include "gui/controls/StaticHyperLink.h"
+
+namespace tamsel {
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    EnsureResources();
+    setWindowTitle(QStringLiteral("About Tamsel"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(UnitsToPixelsX(kAboutDialogUnitsWidth), UnitsToPixelsY(kAboutDialogUnitsHeight));
+
+    for (const ControlTemplate& row : AboutDialogTemplate()) {
+        QWidget* widget = nullptr;
+        switch (row.id) {
+        case IDC_ABOUT_SITE_LINK:
+            m_siteLink = new CStaticHyperLink(row.id, this);
+            m_siteLink->setText(QString::fromUtf8(SITE_HOST));
+            widget = m_siteLink;
+            break;
+        case IDC_ABOUT_TITLE:
+        case IDC_ABOUT_DESCRIPTION: {
+            auto* label = new QLabel(QString::fromUtf8(row.text), this);
+            label->setTextFormat(Qt::PlainText);
+            if (row.id == IDC_ABOUT_TITLE)
+                m_title = label;
+            widget = label;
+            break;
+        }
+        default:
+            if (row.kind == ControlKind::Picture) {
+                auto* picture = new QLabel(this);
+                picture->setPixmap(QPixmap(QStringLiteral(":/images/about.png")));
+                widget = picture;
+            } else {
+                auto* line = new QFrame(this);
+                line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+                widget = line;
+            }
+            break;
+        }
+        widget->setObjectName(QString::fromLatin1(row.name));
+        widget->setAccessibleName(row.id == IDC_ABOUT_SITE_LINK ? QStringLiteral("Product page")
+                                                                : QString::fromUtf8(row.text));
+        widget->setGeometry(UnitsToPixelsX(row.x), UnitsToPixelsY(row.y), UnitsToPixelsX(row.width),
+                            UnitsToPixelsY(row.height));
+        if (row.kind == ControlKind::Picture)
+            widget->resize(64, 64); // a picture control takes its bitmap's size
+        if (row.style & StyleHidden)
+            widget->hide();
+        widget->setFocusPolicy(Qt::NoFocus);
+    }
+    OnInitDialog();
+}
+
+bool CAboutDlg::OnInitDialog() {
+    m_siteLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
+    m_siteLink->m_tipEnabled = true;
+    m_siteLink->SetTipText(QStringLiteral("Click here to get the latest version of Tamsel"));
+    // The box draws its link blue whether or not the pointer is over it.
+    m_siteLink->SetColourOverride(MakeColorRef(0, 0, 255));
+
+    m_titleFont = FontWithCellHeight(font(), 16, QFont::Bold);
+    m_title->setFont(m_titleFont);
+    FitLabelToText(m_title);
+    FitLabelToText(m_siteLink);
+    return true;
+}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* event) {
+    // The box has no buttons: Enter closes it like Escape.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace tamsel

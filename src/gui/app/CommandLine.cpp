@@ -1,0 +1,153 @@
+#include "gui/app/CommandLine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QNetworkProxyFactory>
+#include <QSettings>
+
+#include "core/app/Settings.h"
+#include "core/verify/HeadlessVerify.h"
+#include "gui/app/Resources.h"
+#include "gui/platform/Workers.h"
+#include "gui/report/ReportFiles.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace tamsel {
+namespace {
+
+void PrintUsage(std::FILE* stream) {
+    std::fprintf(stream,
+                 "Usage: tamsel [--] [FILE]\n"
+                 "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
+                 "       tamsel --version | --help\n"
+                 "\n"
+                 "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
+                 "Name the file, paste the MD5, SHA1 or SHA256 hash text from the download\n"
+                 "page and press \"Verify Hash\".\n"
+                 "\n"
+                 "  FILE             put this file's path into the path box\n"
+                 "  --verify         verify FILE against HASH without a window: prints the\n"
+                 "                   file name, hash method, both hashes and the result;\n"
+                 "                   exit status 0 when they match, 1 when they differ, 2\n"
+                 "                   when the inputs are wrong or the file cannot be read\n"
+                 "  --report REPORT  with --verify, also write the report: HTML for a name\n"
+                 "                   ending in .html, plain text otherwise\n"
+                 "  --               end of options: what follows is FILE (and HASH), even\n"
+                 "                   when it starts with a dash\n"
+                 "  --version        print the version and exit\n"
+                 "  --help           print this help and exit\n");
+}
+
+CommandLineRequest& TheRequest() {
+    static CommandLineRequest request;
+    return request;
+}
+
+bool HasDisplay() {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+} // namespace
+
+const CommandLineRequest& StartupRequest() {
+    return TheRequest();
+}
+void SetStartupRequest(CommandLineRequest request) {
+    TheRequest() = std::move(request);
+}
+
+std::optional<int> HandleEarlyOptions(int argc, char* argv[]) {
+    using Action = CommandLineRequest::Action;
+    const CommandLineRequest request =
+        ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    switch (request.action) {
+    case Action::Version:
+        std::printf("Tamsel %s\n", APP_VERSION);
+        return 0;
+    case Action::Help:
+        PrintUsage(stdout);
+        return 0;
+    case Action::Usage:
+        std::fprintf(stderr, "tamsel: %s\n\n", request.error.c_str());
+        PrintUsage(stderr);
+        return 2;
+    case Action::Verify: {
+        HeadlessOutput output;
+        output.showProgress = isatty(fileno(stderr)) != 0;
+        ReportWriter writeReport;
+        if (!request.report.empty()) {
+            writeReport = [&request](const VerifySession& session) {
+                const ReportKind kind = ReportKindForPath(request.report);
+                const ReportWrite result =
+                    WriteReportWithBanner(request.report, kind, ReportValuesFor(session));
+                return result == ReportWrite::Written
+                           ? std::string()
+                           : std::string(ReportFailureMessage(kind, result));
+            };
+        }
+        return RunHeadlessVerify(*request.file, request.hash, writeReport, output);
+    }
+    case Action::Run:
+        break;
+    }
+    SetStartupRequest(request);
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "tamsel: no graphical display is available (DISPLAY and "
+                             "WAYLAND_DISPLAY are not set).\n"
+                             "Start it from a desktop session, or under a virtual display:\n"
+                             "  xvfb-run -a tamsel [FILE]\n");
+        return 1;
+    }
+    return std::nullopt;
+}
+
+void PrepareApplication(QApplication& application) {
+    EnsureResources();
+    application.setApplicationName(QStringLiteral("Tamsel"));
+    application.setApplicationVersion(QString::fromUtf8(APP_VERSION));
+    application.setDesktopFileName(QStringLiteral("tamsel"));
+#if !defined(Q_OS_WIN)
+    // Tamsel keeps no settings, and the toolkit keeps none on its behalf
+    // either (the file chooser would write its history to
+    // ~/.config/QtProject.conf): its settings lead to a folder that cannot
+    // exist.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("/dev/null/tamsel-keeps-no-settings"));
+#endif
+    // The update check goes through the proxy the system is set up with.
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    application.setWindowIcon(AppIcon());
+}
+
+int FinishApplication() {
+    // The workers were told to stop when the dialog closed; a worker stuck in
+    // a system call must not keep the process alive, nor run on while the
+    // libraries it uses are torn down.
+    if (!platform::StopAllWorkers(std::chrono::milliseconds(300))) {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    return 0;
+}
+
+} // namespace tamsel

@@ -1,0 +1,483 @@
+#include "gui/app/MarrowbyDlg.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include "core/app/Settings.h"
+#include "gui/app/AboutDlg.h"
+#include "gui/app/CommandLine.h"
+#include "gui/app/DialogFont.h"
+#include "gui/app/DialogTemplate.h"
+#include "gui/app/ExplorerVerb.h"
+#include "gui/app/Resource.h"
+#include "gui/app/Resources.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/controls/EditBox.h"
+#include "gui/controls/StaticHyperLink.h"
+#include "gui/platform/Platform.h"
+#include "gui/platform/Workers.h"
+#include "gui/update/UpdateCheck.h"
+
+#if defined(Q_OS_WIN)
+#include <windows.h>
+#endif
+
+namespace tamsel {
+namespace {
+
+const char* const kAboutMenuText = "&About Tamsel...";
+
+bool IsLinkId(int id) {
+    return id == IDC_HELP_LINK || id == IDC_ABOUT_LINK || id == IDC_UPDATE_LINK ||
+           id == IDC_TOOLS_LINK;
+}
+
+// The labels whose colours the dialog chooses when they are painted.
+bool IsColouredLabelId(int id) {
+    switch (id) {
+    case IDC_PATH_LABEL:
+    case IDC_HASH_LABEL:
+    case IDC_FILE_NAME_LABEL:
+    case IDC_GENERATED_LABEL:
+    case IDC_METHOD_LABEL:
+    case IDC_ORIGINAL_LABEL:
+    case IDC_VERDICT_LABEL:
+    case IDC_RESULT_VERDICT:
+    case IDC_HASH_HINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString AccessibleNameFor(const ControlTemplate& row) {
+    switch (row.id) {
+    case IDC_BANNER:
+        return QStringLiteral("Tamsel banner");
+    case IDC_BADGE:
+        return QStringLiteral("Tamsel badge");
+    case IDC_UPDATE_LINK:
+        return QStringLiteral("Update notice");
+    case IDC_FILE_PATH:
+        return QStringLiteral("Download File Path");
+    case IDC_HASH_TEXT:
+        return QStringLiteral("Hash Text");
+    case IDC_BROWSE:
+        return QStringLiteral("Browse for the download file");
+    case IDC_PROGRESS:
+        return QStringLiteral("Progress");
+    case IDC_RESULT_FILE:
+        return QStringLiteral("File name");
+    case IDC_RESULT_METHOD:
+        return QStringLiteral("Hash Method");
+    case IDC_RESULT_ORIGINAL:
+        return QStringLiteral("Original Hash");
+    case IDC_RESULT_GENERATED:
+        return QStringLiteral("Generated Hash");
+    case IDC_RESULT_VERDICT:
+        return QStringLiteral("Result of Verification");
+    default:
+        break;
+    }
+    if (row.kind == ControlKind::GroupBox && QString::fromUtf8(row.text).isEmpty())
+        return QStringLiteral("Input");
+    return QString::fromUtf8(row.text).remove(QLatin1Char('&'));
+}
+
+QLabel* MakeLabel(const ControlTemplate& row, QWidget* parent) {
+    QLabel* label = nullptr;
+    if (IsLinkId(row.id))
+        label = new CStaticHyperLink(row.id, parent);
+    else if (IsColouredLabelId(row.id))
+        label = new CColourLabel(parent);
+    else
+        label = new QLabel(parent);
+    // Texts that come from files and users are never read as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QString::fromUtf8(row.text));
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (row.kind == ControlKind::TextRight)
+        horizontal = Qt::AlignRight;
+    else if (row.kind == ControlKind::TextCentre)
+        horizontal = Qt::AlignHCenter;
+    label->setAlignment(horizontal | Qt::AlignVCenter);
+    if (row.style & StyleBorder) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+        label->setIndent(3);
+    } else if (row.style & StyleDoubleBorder) {
+        label->setFrameStyle(QFrame::WinPanel | QFrame::Raised);
+    }
+    return label;
+}
+
+} // namespace
+
+CMarrowbyDlg::CMarrowbyDlg(QWidget* parent) : QDialog(parent) {
+    m_appIcon = AppIcon();
+}
+
+CMarrowbyDlg::~CMarrowbyDlg() {
+    // A run still under way stops at its next chunk; its results go nowhere.
+    if (m_runStop.stop_possible())
+        m_runStop.request_stop();
+    if (m_updateStop.stop_possible())
+        m_updateStop.request_stop();
+}
+
+int CMarrowbyDlg::DoModal() {
+    Create();
+    return exec();
+}
+
+void CMarrowbyDlg::Create() {
+    if (m_created)
+        return;
+    m_created = true;
+    CreateControls();
+    OnInitDialog();
+}
+
+void CMarrowbyDlg::CreateControls() {
+    setWindowTitle(QStringLiteral("Tamsel - ") + QString::fromUtf8(SITE_HOST));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    setFont(DialogFont());
+    setFixedSize(UnitsToPixelsX(kMainDialogUnitsWidth), UnitsToPixelsY(kMainDialogUnitsHeight));
+    setSizeGripEnabled(false);
+
+    QList<QWidget*> tabOrder;
+    QList<QGroupBox*> groups;
+    for (const ControlTemplate& row : MainDialogTemplate()) {
+        QWidget* widget = nullptr;
+        const QString text = QString::fromUtf8(row.text);
+        switch (row.kind) {
+        case ControlKind::DefaultButton:
+        case ControlKind::Button: {
+            auto* button = new QPushButton(text, this);
+            button->setDefault(row.kind == ControlKind::DefaultButton);
+            widget = button;
+            break;
+        }
+        case ControlKind::Picture: {
+            auto* picture = new QLabel(this);
+            picture->setScaledContents(true);
+            if (row.style & StyleSunken)
+                picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            widget = picture;
+            break;
+        }
+        case ControlKind::TextLeft:
+        case ControlKind::TextRight:
+        case ControlKind::TextCentre:
+            widget = MakeLabel(row, this);
+            break;
+        case ControlKind::GroupBox:
+            groups.append(new QGroupBox(text, this));
+            widget = groups.back();
+            break;
+        case ControlKind::EditBox:
+            widget = new CEditBox(this);
+            break;
+        case ControlKind::ProgressBar: {
+            auto* bar = new QProgressBar(this);
+            bar->setTextVisible(false);
+            widget = bar;
+            break;
+        }
+        case ControlKind::EtchedLine:
+            break;
+        }
+        if (widget == nullptr)
+            continue;
+        if (row.id > 0)
+            m_controls.insert(row.id, widget);
+        widget->setObjectName(QString::fromLatin1(row.name));
+        widget->setAccessibleName(AccessibleNameFor(row));
+        widget->setGeometry(UnitsToPixelsX(row.x), UnitsToPixelsY(row.y), UnitsToPixelsX(row.width),
+                            UnitsToPixelsY(row.height));
+        if (row.style & StyleHidden)
+            widget->hide();
+        if (row.style & StyleTabStop)
+            tabOrder.append(widget);
+        else
+            widget->setFocusPolicy(Qt::NoFocus);
+    }
+    // Group boxes only frame the controls in front of them.
+    for (QGroupBox* group : groups)
+        group->lower();
+    for (qsizetype i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    BindControls();
+
+    // A picture control takes the size of its bitmap when it is created.
+    const QPixmap banner(QStringLiteral(":/images/banner.png"));
+    m_banner->setPixmap(banner);
+    m_banner->resize(banner.size());
+    const QPixmap badge(QStringLiteral(":/images/badge.png"));
+    m_badge->setPixmap(badge);
+    m_badge->resize(badge.size());
+
+    // The black labels, the verdict and the hint take their colours from the
+    // dialog at each paint.
+    for (int id : {IDC_PATH_LABEL, IDC_HASH_LABEL, IDC_FILE_NAME_LABEL, IDC_GENERATED_LABEL,
+                   IDC_METHOD_LABEL, IDC_ORIGINAL_LABEL, IDC_VERDICT_LABEL}) {
+        Control<CColourLabel>(id)->SetColourQuery([] { return kBlack; });
+    }
+    m_resultVerdict->SetColourQuery([this] { return m_verdictColor; });
+    m_hashHint->SetColourQuery([this] { return m_hintColor; });
+
+    ConnectHandlers();
+}
+
+template <typename T> T* CMarrowbyDlg::Control(int controlId) const {
+    // The template decides each control's class; a mismatch is a fault in
+    // the template, caught here rather than as a wrong cast later.
+    T* control = qobject_cast<T*>(m_controls.value(controlId));
+    Q_ASSERT_X(control != nullptr, "CMarrowbyDlg::Control", "control of another class");
+    return control;
+}
+
+void CMarrowbyDlg::BindControls() {
+    m_verifyButton = Control<QPushButton>(IDOK);
+    m_banner = Control<QLabel>(IDC_BANNER);
+    m_exportButton = Control<QPushButton>(IDC_EXPORT);
+    m_exportTextButton = Control<QPushButton>(IDC_EXPORT_TEXT);
+    m_helpLink = Control<CStaticHyperLink>(IDC_HELP_LINK);
+    m_aboutLink = Control<CStaticHyperLink>(IDC_ABOUT_LINK);
+    m_updateLink = Control<CStaticHyperLink>(IDC_UPDATE_LINK);
+    m_filePath = Control<CEditBox>(IDC_FILE_PATH);
+    m_browseButton = Control<QPushButton>(IDC_BROWSE);
+    m_progress = Control<QProgressBar>(IDC_PROGRESS);
+    m_hashText = Control<CEditBox>(IDC_HASH_TEXT);
+    m_resultVerdict = Control<CColourLabel>(IDC_RESULT_VERDICT);
+    m_resultMethod = Control<QLabel>(IDC_RESULT_METHOD);
+    m_resultFile = Control<QLabel>(IDC_RESULT_FILE);
+    m_resultGenerated = Control<QLabel>(IDC_RESULT_GENERATED);
+    m_resultOriginal = Control<QLabel>(IDC_RESULT_ORIGINAL);
+    m_badge = Control<QLabel>(IDC_BADGE);
+    m_hashHint = Control<CColourLabel>(IDC_HASH_HINT);
+    m_toolsLink = Control<CStaticHyperLink>(IDC_TOOLS_LINK);
+}
+
+QWidget* CMarrowbyDlg::GetDlgItem(int controlId) const {
+    return m_controls.value(controlId);
+}
+
+bool CMarrowbyDlg::OnInitDialog() {
+#if defined(Q_OS_WIN)
+    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
+        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuA(menu, MF_STRING, ID_SYSMENU_ABOUT, kAboutMenuText);
+    }
+#endif
+    setWindowIcon(m_appIcon);
+    SetupControls();
+    setAcceptDrops(true);
+    RegisterExplorerVerb();
+    LoadCommandLineFile();
+
+    m_bannerWidth = static_cast<unsigned>(m_banner->width());
+    m_bannerHeight = static_cast<unsigned>(m_banner->height());
+    const auto clientWidth = static_cast<unsigned>(width());
+    m_banner->resize(static_cast<int>(clientWidth),
+                     static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
+    m_banner->show();
+
+    StartUpdateCheck();
+    m_verifyButton->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void CMarrowbyDlg::StartUpdateCheck() {
+    auto check = std::make_unique<UpdateCheck>(FeedUrl());
+    connect(check.get(), &UpdateCheck::noticeReady, this, &CMarrowbyDlg::OnUpdateNotice,
+            Qt::QueuedConnection);
+    // Not started: no notice, and nothing to tell.
+    platform::StartJob(std::move(check), &UpdateCheck::UpdateCheckThread, &m_updateStop);
+}
+
+void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {
+    m_updateLink->setText(notice);
+    FitLabelToText(m_updateLink);
+}
+
+bool CMarrowbyDlg::SetupControls() {
+    m_filePath->setToolTip(QStringLiteral("You can also Drag and Drop your file here"));
+    m_hashText->setToolTip(
+        QStringLiteral("Enter MD5 or SHA1 or SHA256 hash for the above download file"));
+
+    m_filePath->SetLimitText(520);
+    m_hashText->SetLimitText(100);
+
+    m_progress->setRange(1, 100);
+    SetProgressPosition(0);
+
+    m_linkFont = FontWithCellHeight(font(), 14, QFont::Bold);
+    m_helpLink->setFont(m_linkFont);
+    m_aboutLink->setFont(m_linkFont);
+
+    m_aboutLink->m_notifyParent = true;
+
+    m_helpLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
+    m_helpLink->m_tipEnabled = true;
+    m_helpLink->SetTipText(QStringLiteral("Get More Help on Tamsel"));
+
+    m_noticeFont = m_linkFont;
+    m_updateLink->setFont(m_noticeFont);
+    m_updateLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
+    m_updateLink->m_tipEnabled = true;
+    m_updateLink->m_normalColor = MakeColorRef(255, 255, 255);
+    m_updateLink->SetTipText(QStringLiteral("Download New Version of Tamsel"));
+
+    m_toolsLink->setFont(m_noticeFont);
+    m_toolsLink->SetTargetUrl(QString::fromUtf8(TOOLS_PAGE_URL));
+    m_toolsLink->m_tipEnabled = true;
+    m_toolsLink->m_normalColor = MakeColorRef(0, 0, 0);
+    m_toolsLink->m_hoverColor = MakeColorRef(255, 0, 0);
+    m_toolsLink->SetTipText(QStringLiteral("Click here to download more Free Tools from Fenwold"));
+
+    struct ButtonSetup {
+        QPushButton* button;
+        const char* tip;
+        int normalIcon, disabledIcon, hotIcon, iconSize;
+    };
+    const ButtonSetup buttons[] = {
+        {m_verifyButton, "Click here to start the File Hash Comparison operation", 141, 160, 144,
+         24},
+        {m_browseButton, "Select a First File for Hash comparison", 149, 159, 154, 16},
+        {m_exportButton, "Save file hash comparison result to HTML/Text file", 142, 157, 143, 18},
+    };
+    m_verifyButton->setFont(FontWithCellHeight(font(), 12, QFont::DemiBold));
+    for (const ButtonSetup& setup : buttons) {
+        setup.button->setToolTip(QString::fromUtf8(setup.tip));
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.normalIcon), QSize(),
+                     QIcon::Normal);
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.disabledIcon), QSize(),
+                     QIcon::Disabled);
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.hotIcon), QSize(), QIcon::Active);
+        setup.button->setIcon(icon);
+        setup.button->setIconSize(QSize(setup.iconSize, setup.iconSize));
+    }
+
+    m_exportTextButton->setEnabled(false);
+    m_exportButton->setEnabled(false);
+
+    m_verdictFont = FontWithCellHeight(font(), 24, QFont::Bold);
+    m_resultVerdict->setFont(m_verdictFont);
+
+    // Fonts other than the ones the layout was drawn with must not clip a
+    // label's text.
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (label->frameShape() == QFrame::NoFrame && label->pixmap().isNull())
+            FitLabelToText(label);
+    }
+
+    m_filePath->SetWindowText(QString::fromUtf8(kPathPlaceholder));
+    m_hashText->SetWindowText(QString::fromUtf8(kHashPlaceholder));
+    return true;
+}
+
+void CMarrowbyDlg::ConnectHandlers() {
+    connect(m_hashText, &CEditBox::userEdited, this, &CMarrowbyDlg::OnHashTextChange);
+    connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
+    connect(m_verifyButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnVerify);
+    connect(m_browseButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnBrowse);
+    connect(m_exportButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExport);
+    connect(m_exportTextButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExportText);
+    // The badge reports clicks; the banner, which the links lie on, does not.
+    m_badge->installEventFilter(this);
+    connect(m_aboutLink, &CStaticHyperLink::linkClicked, this,
+            [this](int controlId) { OnLinkClicked(controlId); });
+}
+
+bool CMarrowbyDlg::LoadCommandLineFile() {
+#if defined(Q_OS_WIN)
+    const auto file = ParseWindowsCommandLine(GetCommandLineA());
+#else
+    const auto& file = StartupRequest().file;
+#endif
+    if (!file)
+        return false;
+    SetPathFromProgram(*file);
+    return true;
+}
+
+bool CMarrowbyDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_badge && event->type() == QEvent::MouseButtonRelease) {
+        OnOpenProductPage();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CMarrowbyDlg::SetProgressPosition(int position) {
+    // A position below the range shows the bar empty, one above it full.
+    if (position < m_progress->minimum())
+        m_progress->reset();
+    else
+        m_progress->setValue(std::min(position, m_progress->maximum()));
+}
+
+QRect RepaintBehindArea(const QRect& labelOnScreen, const QPoint& frameCorner, int topMargin) {
+    QRect area = labelOnScreen.translated(-frameCorner);
+    area.setLeft(area.left() - 50);
+    area.setTop(area.top() - topMargin);
+    area.setRight(area.right() + 50);
+    return area;
+}
+
+void CMarrowbyDlg::RepaintBehind(QWidget* label, int topMargin) {
+    const QRect labelOnScreen(label->mapToGlobal(QPoint(0, 0)), label->size());
+    repaint(RepaintBehindArea(labelOnScreen, frameGeometry().topLeft(), topMargin));
+}
+
+void CMarrowbyDlg::OnSysCommand(int commandId) {
+    if ((commandId & 0xFFF0) == ID_SYSMENU_ABOUT) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+}
+
+int CMarrowbyDlg::OnLinkClicked(int controlId, int) {
+    if (controlId == IDC_ABOUT_LINK) {
+        CAboutDlg about(this);
+        about.exec();
+    }
+    return 0;
+}
+
+void CMarrowbyDlg::contextMenuEvent(QContextMenuEvent* event) {
+#if defined(Q_OS_WIN)
+    QDialog::contextMenuEvent(event);
+#else
+    // Where there is no system menu to extend, the About item lives here.
+    QMenu menu(this);
+    QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
+    about->setObjectName(QStringLiteral("ID_SYSMENU_ABOUT"));
+    if (menu.exec(event->globalPos()) == about)
+        OnSysCommand(ID_SYSMENU_ABOUT);
+#endif
+}
+
+#if defined(Q_OS_WIN)
+bool CMarrowbyDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
+    auto* msg = static_cast<MSG*>(message);
+    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == ID_SYSMENU_ABOUT) {
+        OnSysCommand(static_cast<int>(msg->wParam));
+        *result = 0;
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+#endif
+
+} // namespace tamsel

@@ -1,0 +1,188 @@
+// Tamsel's one window: the path of the downloaded file, the published hash, the
+// Verify command, the result area, the export button and the links. Lives on
+// the user-interface thread; workers reach it only through queued signals.
+//
+// The dialog's handlers live beside this file, one file for each group:
+//   MarrowbyDlg.cpp            creation, initialisation, links, system menu
+//   MarrowbyDlgHashText.cpp    the hash box: hint line and clipboard auto-fill
+//   MarrowbyDlgVerify.cpp      the Verify command and the result area
+//   MarrowbyDlgFileInput.cpp   the path box: drops, Browse, command line
+//   MarrowbyDlgExport.cpp      the reports and the Export commands
+// What a run verified and found is held by one VerifySession (src/core);
+// the result area and both reports show it and nothing else.
+#pragma once
+
+#include <QDialog>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <stop_token>
+#include <string>
+
+#include "core/report/ExportPath.h"
+#include "core/verify/VerifySession.h"
+#include "gui/controls/ColorRef.h"
+
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace tamsel {
+
+class CColourLabel;
+class CEditBox;
+class CStaticHyperLink;
+
+// The texts the two boxes start with: ordinary text, not hints that vanish.
+inline constexpr const char* kPathPlaceholder = "<Drag & Drop your downloaded file here>";
+inline constexpr const char* kHashPlaceholder =
+    "<Enter MD5 or SHA1 or SHA256 hash for the above download file>";
+
+// The area that RepaintBehind repaints: the label's rectangle relative to the
+// corner of the dialog's frame (not its client area), widened by 50 pixels to
+// the left and right and raised by topMargin, its bottom edge kept.
+QRect RepaintBehindArea(const QRect& labelOnScreen, const QPoint& frameCorner, int topMargin);
+
+class CMarrowbyDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CMarrowbyDlg(QWidget* parent = nullptr);
+    ~CMarrowbyDlg() override;
+
+    // Creates the controls from the template and runs the initialisation; the
+    // modal run does this first. Tests call it and show the dialog themselves.
+    void Create();
+    int DoModal();
+
+    // The control with this identifier (for the handlers and for tests).
+    QWidget* GetDlgItem(int controlId) const;
+
+    // The last run that gave a verdict: what Export writes.
+    const VerifySession& LastRun() const { return m_lastRun; }
+    bool VerifySucceeded() const { return m_verifySucceeded; }
+    COLORREF VerdictColor() const { return m_verdictColor; }
+    COLORREF HintColor() const { return m_hintColor; }
+
+    // Repaints the dialog's background behind a label drawn without a
+    // background of its own, so that its old text disappears.
+    void RepaintBehind(QWidget* label, int topMargin);
+    // The progress bar's position; below its range it shows empty.
+    void SetProgressPosition(int position);
+
+public slots:
+    void OnSysCommand(int commandId);
+    int OnLinkClicked(int controlId, int extra = 0);
+
+    // The hash text box and its hint line.
+    void OnHashTextChange();
+    void OnHashTextSetFocus();
+    void ClassifyHashText(QString text);
+    void ShowHashHint(const QString& text);
+
+    // The Verify command and its run.
+    void OnVerify();
+    void OnVerifyFinished(const tamsel::VerifySession& session);
+
+    // File input.
+    void OnBrowse();
+    void ResetResultArea();
+    void OnOpenProductPage();
+    // Puts the file named on the command line into the path box.
+    bool LoadCommandLineFile();
+    // Puts a path (the system's bytes) into the path box, whole; the box
+    // stands for exactly that file until the user edits it.
+    void SetPathFromProgram(const std::string& systemPath);
+    // The file the path box names, as the system's bytes.
+    std::string PathInBox() const;
+
+    // The reports of the last run and the Export commands. The writers return
+    // 1 when the file was written, 0 after telling the user why not.
+    int WriteHtmlReport(const QString& path);
+    int WriteTextReport(const QString& path);
+    void OnExport();
+    void OnExportText();
+
+    // Shows the update check's notice in the update link.
+    void OnUpdateNotice(const QString& notice);
+
+protected:
+    bool OnInitDialog();
+    bool SetupControls();
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+#if defined(Q_OS_WIN)
+    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
+#endif
+
+private:
+    void CreateControls();
+    void BindControls();
+    void ConnectHandlers();
+    void ShowSession(const VerifySession& session);
+    void UnlockAfterRun();
+    void StartUpdateCheck();
+    int WriteReport(const QString& path, ReportKind kind);
+    // Asks before an existing file is replaced; false keeps it.
+    bool MayReplace(const QString& path);
+    template <typename T> T* Control(int controlId) const;
+
+    QIcon m_appIcon;
+    QFont m_linkFont;
+    QFont m_noticeFont;
+    QFont m_verdictFont;
+    bool m_verifySucceeded = false;
+    COLORREF m_verdictColor = kBlack;
+    QLabel* m_banner = nullptr;
+    unsigned m_bannerWidth = 0;
+    unsigned m_bannerHeight = 0;
+    COLORREF m_hintColor = kBlack;
+
+    QPushButton* m_verifyButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QPushButton* m_exportTextButton = nullptr;
+    CStaticHyperLink* m_helpLink = nullptr;
+    CStaticHyperLink* m_aboutLink = nullptr;
+    CStaticHyperLink* m_updateLink = nullptr;
+    CEditBox* m_filePath = nullptr;
+    QPushButton* m_browseButton = nullptr;
+    QProgressBar* m_progress = nullptr;
+    CEditBox* m_hashText = nullptr;
+    CColourLabel* m_resultVerdict = nullptr;
+    QLabel* m_resultMethod = nullptr;
+    QLabel* m_resultFile = nullptr;
+    QLabel* m_resultGenerated = nullptr;
+    QLabel* m_resultOriginal = nullptr;
+    QLabel* m_badge = nullptr;
+    CColourLabel* m_hashHint = nullptr;
+    CStaticHyperLink* m_toolsLink = nullptr;
+
+    bool m_created = false;
+    QHash<int, QWidget*> m_controls;
+
+    // The last run that gave a verdict, and the state of a run under way:
+    // how to stop its worker when the dialog goes away, and where the
+    // keyboard focus was when it started.
+    VerifySession m_lastRun;
+    bool m_runUnderWay = false;
+    QPointer<QWidget> m_focusBeforeRun;
+    bool m_restoringFocus = false;
+    std::stop_source m_runStop{std::nostopstate};
+    std::stop_source m_updateStop{std::nostopstate};
+
+    // A path the program put into the path box, as the system's bytes, and
+    // the text that shows it: a name that is not valid UTF-8 shows with
+    // replacement characters, but it is this file that is verified.
+    std::string m_programPath;
+    QString m_programPathText;
+    // The text the last clipboard auto-fill put into the hash box.
+    QString m_lastAutoFill;
+};
+
+} // namespace tamsel

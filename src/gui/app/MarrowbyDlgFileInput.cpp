@@ -1,0 +1,97 @@
+// File input of the main dialog: files dropped on it, the browse button, the
+// file named on the command line, and clearing the result area when a new
+// path arrives.
+#include <QByteArray>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
+
+#include "core/app/Settings.h"
+#include "core/hashing/InputFile.h"
+#include "core/verify/VerifyRules.h"
+#include "gui/app/MarrowbyDlg.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/controls/EditBox.h"
+#include "gui/platform/Platform.h"
+
+namespace tamsel {
+namespace {
+
+// The first dropped file, when it is a local one, as the system's bytes. The
+// address carries the name percent-encoded byte for byte, so a name that is
+// not valid UTF-8 arrives whole; decoding it to text first would lose it.
+std::string FirstDroppedPath(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().isEmpty())
+        return {};
+    const QUrl first = data->urls().constFirst();
+    if (!first.isLocalFile())
+        return {};
+#if defined(Q_OS_WIN)
+    return platform::ToSystemPath(first.toLocalFile());
+#else
+    return QByteArray::fromPercentEncoding(first.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+#endif
+}
+
+} // namespace
+
+void CMarrowbyDlg::dragEnterEvent(QDragEnterEvent* event) {
+    // While a run locks the inputs, a dropped file would stand beside the
+    // result of another.
+    if (!m_runUnderWay && !FirstDroppedPath(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CMarrowbyDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (!m_runUnderWay && !FirstDroppedPath(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void CMarrowbyDlg::dropEvent(QDropEvent* event) {
+    const std::string path = FirstDroppedPath(event->mimeData());
+    if (path.empty() || m_runUnderWay)
+        return;
+    event->acceptProposedAction();
+    // Folders and paths that do not exist are ignored without a word.
+    const PathKind kind = ClassifyPath(path);
+    if (kind == PathKind::Missing || kind == PathKind::Directory)
+        return;
+    SetPathFromProgram(path);
+    ResetResultArea();
+}
+
+void CMarrowbyDlg::OnBrowse() {
+    const QString path = platform::ChooseOpenFile(this);
+    if (path.isEmpty())
+        return;
+    SetPathFromProgram(platform::ToSystemPath(path));
+    ResetResultArea();
+}
+
+void CMarrowbyDlg::SetPathFromProgram(const std::string& systemPath) {
+    m_programPath = systemPath;
+    m_programPathText = QString::fromStdString(ToValidUtf8(systemPath));
+    m_filePath->SetWindowText(m_programPathText);
+}
+
+std::string CMarrowbyDlg::PathInBox() const {
+    const QString text = m_filePath->GetWindowText();
+    if (!m_programPath.empty() && text == m_programPathText)
+        return m_programPath;
+    return platform::ToSystemPath(text);
+}
+
+void CMarrowbyDlg::ResetResultArea() {
+    SetProgressPosition(0);
+    for (QLabel* label : {static_cast<QLabel*>(m_resultVerdict), m_resultMethod, m_resultFile,
+                          m_resultGenerated, m_resultOriginal})
+        label->clear();
+    RepaintBehind(m_resultVerdict, 100);
+}
+
+void CMarrowbyDlg::OnOpenProductPage() {
+    platform::OpenAddress(QUrl(QString::fromUtf8(PRODUCT_PAGE_URL)));
+}
+
+} // namespace tamsel

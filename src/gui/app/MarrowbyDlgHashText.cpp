@@ -1,0 +1,57 @@
+// The hash text box of the main dialog: while the user edits it, the hint
+// line below says which kind of hash the text is; when it gets the focus, an
+// MD5 or SHA256 hash on the clipboard is put into it, unless it holds text of
+// the user's own.
+#include "gui/app/MarrowbyDlg.h"
+
+#include "core/hashing/HashMethod.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/controls/EditBox.h"
+#include "gui/platform/Platform.h"
+
+namespace tamsel {
+namespace {
+
+QString Trimmed(const QString& text) {
+    return QString::fromStdString(TrimWhiteSpace(text.toStdString()));
+}
+
+} // namespace
+
+void CMarrowbyDlg::OnHashTextChange() {
+    const QString text = Trimmed(m_hashText->GetWindowText());
+    if (text.isEmpty())
+        return; // the hint keeps its last message and colour
+    ClassifyHashText(text);
+}
+
+void CMarrowbyDlg::OnHashTextSetFocus() {
+    // Only the user's own focus moves fill the box: not the focus passing
+    // through while a run locks the controls, nor its return afterwards.
+    if (m_runUnderWay || m_restoringFocus)
+        return;
+    const auto text = HashBoxAutoFill(platform::ClipboardText().toStdString(),
+                                      m_hashText->GetWindowText().toStdString(), kHashPlaceholder,
+                                      m_lastAutoFill.toStdString());
+    if (!text)
+        return;
+    m_lastAutoFill = QString::fromStdString(*text);
+    m_hashText->SetWindowText(m_lastAutoFill);
+    ClassifyHashText(m_lastAutoFill);
+}
+
+void CMarrowbyDlg::ClassifyHashText(QString text) {
+    const std::string trimmed = text.toStdString();
+    // The colour first, so that the repaint the new text causes uses it.
+    m_hintColor = ClassifyHash(trimmed) ? kStatusGreen : kStatusRed;
+    ShowHashHint(QString::fromUtf8(HintFor(trimmed)));
+}
+
+void CMarrowbyDlg::ShowHashHint(const QString& text) {
+    if (m_hashHint->text().compare(text, Qt::CaseInsensitive) == 0)
+        return;
+    m_hashHint->setText(text);
+    RepaintBehind(m_hashHint, 50);
+}
+
+} // namespace tamsel

@@ -1,0 +1,129 @@
+#include "gui/platform/Platform.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace tamsel::platform {
+namespace {
+
+void DefaultShowError(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsel"), text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+bool DefaultAskYesNo(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Tamsel"), text,
+                    QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString DefaultChooseOpenFile(QWidget* owner) {
+    return QFileDialog::getOpenFileName(owner, QString(), QString(),
+                                        QStringLiteral("All Files (*)"));
+}
+
+std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& initialName,
+                                                const QStringList& filters) {
+    QFileDialog dialog(owner);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The export commands ask themselves, about the name they will really
+    // write (the chosen type may change its extension).
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setNameFilters(filters);
+    dialog.selectFile(initialName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    SaveChoice choice;
+    choice.path = dialog.selectedFiles().constFirst();
+    choice.typeIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return choice;
+}
+
+bool DefaultLaunchTextEditor(const QString& path) {
+#if defined(Q_OS_WIN)
+    QString windows = qEnvironmentVariable("SystemRoot", QStringLiteral("C:\\Windows"));
+    return QProcess::startDetached(windows + QStringLiteral("\\notepad.exe"), {path});
+#else
+    // The desktop's editor for text files, started with an argument list and
+    // never through a shell; the desktop's file handler when there is none.
+    for (const char* editor : {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "pluma",
+                               "xed", "featherpad"}) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(editor));
+        if (!program.isEmpty())
+            return QProcess::startDetached(program, {path});
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+#endif
+}
+
+Hooks DefaultHooks() {
+    Hooks hooks;
+    hooks.showError = DefaultShowError;
+    hooks.askYesNo = DefaultAskYesNo;
+    hooks.chooseOpenFile = DefaultChooseOpenFile;
+    hooks.chooseSaveFile = DefaultChooseSaveFile;
+    hooks.openAddress = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
+    hooks.launchTextEditor = DefaultLaunchTextEditor;
+    hooks.clipboardText = [] { return QApplication::clipboard()->text(); };
+    return hooks;
+}
+
+} // namespace
+
+Hooks& CurrentHooks() {
+    static Hooks hooks = DefaultHooks();
+    return hooks;
+}
+
+void RestoreDefaultHooks() {
+    CurrentHooks() = DefaultHooks();
+}
+
+void ShowError(QWidget* owner, const QString& text) {
+    CurrentHooks().showError(owner, text);
+}
+bool AskYesNo(QWidget* owner, const QString& text) {
+    return CurrentHooks().askYesNo(owner, text);
+}
+QString ChooseOpenFile(QWidget* owner) {
+    return CurrentHooks().chooseOpenFile(owner);
+}
+std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& initialName,
+                                         const QStringList& filters) {
+    return CurrentHooks().chooseSaveFile(owner, initialName, filters);
+}
+bool OpenAddress(const QUrl& address) {
+    return CurrentHooks().openAddress(address);
+}
+bool LaunchTextEditor(const QString& path) {
+    return CurrentHooks().launchTextEditor(path);
+}
+QString ClipboardText() {
+    return CurrentHooks().clipboardText();
+}
+
+std::string ToSystemPath(const QString& path) {
+#if defined(Q_OS_WIN)
+    return path.toUtf8().toStdString(); // widened again by the file calls
+#else
+    return QFile::encodeName(path).toStdString();
+#endif
+}
+
+QString FromSystemPath(const std::string& path) {
+#if defined(Q_OS_WIN)
+    return QString::fromStdString(path);
+#else
+    return QFile::decodeName(QByteArray::fromStdString(path));
+#endif
+}
+
+} // namespace tamsel::platform

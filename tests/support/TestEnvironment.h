@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace tamsel::test {
 
@@ -32,6 +33,10 @@ private:
     std::uint64_t m_oldSoft = 0;
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Runs a program with arguments passed as they are, bytes and all, its
+// output thrown away; its exit code, or -1 when it could not run.
+int RunArgv(const std::vector<std::string>& argv);
 
 // Output of a shell command line (for comparing with system tools).
 std::string RunCommand(const std::string& commandLine);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,11 +11,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 
 #include "gui/app/MarrowbyDlg.h"
+#include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
 #include "gui/controls/StaticHyperLink.h"
 #include "support/GuiTestSupport.h"
@@ -120,6 +124,8 @@ TEST_F(MainDialog, StartsInItsInitialState) {
     EXPECT_TRUE(Find<QLabel>("IDC_BADGE")->isHidden());
     EXPECT_TRUE(Find<QPushButton>("IDOK")->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("IDOK"));
+    // The labels whose colours the dialog chooses are found by their class.
+    EXPECT_EQ(dialog().findChildren<CColourLabel*>().size(), 9);
 }
 
 TEST_F(MainDialog, FontsAndTooltips) {
@@ -206,6 +212,37 @@ TEST_F(MainDialog, LengthLimitsHoldForTypingAndPasting) {
         edit->paste();
         EXPECT_EQ(edit->toPlainText(), QString(box.limit, QLatin1Char('b'))) << box.name;
     }
+}
+
+TEST_F(MainDialog, TextTheProgramSetsIsKeptWholeBeyondTheLimit) {
+    CEditBox* path = Edit("IDC_FILE_PATH");
+    const QString longPath = "/" + QString(699, QLatin1Char('p'));
+    path->SetWindowText(longPath);
+    EXPECT_EQ(path->toPlainText(), longPath);
+    // Over the limit the user can shorten it, not lengthen it.
+    path->setFocus();
+    path->moveCursor(QTextCursor::End);
+    QTest::keyClick(path, Qt::Key_X);
+    EXPECT_EQ(path->toPlainText(), longPath);
+    QTest::keyClick(path, Qt::Key_Backspace);
+    EXPECT_EQ(path->toPlainText(), longPath.chopped(1));
+}
+
+TEST_F(MainDialog, TheFileChooserLeavesNoSettingsBehind) {
+    platform::RestoreDefaultHooks(); // the real file chooser
+    bool shown = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            chooser->reject();
+        }
+    });
+    closer.start(20);
+    QTest::mouseClick(Find<QPushButton>("IDC_BROWSE"), Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    EXPECT_FALSE(QFile::exists(config + "/QtProject.conf"));
 }
 
 TEST_F(MainDialog, EnterInsertsALineBreakInABoxAndNeverClosesTheDialog) {

@@ -173,6 +173,47 @@ TEST_F(Export, AFailedWriteKeepsTheEarlierReport) {
     EXPECT_EQ(m_edited.size(), 1); // only the report that was written was opened
 }
 
+// The same run verified in the window and by "tamsel --verify --report"
+// gives the same report, byte for byte.
+TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
+    auto deep = test::TempDir();
+    while (deep.string().size() < 640)
+        deep /= std::string(60, 'd');
+    std::filesystem::create_directories(deep);
+    const std::string deepFile = (deep / std::string(700 - deep.string().size() - 1, 'f')).string();
+    std::ofstream(deepFile) << "hello\n";
+    const std::string latin1 = (test::TempDir() / "caf\xE9 <&>.bin").string();
+    std::ofstream(latin1) << "hello\n";
+    struct Case {
+        std::string path, hash;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {m_hello.toStdString(), " " + kHelloMd5.toUpper().toStdString() + "\n", 0},
+        {m_hello.toStdString(), std::string(40, '0'), 1},
+        {"/proc/self/mem", kHelloMd5.toStdString(), 2},
+        {deepFile, kHelloMd5.toStdString(), 0},
+        {latin1, "\t" + kHelloMd5.toStdString(), 0},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        dialog().SetPathFromProgram(c.path);
+        Edit("IDC_HASH_TEXT")->SetWindowText(QString::fromStdString(c.hash));
+        QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
+        for (const char* extension : {".html", ".txt"}) {
+            const QString name = QString::number(++number) + extension;
+            ExportAs(name, std::string(extension) == ".html" ? 1 : 2);
+            const std::string fromCommandLine = (m_folder + "/cli-" + name).toStdString();
+            EXPECT_EQ(test::RunArgv({TAMSEL_BINARY, "--verify", "--report", fromCommandLine, "--",
+                                     c.path, c.hash}),
+                      c.exitCode);
+            EXPECT_EQ(test::ReadFile(fromCommandLine), Read(name)) << c.path << extension;
+        }
+    }
+    EXPECT_TRUE(m_errors.isEmpty());
+}
+
 TEST_F(Export, UnreadableRunSaysSoInBothReports) {
     Edit("IDC_FILE_PATH")->SetWindowText("/proc/self/mem");
     Edit("IDC_HASH_TEXT")->SetWindowText(kHelloMd5);

@@ -19,12 +19,15 @@
 #include <QPointer>
 #include <QRect>
 #include <QString>
+#include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 
 #include "core/report/ExportPath.h"
 #include "core/verify/VerifySession.h"
 #include "gui/controls/ColorRef.h"
+#include "gui/platform/Platform.h"
 
 class QGroupBox;
 class QLabel;
@@ -131,6 +134,13 @@ private:
     int WriteReport(const QString& path, ReportKind kind);
     // Asks before an existing file is replaced; false keeps it.
     bool MayReplace(const QString& path);
+    // Shows the save dialog until the user names a report that is new or
+    // may be replaced; nothing when cancelled.
+    using TargetRule = std::function<std::optional<ExportTarget>(const platform::SaveChoice&)>;
+    std::optional<ExportTarget> ChooseExportTarget(QString initialName, const QStringList& filters,
+                                                   const TargetRule& targetFor);
+    // Writes the report and opens it for the user.
+    void ExportTo(const ExportTarget& target);
     template <typename T> T* Control(int controlId) const;
 
     QIcon m_appIcon;

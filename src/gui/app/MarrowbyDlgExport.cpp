@@ -35,51 +35,57 @@ bool CMarrowbyDlg::MayReplace(const QString& path) {
                                         .arg(QFileInfo(path).fileName()));
 }
 
-void CMarrowbyDlg::OnExport() {
-    QString initialName = QStringLiteral("Tamsel_Result");
+std::optional<ExportTarget> CMarrowbyDlg::ChooseExportTarget(QString initialName,
+                                                             const QStringList& filters,
+                                                             const TargetRule& targetFor) {
     for (;;) {
-        const auto choice = platform::ChooseSaveFile(
-            this, initialName,
-            {QStringLiteral("HTML File (*.html)"), QStringLiteral("Text File (*.txt)")});
+        const auto choice = platform::ChooseSaveFile(this, initialName, filters);
         if (!choice)
-            return;
-        const auto target =
-            ExportTargetFor(platform::ToSystemPath(choice->path), choice->typeIndex);
+            return std::nullopt;
+        const auto target = targetFor(*choice);
         if (!target)
-            return;
-        const QString path = platform::FromSystemPath(target->path);
+            return std::nullopt;
         // The question is about the name that is really written, which the
         // chosen type may have given another extension; No chooses again.
-        if (!MayReplace(path)) {
-            initialName = QFileInfo(path).fileName();
-            continue;
-        }
-        if (target->kind == ReportKind::Html) {
-            if (WriteHtmlReport(path))
-                platform::OpenAddress(QUrl::fromLocalFile(path));
-        } else if (WriteTextReport(path)) {
-            platform::LaunchTextEditor(path);
-        }
-        return;
+        const QString path = platform::FromSystemPath(target->path);
+        if (MayReplace(path))
+            return target;
+        initialName = QFileInfo(path).fileName();
     }
 }
 
-void CMarrowbyDlg::OnExportText() {
-    QString initialName = QStringLiteral("Tamsel_Result.txt");
-    for (;;) {
-        const auto choice = platform::ChooseSaveFile(
-            this, initialName,
-            {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")});
-        if (!choice)
-            return;
-        if (!MayReplace(choice->path)) {
-            initialName = QFileInfo(choice->path).fileName();
-            continue;
-        }
-        if (WriteTextReport(choice->path))
-            platform::LaunchTextEditor(choice->path);
-        return;
+void CMarrowbyDlg::ExportTo(const ExportTarget& target) {
+    const QString path = platform::FromSystemPath(target.path);
+    if (target.kind == ReportKind::Html) {
+        if (WriteHtmlReport(path))
+            platform::OpenAddress(QUrl::fromLocalFile(path));
+    } else if (WriteTextReport(path)) {
+        platform::LaunchTextEditor(path);
     }
+}
+
+void CMarrowbyDlg::OnExport() {
+    const auto target = ChooseExportTarget(
+        QStringLiteral("Tamsel_Result"),
+        {QStringLiteral("HTML File (*.html)"), QStringLiteral("Text File (*.txt)")},
+        [](const platform::SaveChoice& choice) {
+            return ExportTargetFor(platform::ToSystemPath(choice.path), choice.typeIndex);
+        });
+    if (target)
+        ExportTo(*target);
+}
+
+void CMarrowbyDlg::OnExportText() {
+    // Always the text report, under the name exactly as chosen.
+    const auto target = ChooseExportTarget(
+        QStringLiteral("Tamsel_Result.txt"),
+        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")},
+        [](const platform::SaveChoice& choice) {
+            return std::optional<ExportTarget>(
+                ExportTarget{platform::ToSystemPath(choice.path), ReportKind::Text});
+        });
+    if (target)
+        ExportTo(*target);
 }
 
 } // namespace tamsel

@@ -189,11 +189,11 @@ TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
         int exitCode;
     };
     const Case cases[] = {
-        {m_hello.toStdString(), " " + kHelloMd5.toUpper().toStdString() + "\n", 0},
+        {m_hello.toStdString(), (" " + kHelloMd5.toUpper() + "\n").toStdString(), 0},
         {m_hello.toStdString(), std::string(40, '0'), 1},
         {"/proc/self/mem", kHelloMd5.toStdString(), 2},
         {deepFile, kHelloMd5.toStdString(), 0},
-        {latin1, "\t" + kHelloMd5.toStdString(), 0},
+        {latin1, ("\t" + kHelloMd5).toStdString(), 0},
     };
     int number = 0;
     for (const Case& c : cases) {

@@ -29,15 +29,15 @@ COLORREF ColourFor(StatusRole role) {
 } // namespace
 
 void CMarrowbyDlg::OnVerify() {
-    const VerifySession session =
-        BeginSession(PathInBox(), m_hashText->GetWindowText().toStdString());
+    const std::string path = PathInBox();
+    const VerifySession session = BeginSession(path, m_hashText->GetWindowText().toStdString());
     if (session.outcome == Outcome::Refused) {
         platform::ShowError(this, QString::fromUtf8(MessageFor(session.problem)));
         return;
     }
     // A pasted path with blanks around it names the file without them; the
     // box shows the file that is verified.
-    if (session.path != PathInBox())
+    if (session.path != path)
         SetPathFromProgram(session.path);
 
     // Left where it is, the focus would move on from each control as it is

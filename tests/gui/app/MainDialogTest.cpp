@@ -233,9 +233,12 @@ TEST_F(MainDialog, TheFileChooserLeavesNoSettingsBehind) {
     bool shown = false;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-            shown = true;
-            chooser->reject();
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            auto* chooser = qobject_cast<QFileDialog*>(window);
+            if (chooser != nullptr && chooser->isVisible()) {
+                shown = true;
+                chooser->reject();
+            }
         }
     });
     closer.start(20);

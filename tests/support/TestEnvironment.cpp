@@ -57,6 +57,16 @@ std::filesystem::path WriteFile(const std::string& name, const std::string& byte
     return path;
 }
 
+std::filesystem::path WriteDeepFile(std::size_t length, const std::string& bytes) {
+    auto folder = TempDir();
+    while (folder.string().size() + 61 + 1 < length)
+        folder /= std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    const auto path = folder / std::string(length - folder.string().size() - 1, 'f');
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream buffer;

@@ -19,6 +19,9 @@ void FinishApplication();
 // A fresh folder below the isolated home, removed with it.
 std::filesystem::path TempDir();
 std::filesystem::path WriteFile(const std::string& name, const std::string& bytes);
+// A file with bytes whose whole path is length characters long, in folders
+// nested below a fresh temporary folder.
+std::filesystem::path WriteDeepFile(std::size_t length, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // While it lives, no file of this process may grow past limit bytes: a real
 // write failure, as a full disk gives one.

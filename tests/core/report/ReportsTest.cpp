@@ -116,7 +116,7 @@ TEST(BannerBitmap, HeaderOfTheBannerFile) {
 TEST(BannerBitmap, SizeOverflowIsRefused) {
     // A header that claims 2^31 x 2^31 pixels once wrapped its size around
     // to a 54-byte "bitmap".
-    for (const auto [width, height] :
+    for (const auto& [width, height] :
          {std::pair{0x80000000u, 0x80000000u}, std::pair{0xFFFFFFFFu, 0x7FFFFFFFu},
           std::pair{0x40000000u, 1u}}) {
         std::string dib = BannerDib(1, 1);

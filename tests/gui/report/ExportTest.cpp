@@ -176,12 +176,7 @@ TEST_F(Export, AFailedWriteKeepsTheEarlierReport) {
 // The same run verified in the window and by "tamsel --verify --report"
 // gives the same report, byte for byte.
 TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
-    auto deep = test::TempDir();
-    while (deep.string().size() < 640)
-        deep /= std::string(60, 'd');
-    std::filesystem::create_directories(deep);
-    const std::string deepFile = (deep / std::string(700 - deep.string().size() - 1, 'f')).string();
-    std::ofstream(deepFile) << "hello\n";
+    const std::string deepFile = test::WriteDeepFile(700, "hello\n").string();
     const std::string latin1 = (test::TempDir() / "caf\xE9 <&>.bin").string();
     std::ofstream(latin1) << "hello\n";
     struct Case {

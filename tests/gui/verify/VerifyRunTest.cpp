@@ -310,12 +310,7 @@ TEST_F(VerifyRun, APastedPathWithBlanksAroundItIsVerified) {
 // A file 700 characters deep, and one whose name is not UTF-8: the dialog
 // verifies whatever the command line can.
 std::vector<std::string> AwkwardPaths() {
-    auto folder = test::TempDir();
-    while (folder.string().size() < 640)
-        folder /= std::string(60, 'd');
-    std::filesystem::create_directories(folder);
-    std::string deep = (folder / std::string(700 - folder.string().size() - 1, 'f')).string();
-    std::ofstream(deep) << "hello\n";
+    const std::string deep = test::WriteDeepFile(700, "hello\n").string();
     std::string latin1 = (test::TempDir() / "caf\xE9.bin").string();
     std::ofstream(latin1) << "hello\n";
     return {deep, latin1};

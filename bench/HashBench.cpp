@@ -96,7 +96,8 @@ std::filesystem::path BigFile() {
             const auto block = Buffer(1 << 20);
             std::ofstream out(file, std::ios::binary | std::ios::trunc);
             for (int i = 0; i < 1024; ++i)
-                out.write(reinterpret_cast<const char*>(block.data()), block.size());
+                out.write(reinterpret_cast<const char*>(block.data()),
+                          static_cast<std::streamsize>(block.size()));
         }
         std::string warm;
         DigestProgress progress;

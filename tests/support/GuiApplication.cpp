@@ -20,6 +20,7 @@ void PrepareApplication(int& argc, char** argv) {
 
 void FinishApplication() {
     platform::StopAllWorkers(std::chrono::seconds(10));
+    platform::DeletePendingJobs();
 }
 
 } // namespace tamsel::test

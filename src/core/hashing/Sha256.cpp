@@ -81,8 +81,8 @@ int Sha256Final(unsigned char* digest, Sha256Context* context) {
     }
     std::memset(block + context->blockFill, 0, 56 - context->blockFill);
     const std::uint32_t counts[2] = {context->bitCountHigh, context->bitCountLow};
-    for (int word = 0; word < 2; ++word) {
-        for (int byte = 0; byte < 4; ++byte)
+    for (std::uint32_t word = 0; word < 2; ++word) {
+        for (std::uint32_t byte = 0; byte < 4; ++byte)
             block[56 + word * 4 + byte] =
                 static_cast<unsigned char>(counts[word] >> (24 - 8 * byte));
     }
@@ -91,7 +91,7 @@ int Sha256Final(unsigned char* digest, Sha256Context* context) {
     std::memset(context->block, 0, sizeof(context->block));
 
     for (std::uint32_t word = 0; word < context->digestLength / 4; ++word) {
-        for (int byte = 0; byte < 4; ++byte)
+        for (std::uint32_t byte = 0; byte < 4; ++byte)
             digest[word * 4 + byte] =
                 static_cast<unsigned char>(context->state[word] >> (24 - 8 * byte));
     }

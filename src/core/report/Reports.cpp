@@ -21,7 +21,7 @@ constexpr std::size_t kMaxReportValue = 4999;
 
 std::uint32_t ReadLe32(std::string_view bytes, std::size_t offset) {
     std::uint32_t value = 0;
-    for (int i = 3; i >= 0; --i)
+    for (std::size_t i = 4; i-- > 0;)
         value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
     return value;
 }

@@ -147,6 +147,7 @@ int FinishApplication() {
         std::fflush(nullptr);
         std::_Exit(0);
     }
+    platform::DeletePendingJobs();
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "gui/platform/Workers.h"
 
+#include <QCoreApplication>
+#include <QObject>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -54,10 +56,10 @@ bool StartWorker(std::function<void(std::stop_token)> work, std::stop_source* st
         entry->thread =
             std::thread([work = std::move(work), token = entry->stop.get_token(), entry] {
                 work(token);
-                Registry& registry = TheRegistry();
-                std::lock_guard lock(registry.mutex);
+                Registry& workers = TheRegistry();
+                std::lock_guard ending(workers.mutex);
                 entry->done = true;
-                registry.ended.notify_all();
+                workers.ended.notify_all();
             });
     } catch (const std::system_error&) {
         registry.workers.erase(entry);
@@ -80,6 +82,20 @@ bool StopAllWorkers(std::chrono::milliseconds timeout) {
     });
     registry.ReapLocked();
     return allDone;
+}
+
+void DeleteOnUserInterfaceThread(QObject* job) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application == nullptr) {
+        delete job;
+        return;
+    }
+    QMetaObject::invokeMethod(application, [job] { delete job; }, Qt::QueuedConnection);
+}
+
+void DeletePendingJobs() {
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::sendPostedEvents(QCoreApplication::instance(), QEvent::MetaCall);
 }
 
 int RunningWorkers() {

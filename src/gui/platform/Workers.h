@@ -10,6 +10,8 @@
 #include <memory>
 #include <stop_token>
 
+class QObject;
+
 namespace tamsel::platform {
 
 // Runs work on a new thread. Its stop token is triggered through the returned
@@ -21,12 +23,22 @@ bool StartWorker(std::function<void(std::stop_token)> work, std::stop_source* st
 // to end. True when none is left.
 bool StopAllWorkers(std::chrono::milliseconds timeout);
 
+// Deletes the jobs whose workers have ended; for the end of the program,
+// after StopAllWorkers, when no event loop runs any more.
+void DeletePendingJobs();
+
 // Number of workers still running.
 int RunningWorkers();
 
-// Hands job to a new worker that runs its procedure and then deletes it. The
-// job's signals must already be connected (queued) to its receivers; from
-// here on the job belongs to the worker and lives in no thread's event loop.
+// Deletes a finished job on the user-interface thread, where its receivers
+// live: its connections are then taken down in order with theirs, never at
+// the same moment as a closing dialog takes down its own.
+void DeleteOnUserInterfaceThread(QObject* job);
+
+// Hands job to a new worker that runs its procedure; the job is deleted once
+// the procedure has returned. The job's signals must already be connected
+// (queued) to its receivers; from here on the job lives in no thread's event
+// loop.
 template <typename Job>
 bool StartJob(std::unique_ptr<Job> job, void (Job::*procedure)(std::stop_token),
               std::stop_source* stop) {
@@ -35,7 +47,7 @@ bool StartJob(std::unique_ptr<Job> job, void (Job::*procedure)(std::stop_token),
     const bool started = StartWorker(
         [owned, procedure](std::stop_token token) {
             (owned->*procedure)(token);
-            delete owned;
+            DeleteOnUserInterfaceThread(owned);
         },
         stop);
     if (!started)

@@ -75,8 +75,8 @@ TEST(FileDigest, SparseFileOver4GiB) {
         EXPECT_EQ(run.hash, SystemDigest(tool, path).substr(0, run.hash.size())) << tool;
         // Positions rise evenly and each is sent once.
         ASSERT_EQ(run.positions.size(), 52u) << tool;
-        for (int i = 0; i < 51; ++i)
-            EXPECT_EQ(run.positions[i], i);
+        for (std::size_t i = 0; i < 51; ++i)
+            EXPECT_EQ(run.positions[i], static_cast<int>(i));
         EXPECT_EQ(run.positions.back(), 50);
     }
 }

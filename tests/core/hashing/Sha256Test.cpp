@@ -107,7 +107,7 @@ TEST_P(Sha256Backends, AnySplitGivesTheSameDigest) {
 
 TEST_P(Sha256Backends, AgreesWithThePortableBackend) {
     std::mt19937 generator(11);
-    for (int round = 0; round < 50; ++round) {
+    for (unsigned round = 0; round < 50; ++round) {
         const std::string message = RandomBytes(generator() % 5000, round);
         Sha256SelectBackend(Sha256Backend::Portable);
         const std::string portable = Digest(message);

@@ -91,7 +91,7 @@ TEST(ReportValue, CutsAt4999Characters) {
 std::string BannerDib(std::uint32_t width, std::int32_t height) {
     std::string dib(40, '\0');
     auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i)
+        for (std::size_t i = 0; i < 4; ++i)
             dib[at + i] = static_cast<char>(value >> (8 * i));
     };
     put32(0, 40);
@@ -120,7 +120,7 @@ TEST(BannerBitmap, SizeOverflowIsRefused) {
          {std::pair{0x80000000u, 0x80000000u}, std::pair{0xFFFFFFFFu, 0x7FFFFFFFu},
           std::pair{0x40000000u, 1u}}) {
         std::string dib = BannerDib(1, 1);
-        for (int i = 0; i < 4; ++i) {
+        for (std::size_t i = 0; i < 4; ++i) {
             dib[4 + i] = static_cast<char>((width >> (8 * i)) & 0xFF);
             dib[8 + i] = static_cast<char>((height >> (8 * i)) & 0xFF);
         }

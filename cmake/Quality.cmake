@@ -1,0 +1,37 @@
+# Warnings, sanitizers and hardening, the same for every target of the tree.
+
+set(TAMSEL_SANITIZE "" CACHE STRING
+    "Sanitizers to build with: empty, 'address' (address and undefined) or 'thread'")
+set_property(CACHE TAMSEL_SANITIZE PROPERTY STRINGS "" address thread)
+option(TAMSEL_WERROR "Treat compiler warnings as errors" OFF)
+
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
+                      -Wold-style-cast -Wnon-virtual-dtor -Wformat=2)
+  if(TAMSEL_WERROR)
+    add_compile_options(-Werror)
+  endif()
+
+  if(TAMSEL_SANITIZE STREQUAL "address")
+    set(sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                   -fno-omit-frame-pointer)
+  elseif(TAMSEL_SANITIZE STREQUAL "thread")
+    set(sanitizers -fsanitize=thread -fno-omit-frame-pointer)
+  elseif(NOT TAMSEL_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "TAMSEL_SANITIZE must be empty, 'address' or 'thread'")
+  endif()
+  if(sanitizers)
+    add_compile_options(${sanitizers})
+    add_link_options(${sanitizers})
+  endif()
+
+  # Release builds are hardened: stack protector, checked libc calls, full
+  # RELRO and position-independent executables.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT sanitizers)
+    add_compile_options(-fstack-protector-strong -D_FORTIFY_SOURCE=2)
+    add_link_options(-Wl,-z,relro,-z,now)
+  endif()
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  include(CheckPIESupported)
+  check_pie_supported()
+endif()

@@ -90,12 +90,12 @@ struct EvpContextDeleter {
 } // namespace
 
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
-                            DigestProgress& progress, std::stop_token stop) {
+                            DigestProgress& progress, std::stop_token stop, Sha256Backend backend) {
     InputFile file;
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;
     Sha256Context context;
-    Sha256Init(&context);
+    Sha256Init(&context, backend);
     const DigestStatus status =
         ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
             return Sha256Update(&context, data, static_cast<std::uint32_t>(count)) != 0;
@@ -136,9 +136,9 @@ DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8P
 }
 
 DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
-                      DigestProgress& progress, std::stop_token stop) {
+                      DigestProgress& progress, std::stop_token stop, Sha256Backend backend) {
     if (method == HashMethod::SHA256)
-        return HashFileSha256(utf8Path, hashText, progress, std::move(stop));
+        return HashFileSha256(utf8Path, hashText, progress, std::move(stop), backend);
     return HashFileWithProvider(MethodInfo(method).algorithmId, utf8Path, hashText, progress,
                                 std::move(stop));
 }

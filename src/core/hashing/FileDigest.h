@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/hashing/HashMethod.h"
+#include "core/hashing/Sha256.h"
 
 namespace tamsel {
 
@@ -52,9 +53,11 @@ private:
 // Lower-case hexadecimal text of a digest, high four bits of each byte first.
 std::string ToHex(const unsigned char* bytes, std::size_t count);
 
-// SHA256 with Tamsel's own engine. On success hashText receives 64 characters.
+// SHA256 with Tamsel's own engine, on the given backend. On success hashText
+// receives 64 characters.
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
-                            DigestProgress& progress, std::stop_token stop = {});
+                            DigestProgress& progress, std::stop_token stop = {},
+                            Sha256Backend backend = Sha256ActiveBackend());
 
 // MD5 or SHA1 (CALG_MD5 or CALG_SHA1) from the system's cryptographic library.
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
@@ -63,6 +66,7 @@ DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8P
 
 // The routine that the method selects.
 DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
-                      DigestProgress& progress, std::stop_token stop = {});
+                      DigestProgress& progress, std::stop_token stop = {},
+                      Sha256Backend backend = Sha256ActiveBackend());
 
 } // namespace tamsel

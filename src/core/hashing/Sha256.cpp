@@ -28,9 +28,14 @@ unsigned char* BlockBytes(Sha256Context* context) {
 } // namespace
 
 void Sha256Init(Sha256Context* context) {
+    Sha256Init(context, Sha256ActiveBackend());
+}
+
+void Sha256Init(Sha256Context* context, Sha256Backend backend) {
     std::memset(context, 0, sizeof(*context));
     std::memcpy(context->state, kInitialState, sizeof(kInitialState));
     context->digestLength = kSha256DigestBytes;
+    context->transform = Sha256TransformFor(backend);
 }
 
 int Sha256Update(Sha256Context* context, const void* data, std::uint32_t length) {

@@ -2,11 +2,42 @@
 #include "core/hashing/Sha256.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace tamsel {
 namespace {
 
-Sha256TransformFn TransformFor(Sha256Backend backend) {
+bool IsAvailable(Sha256Backend backend) {
+    for (Sha256Backend available : Sha256AvailableBackends()) {
+        if (available == backend)
+            return true;
+    }
+    return false;
+}
+
+Sha256Backend BestBackend() {
+    if (const char* wanted = std::getenv("TAMSEL_SHA256_BACKEND")) {
+        for (Sha256Backend backend : {Sha256Backend::Portable, Sha256Backend::ShaNi}) {
+            if (std::strcmp(wanted, Sha256BackendName(backend)) == 0 && IsAvailable(backend))
+                return backend;
+        }
+    }
+    return Sha256AvailableBackends().back();
+}
+
+struct Dispatch {
+    std::atomic<Sha256Backend> backend{BestBackend()};
+};
+
+Dispatch& TheDispatch() {
+    static Dispatch dispatch;
+    return dispatch;
+}
+
+} // namespace
+
+Sha256TransformFn Sha256TransformFor(Sha256Backend backend) {
     switch (backend) {
 #if defined(TAMSEL_HAVE_SHANI)
     case Sha256Backend::ShaNi:
@@ -17,30 +48,10 @@ Sha256TransformFn TransformFor(Sha256Backend backend) {
     }
 }
 
-Sha256Backend BestBackend() {
-#if defined(TAMSEL_HAVE_SHANI)
-    if (Sha256CpuHasShaNi())
-        return Sha256Backend::ShaNi;
-#endif
-    return Sha256Backend::Portable;
-}
-
-struct Dispatch {
-    std::atomic<Sha256Backend> backend{BestBackend()};
-    std::atomic<Sha256TransformFn> transform{TransformFor(backend.load())};
-};
-
-Dispatch& TheDispatch() {
-    static Dispatch dispatch;
-    return dispatch;
-}
-
-} // namespace
-
 void Sha256Transform(Sha256Context* context, const unsigned char* data, std::size_t blockCount) {
     if (blockCount == 0)
         return;
-    TheDispatch().transform.load(std::memory_order_relaxed)(context->state, data, blockCount);
+    context->transform(context->state, data, blockCount);
 }
 
 Sha256Backend Sha256ActiveBackend() {
@@ -57,14 +68,10 @@ std::vector<Sha256Backend> Sha256AvailableBackends() {
 }
 
 bool Sha256SelectBackend(Sha256Backend backend) {
-    for (Sha256Backend available : Sha256AvailableBackends()) {
-        if (available == backend) {
-            TheDispatch().backend.store(backend);
-            TheDispatch().transform.store(TransformFor(backend));
-            return true;
-        }
-    }
-    return false;
+    if (!IsAvailable(backend))
+        return false;
+    TheDispatch().backend.store(backend);
+    return true;
 }
 
 const char* Sha256BackendName(Sha256Backend backend) {

@@ -20,8 +20,9 @@ void DrawProgress(std::FILE* err, int position) {
 } // namespace
 
 int RunHeadlessVerify(const std::string& path, const std::string& hashText,
-                      const ReportWriter& writeReport, const HeadlessOutput& output) {
-    VerifySession session = BeginSession(path, hashText);
+                      const ReportWriter& writeReport, const HeadlessOutput& output,
+                      Sha256Backend sha256Backend) {
+    VerifySession session = BeginSession(path, hashText, sha256Backend);
     if (session.outcome == Outcome::Refused) {
         std::fprintf(output.err, "%s\n", MessageFor(session.problem));
         return 2;

@@ -24,6 +24,7 @@ using ReportWriter = std::function<std::string(const VerifySession& session)>;
 // the file could not be read or the report could not be written. When
 // writeReport is set, the run's report goes through it.
 int RunHeadlessVerify(const std::string& path, const std::string& hashText,
-                      const ReportWriter& writeReport, const HeadlessOutput& output);
+                      const ReportWriter& writeReport, const HeadlessOutput& output,
+                      Sha256Backend sha256Backend = Sha256ActiveBackend());
 
 } // namespace tamsel

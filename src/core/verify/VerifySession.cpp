@@ -7,10 +7,12 @@ bool VerifySession::Completed() const {
            outcome == Outcome::Unreadable;
 }
 
-VerifySession BeginSession(const std::string& path, std::string_view hashText) {
+VerifySession BeginSession(const std::string& path, std::string_view hashText,
+                           Sha256Backend sha256Backend) {
     const InputCheck check = CheckVerifyInputs(path, hashText);
     VerifySession session;
     session.hashText = std::string(hashText);
+    session.sha256Backend = sha256Backend;
     if (check.problem != InputProblem::None) {
         session.path = path;
         session.outcome = Outcome::Refused;
@@ -27,7 +29,8 @@ void HashSession(VerifySession& session, DigestProgress& progress, std::stop_tok
     if (session.outcome != Outcome::Pending)
         return;
     std::string generated;
-    const DigestStatus status = HashFile(session.method, session.path, generated, progress, stop);
+    const DigestStatus status =
+        HashFile(session.method, session.path, generated, progress, stop, session.sha256Backend);
     switch (status) {
     case DigestStatus::Ok:
         session.generatedHash = std::move(generated);

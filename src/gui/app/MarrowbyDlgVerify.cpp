@@ -30,7 +30,8 @@ COLORREF ColourFor(StatusRole role) {
 
 void CMarrowbyDlg::OnVerify() {
     const std::string path = PathInBox();
-    const VerifySession session = BeginSession(path, m_hashText->GetWindowText().toStdString());
+    const VerifySession session =
+        BeginSession(path, m_hashText->GetWindowText().toStdString(), m_sha256Backend);
     if (session.outcome == Outcome::Refused) {
         platform::ShowError(this, QString::fromUtf8(MessageFor(session.problem)));
         return;

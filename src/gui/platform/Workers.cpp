@@ -90,7 +90,8 @@ void DeleteOnUserInterfaceThread(QObject* job) {
         delete job;
         return;
     }
-    QMetaObject::invokeMethod(application, [job] { delete job; }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        application, [job] { delete job; }, Qt::QueuedConnection);
 }
 
 void DeletePendingJobs() {

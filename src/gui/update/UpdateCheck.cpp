@@ -100,8 +100,8 @@ QByteArray FetchVersionFeed(const QUrl& url, std::stop_token stop,
 
 void UpdateCheck::UpdateCheckThread(std::stop_token stop) {
     const QByteArray feed = FetchVersionFeed(m_url, stop);
-    const auto version =
-        ScanFeedVersion(std::string_view(feed.constData(), static_cast<std::size_t>(feed.size())), APP_VERSION);
+    const auto version = ScanFeedVersion(
+        std::string_view(feed.constData(), static_cast<std::size_t>(feed.size())), APP_VERSION);
     if (version && !stop.stop_requested())
         emit noticeReady(QString::fromStdString(UpdateNotice(*version)));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/hashing/FileDigest.h"
+#include "support/Backends.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -23,12 +24,17 @@ struct DigestRun {
     std::vector<int> positions;
 };
 
-DigestRun Hash(HashMethod method, const std::filesystem::path& path) {
-    DigestRun run;
-    DigestProgress progress([&](int position) { run.positions.push_back(position); });
-    run.status = HashFile(method, path.string(), run.hash, progress);
-    return run;
-}
+// Every test of the file routine runs once on each SHA-256 backend this
+// machine has, the backend passed in.
+class FileDigest : public ::testing::TestWithParam<Sha256Backend> {
+protected:
+    DigestRun Hash(HashMethod method, const std::filesystem::path& path) {
+        DigestRun run;
+        DigestProgress progress([&](int position) { run.positions.push_back(position); });
+        run.status = HashFile(method, path.string(), run.hash, progress, {}, GetParam());
+        return run;
+    }
+};
 
 std::string PatternBytes(std::size_t length) {
     std::string bytes(length, '\0');
@@ -40,7 +46,7 @@ std::string PatternBytes(std::size_t length) {
 const std::pair<HashMethod, const char*> kMethods[] = {
     {HashMethod::MD5, "md5sum"}, {HashMethod::SHA1, "sha1sum"}, {HashMethod::SHA256, "sha256sum"}};
 
-TEST(FileDigest, AgreesWithTheSystemToolsAndMovesTheBar) {
+TEST_P(FileDigest, AgreesWithTheSystemToolsAndMovesTheBar) {
     struct Case {
         std::size_t size;
         std::vector<int> positions;
@@ -64,7 +70,7 @@ TEST(FileDigest, AgreesWithTheSystemToolsAndMovesTheBar) {
     }
 }
 
-TEST(FileDigest, SparseFileOver4GiB) {
+TEST_P(FileDigest, SparseFileOver4GiB) {
     const auto path = test::TempDir() / "sparse.iso";
     const std::uint64_t size = (std::uint64_t{4} << 30) + 4097;
     std::ofstream(path).close();
@@ -81,7 +87,7 @@ TEST(FileDigest, SparseFileOver4GiB) {
     }
 }
 
-TEST(FileDigest, FailuresOfEveryMethod) {
+TEST_P(FileDigest, FailuresOfEveryMethod) {
     const auto folder = test::TempDir();
     const auto fifo = folder / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -101,7 +107,7 @@ TEST(FileDigest, FailuresOfEveryMethod) {
     }
 }
 
-TEST(FileDigest, StopsWhenAskedTo) {
+TEST_P(FileDigest, StopsWhenAskedTo) {
     const auto path = test::WriteFile("data.bin", PatternBytes(300000));
     std::stop_source stop;
     int reports = 0;
@@ -110,11 +116,13 @@ TEST(FileDigest, StopsWhenAskedTo) {
             stop.request_stop();
     });
     std::string hash;
-    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token()),
+    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token(), GetParam()),
               DigestStatus::Cancelled);
     EXPECT_EQ(reports, 2);
     EXPECT_TRUE(hash.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Sha256, FileDigest, test::AvailableBackends(), test::BackendName);
 
 TEST(DigestProgress, GrowingFileNeverDividesByZeroNorRunsPastItsStep) {
     std::vector<int> positions;

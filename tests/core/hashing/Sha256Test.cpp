@@ -8,26 +8,28 @@
 
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/Sha256.h"
+#include "support/Backends.h"
 
 namespace tamsel {
 namespace {
 
-std::string Digest(const void* data, std::size_t length) {
+std::string Digest(Sha256Backend backend, const void* data, std::size_t length) {
     Sha256Context context;
-    Sha256Init(&context);
+    Sha256Init(&context, backend);
     Sha256Update(&context, data, static_cast<std::uint32_t>(length));
     unsigned char digest[32];
     Sha256Final(digest, &context);
     return ToHex(digest, 32);
 }
 
-std::string Digest(const std::string& message) {
-    return Digest(message.data(), message.size());
+std::string Digest(Sha256Backend backend, const std::string& message) {
+    return Digest(backend, message.data(), message.size());
 }
 
-std::string DigestInPieces(const std::string& message, std::size_t pieceLength) {
+std::string DigestInPieces(Sha256Backend backend, const std::string& message,
+                           std::size_t pieceLength) {
     Sha256Context context;
-    Sha256Init(&context);
+    Sha256Init(&context, backend);
     for (std::size_t offset = 0; offset < message.size(); offset += pieceLength) {
         const std::size_t length = std::min(pieceLength, message.size() - offset);
         EXPECT_EQ(
@@ -46,29 +48,22 @@ std::string RandomBytes(std::size_t length, unsigned seed) {
     return bytes;
 }
 
-// Every test below runs once for each backend that this processor can run.
-class Sha256Backends : public ::testing::TestWithParam<Sha256Backend> {
-protected:
-    void SetUp() override {
-        m_previous = Sha256ActiveBackend();
-        ASSERT_TRUE(Sha256SelectBackend(GetParam()));
-    }
-    void TearDown() override { Sha256SelectBackend(m_previous); }
-
-private:
-    Sha256Backend m_previous{};
-};
+// Every test below runs once for each backend that this processor can run,
+// the backend passed to the context.
+class Sha256Backends : public ::testing::TestWithParam<Sha256Backend> {};
 
 TEST_P(Sha256Backends, ExamplesOfTheStandard) {
     // FIPS 180-4 examples (NIST "SHA256.pdf" and "SHA2_Additional.pdf").
-    EXPECT_EQ(Digest(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ(Digest("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(Digest("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+    EXPECT_EQ(Digest(GetParam(), ""),
+              "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ(Digest(GetParam(), "abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(Digest(GetParam(), "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-    EXPECT_EQ(Digest("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
-                     "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"),
+    EXPECT_EQ(Digest(GetParam(), "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
+                                 "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"),
               "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1");
-    EXPECT_EQ(Digest(std::string(1000000, 'a')),
+    EXPECT_EQ(Digest(GetParam(), std::string(1000000, 'a')),
               "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
@@ -84,15 +79,15 @@ TEST_P(Sha256Backends, PaddingBoundaries) {
         {3000, "556ac82f23f64d2f41b3fb3b9a171791364021aa95c0af6df9e2b5e1d88c8038"},
     };
     for (const auto& [length, expected] : cases)
-        EXPECT_EQ(Digest(std::string(length, 'a')), expected) << length << " bytes";
+        EXPECT_EQ(Digest(GetParam(), std::string(length, 'a')), expected) << length << " bytes";
 }
 
 TEST_P(Sha256Backends, AnySplitGivesTheSameDigest) {
     const std::string message = RandomBytes(1000, 7);
-    const std::string whole = Digest(message);
+    const std::string whole = Digest(GetParam(), message);
     for (std::size_t split = 0; split <= message.size(); ++split) {
         Sha256Context context;
-        Sha256Init(&context);
+        Sha256Init(&context, GetParam());
         Sha256Update(&context, message.data(), static_cast<std::uint32_t>(split));
         Sha256Update(&context, message.data() + split,
                      static_cast<std::uint32_t>(message.size() - split));
@@ -102,35 +97,29 @@ TEST_P(Sha256Backends, AnySplitGivesTheSameDigest) {
     }
     const std::string large = RandomBytes(180000, 8);
     for (std::size_t piece : {1u, 3u, 63u, 64u, 65u, 50000u})
-        EXPECT_EQ(DigestInPieces(large, piece), Digest(large)) << "pieces of " << piece;
+        EXPECT_EQ(DigestInPieces(GetParam(), large, piece), Digest(GetParam(), large))
+            << "pieces of " << piece;
 }
 
 TEST_P(Sha256Backends, AgreesWithThePortableBackend) {
     std::mt19937 generator(11);
     for (unsigned round = 0; round < 50; ++round) {
         const std::string message = RandomBytes(generator() % 5000, round);
-        Sha256SelectBackend(Sha256Backend::Portable);
-        const std::string portable = Digest(message);
-        Sha256SelectBackend(GetParam());
-        ASSERT_EQ(Digest(message), portable) << message.size() << " bytes";
+        const std::string portable = Digest(Sha256Backend::Portable, message);
+        ASSERT_EQ(Digest(GetParam(), message), portable) << message.size() << " bytes";
     }
 }
 
 TEST_P(Sha256Backends, ZeroLengthUpdatesChangeNothing) {
     Sha256Context context;
-    Sha256Init(&context);
+    Sha256Init(&context, GetParam());
     Sha256Update(&context, "ab", 2);
     const Sha256Context before = context;
     EXPECT_EQ(Sha256Update(&context, nullptr, 0), 1);
     EXPECT_EQ(0, std::memcmp(&before, &context, sizeof(context)));
 }
 
-std::string BackendName(const ::testing::TestParamInfo<Sha256Backend>& info) {
-    return info.param == Sha256Backend::ShaNi ? "ShaNi" : "Portable";
-}
-
-INSTANTIATE_TEST_SUITE_P(Available, Sha256Backends, ::testing::ValuesIn(Sha256AvailableBackends()),
-                         BackendName);
+INSTANTIATE_TEST_SUITE_P(Available, Sha256Backends, test::AvailableBackends(), test::BackendName);
 
 TEST(Sha256Engine, MessageOver512MiBCarriesIntoTheHighBitCount) {
     // 2^29 bytes is 2^32 bits: past it the low word of the bit count wraps.

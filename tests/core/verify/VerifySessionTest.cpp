@@ -4,6 +4,7 @@
 
 #include "core/verify/HeadlessVerify.h"
 #include "core/verify/VerifySession.h"
+#include "support/Backends.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -175,10 +176,11 @@ struct Captured {
     std::string out, err;
 };
 
-Captured Headless(const std::string& path, const std::string& hash) {
+Captured Headless(const std::string& path, const std::string& hash,
+                  Sha256Backend backend = Sha256ActiveBackend()) {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int code = RunHeadlessVerify(path, hash, {}, {out, err, false});
+    const int code = RunHeadlessVerify(path, hash, {}, {out, err, false}, backend);
     auto read = [](std::FILE* file) {
         std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
         std::rewind(file);
@@ -189,9 +191,13 @@ Captured Headless(const std::string& path, const std::string& hash) {
     return {code, read(out), read(err)};
 }
 
-TEST(HeadlessVerify, PrintsTheFiveLinesAndExitsByTheVerdict) {
+// "tamsel --verify" runs once on each SHA-256 backend, the backend passed in.
+class HeadlessVerify : public ::testing::TestWithParam<Sha256Backend> {};
+
+TEST_P(HeadlessVerify, PrintsTheFiveLinesAndExitsByTheVerdict) {
     const auto file = test::WriteFile("hello.txt", "hello\n").string();
-    const Captured match = Headless(file, " " + std::string("B1946AC92492D2347C6235B4D2611184"));
+    const Captured match =
+        Headless(file, std::string(" B1946AC92492D2347C6235B4D2611184"), GetParam());
     EXPECT_EQ(match.code, 0);
     EXPECT_EQ(match.out, "File name:  hello.txt\n"
                          "Hash Method:  MD5\n"
@@ -200,7 +206,7 @@ TEST(HeadlessVerify, PrintsTheFiveLinesAndExitsByTheVerdict) {
                          "Result: Successful => Both Hashes are Identical\n");
     EXPECT_EQ(match.err, "");
 
-    const Captured mismatch = Headless(file, std::string(40, '0'));
+    const Captured mismatch = Headless(file, std::string(40, '0'), GetParam());
     EXPECT_EQ(mismatch.code, 1);
     EXPECT_NE(mismatch.out.find("Generated Hash: " + kHelloSha1 + "\n"), std::string::npos);
     EXPECT_NE(mismatch.out.find("Result: Failed => Original and Generated Hashes are Different"),
@@ -217,7 +223,17 @@ TEST(HeadlessVerify, PrintsTheFiveLinesAndExitsByTheVerdict) {
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "Please enter the valid MD5/SHA1/SHA256 hash for the above download file.\n");
+
+    const std::string helloSha256 =
+        "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+    const Captured sha256 = Headless(file, helloSha256, GetParam());
+    EXPECT_EQ(sha256.code, 0);
+    EXPECT_NE(sha256.out.find("Generated Hash: " + helloSha256 + "\n"), std::string::npos);
+    const Captured sha256Mismatch = Headless(file, std::string(64, 'f'), GetParam());
+    EXPECT_EQ(sha256Mismatch.code, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sha256, HeadlessVerify, test::AvailableBackends(), test::BackendName);
 
 } // namespace
 } // namespace tamsel

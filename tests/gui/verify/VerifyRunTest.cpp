@@ -15,6 +15,7 @@
 #include "gui/app/CommandLine.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/platform/Workers.h"
+#include "support/Backends.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -48,10 +49,13 @@ std::filesystem::path SparseFile(const char* name, std::uint64_t size) {
     return path;
 }
 
-class VerifyRun : public test::DialogFixture {
+// Every run test runs once on each SHA-256 backend, the backend handed to
+// the dialog.
+class VerifyRun : public test::DialogFixture, public ::testing::WithParamInterface<Sha256Backend> {
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
+        dialog().SetSha256Backend(GetParam());
         m_hello = QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string());
     }
     void SetInputs(const QString& path, const QString& hash) {
@@ -70,7 +74,7 @@ protected:
     QString m_hello;
 };
 
-TEST_F(VerifyRun, InputChecksShowTheirMessageAndStartNothing) {
+TEST_P(VerifyRun, InputChecksShowTheirMessageAndStartNothing) {
     const auto folder = test::TempDir();
     const auto fifo = folder / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -124,7 +128,7 @@ TEST_F(VerifyRun, InputChecksShowTheirMessageAndStartNothing) {
     EXPECT_EQ(m_errors, QStringList{missing});
 }
 
-TEST_F(VerifyRun, VerdictsOfTheMainCases) {
+TEST_P(VerifyRun, VerdictsOfTheMainCases) {
     struct Case {
         QString hash, method, original, generated, verdict;
         COLORREF colour;
@@ -157,7 +161,7 @@ TEST_F(VerifyRun, VerdictsOfTheMainCases) {
     }
 }
 
-TEST_F(VerifyRun, UnreadableFileGivesNoVerdictAboutTheHashes) {
+TEST_P(VerifyRun, UnreadableFileGivesNoVerdictAboutTheHashes) {
     SetInputs("/proc/self/mem", kHelloMd5);
     VerifyAndWait();
     EXPECT_TRUE(Text("IDC_RESULT_GENERATED").isEmpty());
@@ -166,7 +170,7 @@ TEST_F(VerifyRun, UnreadableFileGivesNoVerdictAboutTheHashes) {
     EXPECT_FALSE(dialog().VerifySucceeded());
 }
 
-TEST_F(VerifyRun, LocksTheInputsAndMovesTheBar) {
+TEST_P(VerifyRun, LocksTheInputsAndMovesTheBar) {
     const auto path = test::WriteFile("data.bin", std::string(100001, 'x'));
     SetInputs(QString::fromStdString(path.string()), QString(64, '0'));
     EnableRecorder recorder;
@@ -187,7 +191,7 @@ TEST_F(VerifyRun, LocksTheInputsAndMovesTheBar) {
     EXPECT_EQ(values, (QList<int>{20, 24, 49, 50, 100}));
 }
 
-TEST_F(VerifyRun, DisablesInTheRunsOrderOnceExportIsEnabled) {
+TEST_P(VerifyRun, DisablesInTheRunsOrderOnceExportIsEnabled) {
     SetInputs(m_hello, kHelloMd5);
     VerifyAndWait(); // enables the export buttons
     EnableRecorder recorder;
@@ -203,7 +207,7 @@ TEST_F(VerifyRun, DisablesInTheRunsOrderOnceExportIsEnabled) {
 
 using test::Drop;
 
-TEST_F(VerifyRun, DropAndBrowseReplaceThePathAndClearTheResult) {
+TEST_P(VerifyRun, DropAndBrowseReplaceThePathAndClearTheResult) {
     SetInputs(m_hello, kHelloMd5);
     VerifyAndWait();
     const auto other = test::WriteFile("other.iso", "other");
@@ -246,7 +250,7 @@ TEST_F(VerifyRun, DropAndBrowseReplaceThePathAndClearTheResult) {
     EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), m_hello);
 }
 
-TEST_F(VerifyRun, ADropDuringARunIsRefused) {
+TEST_P(VerifyRun, ADropDuringARunIsRefused) {
     const auto big = SparseFile("big.iso", std::uint64_t{2} << 30);
     const QString bigPath = QString::fromStdString(big.string());
     SetInputs(bigPath, QString(64, '0'));
@@ -265,7 +269,7 @@ TEST_F(VerifyRun, ADropDuringARunIsRefused) {
     EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), m_hello);
 }
 
-TEST_F(VerifyRun, TheClipboardNeverReplacesTheHashBeingVerified) {
+TEST_P(VerifyRun, TheClipboardNeverReplacesTheHashBeingVerified) {
     // The user clicks into the box, which takes the clipboard's hash, then
     // types the published one over it and presses Verify Hash.
     test::SetClipboard(kHelloSha256.toUpper().replace('5', '6'));
@@ -299,7 +303,7 @@ TEST_F(VerifyRun, TheClipboardNeverReplacesTheHashBeingVerified) {
     EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>("IDOK"));
 }
 
-TEST_F(VerifyRun, APastedPathWithBlanksAroundItIsVerified) {
+TEST_P(VerifyRun, APastedPathWithBlanksAroundItIsVerified) {
     SetInputs(" " + m_hello + "\n", kHelloMd5);
     VerifyAndWait();
     EXPECT_TRUE(m_errors.isEmpty());
@@ -316,7 +320,7 @@ std::vector<std::string> AwkwardPaths() {
     return {deep, latin1};
 }
 
-TEST_F(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
+TEST_P(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
     for (const std::string& path : AwkwardPaths()) {
         ASSERT_TRUE(std::filesystem::exists(path));
         const std::string name = std::filesystem::path(path).filename().string();
@@ -353,6 +357,8 @@ TEST_F(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
         m_errors.clear();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Sha256, VerifyRun, test::AvailableBackends(), test::BackendName);
 
 } // namespace
 } // namespace tamsel

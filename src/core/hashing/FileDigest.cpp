@@ -90,8 +90,9 @@ struct EvpContextDeleter {
 } // namespace
 
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
-                            DigestProgress& progress, std::stop_token stop, Sha256Backend backend) {
-    InputFile file;
+                            DigestProgress& progress, std::stop_token stop, Sha256Backend backend,
+                            FileSystem& files) {
+    InputFile file(files);
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;
     Sha256Context context;
@@ -110,11 +111,11 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
 
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
-                                  std::stop_token stop) {
+                                  std::stop_token stop, FileSystem& files) {
     const EVP_MD* algorithm = algorithmId == CALG_MD5    ? EVP_md5()
                               : algorithmId == CALG_SHA1 ? EVP_sha1()
                                                          : nullptr;
-    InputFile file;
+    InputFile file(files);
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;
     std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context(EVP_MD_CTX_new());
@@ -136,11 +137,12 @@ DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8P
 }
 
 DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
-                      DigestProgress& progress, std::stop_token stop, Sha256Backend backend) {
+                      DigestProgress& progress, std::stop_token stop, Sha256Backend backend,
+                      FileSystem& files) {
     if (method == HashMethod::SHA256)
-        return HashFileSha256(utf8Path, hashText, progress, std::move(stop), backend);
+        return HashFileSha256(utf8Path, hashText, progress, std::move(stop), backend, files);
     return HashFileWithProvider(MethodInfo(method).algorithmId, utf8Path, hashText, progress,
-                                std::move(stop));
+                                std::move(stop), files);
 }
 
 } // namespace tamsel

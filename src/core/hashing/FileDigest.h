@@ -11,6 +11,7 @@
 
 #include "core/hashing/HashMethod.h"
 #include "core/hashing/Sha256.h"
+#include "core/io/FileSystem.h"
 
 namespace tamsel {
 
@@ -57,16 +58,19 @@ std::string ToHex(const unsigned char* bytes, std::size_t count);
 // receives 64 characters.
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
                             DigestProgress& progress, std::stop_token stop = {},
-                            Sha256Backend backend = Sha256ActiveBackend());
+                            Sha256Backend backend = Sha256ActiveBackend(),
+                            FileSystem& files = SystemFileSystem());
 
 // MD5 or SHA1 (CALG_MD5 or CALG_SHA1) from the system's cryptographic library.
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
-                                  std::stop_token stop = {});
+                                  std::stop_token stop = {},
+                                  FileSystem& files = SystemFileSystem());
 
 // The routine that the method selects.
 DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
                       DigestProgress& progress, std::stop_token stop = {},
-                      Sha256Backend backend = Sha256ActiveBackend());
+                      Sha256Backend backend = Sha256ActiveBackend(),
+                      FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -49,17 +49,11 @@ bool InputFile::IsOpen() const {
     return m_handle != nullptr;
 }
 
-std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
-    DWORD count = 0;
-    if (!ReadFile(static_cast<HANDLE>(m_handle), buffer, static_cast<DWORD>(capacity), &count,
-                  nullptr))
-        return -1;
-    return count;
-}
+
 
 void InputFile::Close() {
     if (m_handle != nullptr)
-        CloseHandle(static_cast<HANDLE>(m_handle));
+        m_files.Close(m_handle);
     m_handle = nullptr;
     m_size = 0;
 }
@@ -114,19 +108,9 @@ bool InputFile::IsOpen() const {
     return m_fd >= 0;
 }
 
-std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
-    for (;;) {
-        const ssize_t count = ::read(m_fd, buffer, capacity);
-        if (count >= 0)
-            return count;
-        if (errno != EINTR)
-            return -1;
-    }
-}
-
 void InputFile::Close() {
     if (m_fd >= 0)
-        ::close(m_fd);
+        m_files.Close(m_fd);
     m_fd = -1;
     m_size = 0;
 }
@@ -141,5 +125,25 @@ PathKind ClassifyPath(const std::string& utf8Path) {
 }
 
 #endif
+
+std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
+#if defined(_WIN32)
+    const FileHandle handle = m_handle;
+#else
+    const FileHandle handle = m_fd;
+#endif
+    // Filled whole, so the chunks handed on stay where they belong.
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < capacity) {
+        const std::int64_t count = m_files.Read(handle, bytes + done, capacity - done);
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    return static_cast<std::int64_t>(done);
+}
 
 } // namespace tamsel

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "core/io/FileSystem.h"
+
 namespace tamsel {
 
 class InputFile {
 public:
-    InputFile() = default;
+    explicit InputFile(FileSystem& files = SystemFileSystem()) : m_files(files) {}
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -22,11 +24,13 @@ public:
     bool Open(const std::string& utf8Path);
     bool IsOpen() const;
     std::uint64_t Size() const { return m_size; }
-    // Bytes read into buffer, 0 at the end of the file, -1 on a read error.
+    // Bytes read into buffer: capacity, or fewer only at the end of the file
+    // (a short read from the system is continued); -1 on a read error.
     std::int64_t Read(void* buffer, std::size_t capacity);
     void Close();
 
 private:
+    FileSystem& m_files;
 #if defined(_WIN32)
     void* m_handle = nullptr;
 #else

@@ -21,7 +21,7 @@ namespace {
 // was planted under the name), and renamed over the target when complete.
 class PendingFile {
 public:
-    explicit PendingFile(const std::string& target) : m_target(target) {}
+    PendingFile(const std::string& target, FileSystem& files) : m_target(target), m_files(files) {}
     ~PendingFile() { Discard(); }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
@@ -36,6 +36,7 @@ private:
     std::string NextName();
 
     std::string m_target;
+    FileSystem& m_files;
     std::string m_temporary;
 #if defined(_WIN32)
     std::FILE* m_file = nullptr;
@@ -72,10 +73,7 @@ bool PendingFile::Write(std::string_view bytes) {
 bool PendingFile::Commit() {
     const bool closed = std::fflush(m_file) == 0 && std::fclose(m_file) == 0;
     m_file = nullptr;
-    std::error_code error;
-    if (closed)
-        std::filesystem::rename(m_temporary, m_target, error);
-    if (!closed || error)
+    if (!closed || !m_files.Rename(m_temporary, m_target))
         return false;
     m_temporary.clear();
     return true;
@@ -108,9 +106,7 @@ bool PendingFile::Create() {
 
 bool PendingFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t count = ::write(m_fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR)
-            continue;
+        const std::int64_t count = m_files.Write(m_fd, bytes.data(), bytes.size());
         if (count <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -121,10 +117,10 @@ bool PendingFile::Write(std::string_view bytes) {
 bool PendingFile::Commit() {
     // On the disk before the name points at it, so that a crash leaves the
     // old report or the new one, never an empty file.
-    const bool synced = ::fsync(m_fd) == 0;
-    const bool closed = ::close(m_fd) == 0;
+    const bool synced = m_files.Sync(m_fd);
+    const bool closed = m_files.Close(m_fd);
     m_fd = -1;
-    if (!synced || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (!synced || !closed || !m_files.Rename(m_temporary, m_target))
         return false;
     m_temporary.clear();
     return true;
@@ -132,7 +128,7 @@ bool PendingFile::Commit() {
 
 void PendingFile::Discard() {
     if (m_fd >= 0)
-        ::close(m_fd);
+        m_files.Close(m_fd);
     m_fd = -1;
     if (!m_temporary.empty())
         ::unlink(m_temporary.c_str());
@@ -169,10 +165,11 @@ bool PathExists(const std::string& path) {
 }
 
 ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const ReportValues& values,
-                            const std::string& bannerPath, std::string_view bannerDib) {
+                            const std::string& bannerPath, std::string_view bannerDib,
+                            FileSystem& files) {
     if (!MayReplace(path))
         return ReportWrite::NotCreated;
-    PendingFile file(path);
+    PendingFile file(path, files);
     if (!file.Create())
         return ReportWrite::NotCreated;
     std::string bytes;

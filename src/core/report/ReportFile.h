@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/io/FileSystem.h"
 #include "core/report/ExportPath.h"
 #include "core/report/Reports.h"
 
@@ -23,7 +24,8 @@ enum class ReportWrite {
 // device-independent bitmap) at bannerPath, once per version, and refers to
 // it; nothing is stored when the report cannot be created.
 ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const ReportValues& values,
-                            const std::string& bannerPath, std::string_view bannerDib);
+                            const std::string& bannerPath, std::string_view bannerDib,
+                            FileSystem& files = SystemFileSystem());
 
 // The message for a report that could not be created or written.
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result);

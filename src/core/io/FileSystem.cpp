@@ -1,0 +1,86 @@
+#include "core/io/FileSystem.h"
+
+#if defined(_WIN32)
+#include <filesystem>
+#include <system_error>
+#include <windows.h>
+#else
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#endif
+
+namespace tamsel {
+
+#if defined(_WIN32)
+
+std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {
+    DWORD count = 0;
+    const DWORD asked = capacity > 0x40000000 ? 0x40000000 : static_cast<DWORD>(capacity);
+    if (!ReadFile(static_cast<HANDLE>(file), buffer, asked, &count, nullptr))
+        return -1;
+    return count;
+}
+
+std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
+    DWORD count = 0;
+    const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!WriteFile(static_cast<HANDLE>(file), data, asked, &count, nullptr))
+        return -1;
+    return count;
+}
+
+bool FileSystem::Sync(FileHandle file) {
+    return FlushFileBuffers(static_cast<HANDLE>(file)) != 0;
+}
+
+bool FileSystem::Close(FileHandle file) {
+    return CloseHandle(static_cast<HANDLE>(file)) != 0;
+}
+
+bool FileSystem::Rename(const std::string& from, const std::string& to) {
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(reinterpret_cast<const char8_t*>(from.c_str())),
+                            std::filesystem::path(reinterpret_cast<const char8_t*>(to.c_str())),
+                            error);
+    return !error;
+}
+
+#else
+
+std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t count = ::read(file, buffer, capacity);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::write(file, data, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+bool FileSystem::Sync(FileHandle file) {
+    return ::fsync(file) == 0;
+}
+
+bool FileSystem::Close(FileHandle file) {
+    return ::close(file) == 0;
+}
+
+bool FileSystem::Rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+#endif
+
+FileSystem& SystemFileSystem() {
+    static FileSystem system;
+    return system;
+}
+
+} // namespace tamsel

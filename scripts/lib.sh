@@ -11,6 +11,8 @@ TAMSEL_BUILD_PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
 )
+# Packages for the fuzz targets: clang and its libFuzzer runtime.
+TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages only the tests need: a real browser renders a written report.
 TAMSEL_TEST_PACKAGES=(chromium)
 # Packages for showing the program without a desktop and for looking at it.

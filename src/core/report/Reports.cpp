@@ -187,8 +187,8 @@ std::string BuildBannerBmp(std::string_view dib) {
         return {};
     const std::uint32_t width = ReadLe32(dib, 4);
     const auto height = static_cast<std::int32_t>(ReadLe32(dib, 8));
-    const std::uint32_t bitCount =
-        static_cast<unsigned char>(dib[14]) | (static_cast<unsigned char>(dib[15]) << 8);
+    const std::uint32_t bitCount = static_cast<std::uint32_t>(
+        static_cast<unsigned char>(dib[14]) | (static_cast<unsigned char>(dib[15]) << 8));
     std::uint32_t paletteBytes = 0;
     if (bitCount == 1)
         paletteBytes = 8;
@@ -197,7 +197,7 @@ std::string BuildBannerBmp(std::string_view dib) {
     else if (bitCount == 8)
         paletteBytes = 1024;
     const std::uint64_t stride = (std::uint64_t{width} * bitCount + 31) / 32 * 4;
-    const std::uint64_t rows = height < 0 ? -std::int64_t{height} : height;
+    const auto rows = static_cast<std::uint64_t>(height < 0 ? -std::int64_t{height} : height);
     // The pixels must be there, and the file's size must fit its 32-bit
     // field; a header that claims more is refused before anything is
     // multiplied out of range.

@@ -1,0 +1,34 @@
+// The command-line parse: arguments split at zero bytes. Whatever comes in,
+// a request to verify names a file, a refused one says why, a report goes
+// only with a verification, and the Windows command-line reading stays
+// within its input.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "core/app/CommandLineParse.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::vector<std::string> arguments;
+    std::size_t start = 0;
+    for (std::size_t end; (end = input.find('\0', start)) != std::string::npos; start = end + 1)
+        arguments.push_back(input.substr(start, end - start));
+    arguments.push_back(input.substr(start));
+
+    using Action = tamsel::CommandLineRequest::Action;
+    const tamsel::CommandLineRequest request = tamsel::ParseArguments(arguments);
+    if (request.action == Action::Verify)
+        FUZZ_CHECK(request.file.has_value());
+    if (request.action == Action::Usage)
+        FUZZ_CHECK(!request.error.empty());
+    if (request.action == Action::Run)
+        FUZZ_CHECK(request.report.empty());
+
+    const auto file = tamsel::ParseWindowsCommandLine(input);
+    if (file)
+        FUZZ_CHECK(file->size() <= size && file->find('"') == std::string::npos);
+    return 0;
+}

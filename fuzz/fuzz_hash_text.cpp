@@ -1,0 +1,31 @@
+// The hash text classifier: every text of 32, 40 or 64 hexadecimal digits
+// (either case) is a hash of the matching kind, and nothing else is.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "core/hashing/HashMethod.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    bool allHex = true;
+    for (char c : text) {
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+        allHex = allHex && hex;
+    }
+    const auto method = tamsel::ClassifyHash(text);
+    const bool rightLength = size == 32 || size == 40 || size == 64;
+    FUZZ_CHECK(method.has_value() == (allHex && rightLength));
+    if (method)
+        FUZZ_CHECK(tamsel::MethodInfo(*method).hexLength == size);
+
+    const std::string trimmed = tamsel::TrimWhiteSpace(text);
+    FUZZ_CHECK(trimmed.size() <= size && text.find(trimmed) != std::string::npos);
+    const auto fill = tamsel::HashBoxAutoFill(text, "", "<placeholder>", "");
+    if (fill) {
+        const auto filled = tamsel::ClassifyHash(*fill);
+        FUZZ_CHECK(filled && *filled != tamsel::HashMethod::SHA1);
+    }
+    return 0;
+}

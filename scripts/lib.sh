@@ -18,29 +18,52 @@ TAMSEL_TEST_PACKAGES=(chromium)
 # Packages for showing the program without a desktop and for looking at it.
 TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils)
 
-# Installs with apt-get whichever of the named packages are missing.
+# Installs with apt-get whichever of the named packages are missing. Where
+# that cannot be done (no dpkg or apt-get, not root, no package source), it
+# says what is missing and goes on: the build then says plainly whether it
+# can do without.
 ensure_packages() {
+  command -v dpkg-query >/dev/null 2>&1 || return 0
   local missing=() package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
       missing+=("$package")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages: ${missing[*]}" >&2
-    echo "Install them as root: apt-get install ${missing[*]}" >&2
-    exit 1
+  if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null 2>&1; then
+    echo "Missing packages: ${missing[*]} (install them as root: apt-get install ${missing[*]});" \
+      "going on without them" >&2
+    return 0
   fi
   echo "Installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Another package manager at work is waited for, not failed on.
+  local wait=(-o DPkg::Lock::Timeout=600)
+  if ! apt-get "${wait[@]}" update -qq ||
+    ! apt-get "${wait[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null; then
+    echo "Could not install: ${missing[*]}; going on without them" >&2
+  fi
 }
 
 # Configures (Release unless CMAKE_BUILD_TYPE says otherwise) and builds.
 build_tamsel() {
-  cmake -S "$TAMSEL_ROOT" -B "$TAMSEL_BUILD" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}" >/dev/null
+  configure_tamsel "$TAMSEL_BUILD" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}"
   cmake --build "$TAMSEL_BUILD" --parallel "$(nproc)" "$@"
+}
+
+# Configures the tree into folder with the given options, or says what CMake
+# found missing and stops.
+configure_tamsel() {
+  local folder=$1 log
+  shift
+  log=$(mktemp)
+  if ! cmake -S "$TAMSEL_ROOT" -B "$folder" "$@" >"$log" 2>&1; then
+    echo "CMake cannot configure Tamsel here:" >&2
+    grep -E "Could NOT find|not found|Error" "$log" | head -n 10 >&2
+    rm -f "$log"
+    exit 1
+  fi
+  rm -f "$log"
 }
 
 have_display() {

@@ -16,6 +16,13 @@ add_executable(tamsel_gui_tests
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test Qt6::Network)
 target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
 add_dependencies(tamsel_gui_tests tamsel)
+# Slow: a run over a 2 GiB file; the browser test also needs Chromium.
 gtest_discover_tests(tamsel_gui_tests
-  DISCOVERY_TIMEOUT 60
+  DISCOVERY_TIMEOUT 60 TEST_FILTER "-*ADropDuringARunIsRefused*:*ReportRendersInABrowser*"
   PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+gtest_discover_tests(tamsel_gui_tests
+  DISCOVERY_TIMEOUT 60 TEST_FILTER "*ADropDuringARunIsRefused*"
+  PROPERTIES TIMEOUT 600 LABELS slow ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+gtest_discover_tests(tamsel_gui_tests
+  DISCOVERY_TIMEOUT 60 TEST_FILTER "*ReportRendersInABrowser*"
+  PROPERTIES TIMEOUT 600 LABELS "slow;browser" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -49,8 +49,6 @@ bool InputFile::IsOpen() const {
     return m_handle != nullptr;
 }
 
-
-
 void InputFile::Close() {
     if (m_handle != nullptr)
         m_files.Close(m_handle);

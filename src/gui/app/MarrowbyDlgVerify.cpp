@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <memory>
+#include <optional>
 
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"
@@ -57,11 +59,17 @@ void CMarrowbyDlg::OnVerify() {
     SetProgressPosition(20);
     m_progress->repaint();
 
-    auto job = std::make_unique<VerifyJob>(session);
+    auto done = std::make_shared<SessionHandover>();
+    auto job = std::make_unique<VerifyJob>(session, done);
     connect(job.get(), &VerifyJob::progressChanged, this, &CMarrowbyDlg::SetProgressPosition,
             Qt::QueuedConnection);
-    connect(job.get(), &VerifyJob::finished, this, &CMarrowbyDlg::OnVerifyFinished,
-            Qt::QueuedConnection);
+    connect(
+        job.get(), &VerifyJob::finished, this,
+        [this, done] {
+            if (std::optional<VerifySession> finished = done->Take())
+                OnVerifyFinished(*finished);
+        },
+        Qt::QueuedConnection);
     if (!platform::StartJob(std::move(job), &VerifyJob::VerifyThreadProc, &m_runStop)) {
         ResetResultArea();
         UnlockAfterRun();

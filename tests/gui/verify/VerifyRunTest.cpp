@@ -55,6 +55,10 @@ class VerifyRun : public test::DialogFixture, public ::testing::WithParamInterfa
 protected:
     void SetUp() override {
         DialogFixture::SetUp();
+        // The tests below count the workers they start: the dialog's update
+        // check and the worker of an earlier run, which may still be ending
+        // after its verdict was shown, are let finish first.
+        ASSERT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }, 20000));
         dialog().SetSha256Backend(GetParam());
         m_hello = QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string());
     }

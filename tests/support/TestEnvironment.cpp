@@ -52,9 +52,13 @@ std::filesystem::path TempDir() {
 
 std::filesystem::path WriteFile(const std::string& name, const std::string& bytes) {
     const auto path = TempDir() / name;
+    WriteFileAt(path, bytes);
+    return path;
+}
+
+void WriteFileAt(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out << bytes;
-    return path;
 }
 
 std::filesystem::path WriteDeepFile(std::size_t length, const std::string& bytes) {

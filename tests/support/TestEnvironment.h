@@ -19,6 +19,8 @@ void FinishApplication();
 // A fresh folder below the isolated home, removed with it.
 std::filesystem::path TempDir();
 std::filesystem::path WriteFile(const std::string& name, const std::string& bytes);
+// Writes bytes to path, replacing what is there.
+void WriteFileAt(const std::filesystem::path& path, const std::string& bytes);
 // A file with bytes whose whole path is length characters long, in folders
 // nested below a fresh temporary folder.
 std::filesystem::path WriteDeepFile(std::size_t length, const std::string& bytes);

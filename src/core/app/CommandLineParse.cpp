@@ -28,6 +28,7 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     using Action = CommandLineRequest::Action;
     CommandLineRequest request;
     std::vector<std::string> positional;
+    std::string checkOption; // the first option that belongs to --check
     bool options = true;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
@@ -39,8 +40,25 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         } else if (options && (argument == "--help" || argument == "-h")) {
             request.action = Action::Help;
             return request;
-        } else if (options && argument == "--verify") {
-            request.action = Action::Verify;
+        } else if (options && (argument == "--verify" || argument == "--check")) {
+            const Action action = argument == "--verify" ? Action::Verify : Action::Check;
+            if (request.action != Action::Run && request.action != action) {
+                request.action = Action::Usage;
+                request.error = "--verify and --check cannot be given together";
+                return request;
+            }
+            request.action = action;
+        } else if (options && (argument == "--quiet" || argument == "--status" ||
+                               argument == "--ignore-missing" || argument == "--strict" ||
+                               argument == "--warn" || argument == "-w")) {
+            CheckOptions& check = request.check;
+            (argument == "--quiet"            ? check.quiet
+             : argument == "--status"         ? check.status
+             : argument == "--ignore-missing" ? check.ignoreMissing
+             : argument == "--strict"         ? check.strict
+                                              : check.warn) = true;
+            if (checkOption.empty())
+                checkOption = argument;
         } else if (options && argument == "--report") {
             // An empty name would quietly write nothing.
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
@@ -56,6 +74,20 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         } else {
             positional.push_back(argument);
         }
+    }
+    if (request.action == Action::Check) {
+        if (!request.report.empty()) {
+            request.action = Action::Usage;
+            request.error = "--report goes with --verify";
+            return request;
+        }
+        request.lists = positional;
+        return request;
+    }
+    if (!checkOption.empty()) {
+        request.action = Action::Usage;
+        request.error = checkOption + " goes with --check";
+        return request;
     }
     if (request.action == Action::Verify) {
         if (positional.size() != 2) {

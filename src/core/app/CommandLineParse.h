@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/checksum/ChecksumCheck.h"
+
 namespace tamsel {
 
 // The file path in a Windows command line, as the Explorer command passes it:
@@ -14,10 +16,12 @@ namespace tamsel {
 std::optional<std::string> ParseWindowsCommandLine(std::string commandLine);
 
 struct CommandLineRequest {
-    enum class Action { Run, Version, Help, Verify, Usage } action = Action::Run;
+    enum class Action { Run, Version, Help, Verify, Check, Usage } action = Action::Run;
     std::optional<std::string> file; // Run: the file for the path box
     std::string hash;                // Verify: the hash text
     std::string report;              // Verify: where to write a report, if anywhere
+    std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
+    CheckOptions check;              // Check: its options
     std::string error;               // Usage: what was wrong
 };
 

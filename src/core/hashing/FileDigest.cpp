@@ -18,6 +18,8 @@ void DigestProgress::BeginStep(std::uint64_t fileSize) {
 
 void DigestProgress::AddBytes(std::uint64_t count) {
     m_bytesRead += count;
+    if (m_byteCounter != nullptr)
+        m_byteCounter->fetch_add(count, std::memory_order_relaxed);
     // A file that was empty (or shorter) when its size was taken and grew
     // since would divide by zero or run past its step: hold it at the end.
     std::uint64_t share = 50;
@@ -112,9 +114,10 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
                                   std::stop_token stop, FileSystem& files) {
-    const EVP_MD* algorithm = algorithmId == CALG_MD5    ? EVP_md5()
-                              : algorithmId == CALG_SHA1 ? EVP_sha1()
-                                                         : nullptr;
+    const EVP_MD* algorithm = algorithmId == CALG_MD5       ? EVP_md5()
+                              : algorithmId == CALG_SHA1    ? EVP_sha1()
+                              : algorithmId == CALG_SHA_512 ? EVP_sha512()
+                                                            : nullptr;
     InputFile file(files);
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;

@@ -4,6 +4,7 @@
 // progress sink is called on the calling thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <stop_token>
@@ -33,6 +34,9 @@ public:
 
     explicit DigestProgress(Sink sink = {}) : m_sink(std::move(sink)) {}
 
+    // Also adds every chunk's bytes to counter, which another thread may read.
+    void CountBytesInto(std::atomic<std::uint64_t>* counter) { m_byteCounter = counter; }
+
     // Count of steps ended in this run.
     int m_progressStep = 0;
 
@@ -45,6 +49,7 @@ private:
     void Report(int position);
 
     Sink m_sink;
+    std::atomic<std::uint64_t>* m_byteCounter = nullptr;
     std::uint64_t m_fileSize = 0;
     std::uint64_t m_bytesRead = 0;
     int m_base = 0;
@@ -61,7 +66,7 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
                             Sha256Backend backend = Sha256ActiveBackend(),
                             FileSystem& files = SystemFileSystem());
 
-// MD5 or SHA1 (CALG_MD5 or CALG_SHA1) from the system's cryptographic library.
+// MD5, SHA1 or SHA-512 (CALG_MD5, CALG_SHA1, CALG_SHA_512) from the system's cryptographic library.
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
                                   std::stop_token stop = {},

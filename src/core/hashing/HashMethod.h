@@ -17,6 +17,8 @@ enum class HashMethod { MD5, SHA1, SHA256 };
 inline constexpr unsigned CALG_MD5 = 0x8003;
 inline constexpr unsigned CALG_SHA1 = 0x8004;
 inline constexpr unsigned CALG_SHA_256 = 0x800C;
+// SHA-512 is verified on the command line only.
+inline constexpr unsigned CALG_SHA_512 = 0x800E;
 
 struct HashMethodInfo {
     HashMethod method;

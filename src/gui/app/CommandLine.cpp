@@ -11,6 +11,7 @@
 #include <QSettings>
 
 #include "core/app/Settings.h"
+#include "core/checksum/ChecksumCheck.h"
 #include "core/verify/HeadlessVerify.h"
 #include "gui/app/Resources.h"
 #include "gui/platform/Workers.h"
@@ -31,6 +32,8 @@ void PrintUsage(std::FILE* stream) {
     std::fprintf(stream,
                  "Usage: tamsel [--] [FILE]\n"
                  "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
+                 "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
+                 "                      [--warn] [--] [LIST...]\n"
                  "       tamsel --version | --help\n"
                  "\n"
                  "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
@@ -44,6 +47,17 @@ void PrintUsage(std::FILE* stream) {
                  "                   when the inputs are wrong or the file cannot be read\n"
                  "  --report REPORT  with --verify, also write the report: HTML for a name\n"
                  "                   ending in .html, plain text otherwise\n"
+                 "  --check          verify every file that the checksum lists name (as\n"
+                 "                   sha256sum, md5sum or \"SHA256 (name) = hash\" lines write\n"
+                 "                   them; MD5, SHA1, SHA256 and SHA512, told per line),\n"
+                 "                   relative to the list's folder; \"-\" or no LIST reads\n"
+                 "                   the list from standard input. Prints \"name: OK\" or\n"
+                 "                   \"name: FAILED\"; exit status 0 when every file matched\n"
+                 "  --quiet          with --check, print nothing for a file that is OK\n"
+                 "  --status         with --check, print nothing: the exit status tells\n"
+                 "  --ignore-missing with --check, pass over files that do not exist\n"
+                 "  --strict         with --check, fail on improperly formatted lines\n"
+                 "  -w, --warn       with --check, name each improperly formatted line\n"
                  "  --               end of options: what follows is FILE (and HASH), even\n"
                  "                   when it starts with a dash\n"
                  "  --version        print the version and exit\n"
@@ -106,6 +120,11 @@ std::optional<int> HandleEarlyOptions(int argc, char* argv[]) {
             };
         }
         return RunHeadlessVerify(*request.file, request.hash, writeReport, output);
+    }
+    case Action::Check: {
+        CheckOutput output;
+        output.showProgress = isatty(fileno(stderr)) != 0;
+        return RunChecksumCheck(request.lists, request.check, output);
     }
     case Action::Run:
         break;

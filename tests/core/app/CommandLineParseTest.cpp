@@ -48,6 +48,11 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"--verify", "--", "-f.iso", "abc"}, Action::Verify, "-f.iso"},
         {{"--report", "r.html"}, Action::Usage, std::nullopt},
         {{"--verify", "--report", "", "f.iso", "abc"}, Action::Usage, std::nullopt},
+        {{"--check"}, Action::Check, std::nullopt},
+        {{"--check", "--verify", "f.iso", "abc"}, Action::Usage, std::nullopt},
+        {{"--check", "--report", "r.txt", "SUMS"}, Action::Usage, std::nullopt},
+        {{"--quiet", "f.iso"}, Action::Usage, std::nullopt}, // belongs to --check
+        {{"--verify", "--strict", "f.iso", "abc"}, Action::Usage, std::nullopt},
     };
     for (const Case& c : cases) {
         const CommandLineRequest request = ParseArguments(c.arguments);
@@ -59,6 +64,14 @@ TEST(ParseArguments, FileOptionsAndVerify) {
     const auto verify = ParseArguments({"--verify", "--report", "out.html", "f.iso", "ABC"});
     EXPECT_EQ(verify.hash, "ABC");
     EXPECT_EQ(verify.report, "out.html");
+
+    const auto check = ParseArguments({"--quiet", "--check", "-w", "A.sums", "-", "--strict",
+                                       "--ignore-missing", "--", "--status"});
+    EXPECT_EQ(check.action, Action::Check);
+    EXPECT_EQ(check.lists, (std::vector<std::string>{"A.sums", "-", "--status"}));
+    EXPECT_TRUE(check.check.quiet && check.check.warn && check.check.strict &&
+                check.check.ignoreMissing);
+    EXPECT_FALSE(check.check.status);
 }
 
 TEST(DesktopFiles, QuotingKeepsTheProgramPathOneArgument) {

@@ -1,0 +1,370 @@
+#include "core/checksum/ChecksumLine.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tamsel {
+namespace {
+
+struct KindInfo {
+    DigestKind kind;
+    std::size_t hexLength;
+    const char* name;
+};
+
+constexpr std::array<KindInfo, 4> kKinds{{
+    {DigestKind::MD5, 32, "MD5"},
+    {DigestKind::SHA1, 40, "SHA1"},
+    {DigestKind::SHA256, 64, "SHA256"},
+    {DigestKind::SHA512, 128, "SHA512"},
+}};
+
+// Names under which the tools print each algorithm: the GNU tags, the
+// dashed forms and OpenSSL 3's "SHA2-256". Compared without letter case.
+struct AlgorithmName {
+    std::string_view name;
+    DigestKind kind;
+};
+constexpr std::array<AlgorithmName, 9> kAlgorithmNames{{
+    {"MD5", DigestKind::MD5},
+    {"SHA1", DigestKind::SHA1},
+    {"SHA-1", DigestKind::SHA1},
+    {"SHA256", DigestKind::SHA256},
+    {"SHA-256", DigestKind::SHA256},
+    {"SHA2-256", DigestKind::SHA256},
+    {"SHA512", DigestKind::SHA512},
+    {"SHA-512", DigestKind::SHA512},
+    {"SHA2-512", DigestKind::SHA512},
+}};
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+}
+
+// The longest algorithm name that text starts with.
+const AlgorithmName* AlgorithmNameAt(std::string_view text) {
+    const AlgorithmName* found = nullptr;
+    for (const AlgorithmName& candidate : kAlgorithmNames) {
+        if (StartsWithIgnoringCase(text, candidate.name) &&
+            (found == nullptr || candidate.name.size() > found->name.size()))
+            found = &candidate;
+    }
+    return found;
+}
+
+// GNU escapes: "\\" for a backslash, "\n" for a line feed, "\r" for a
+// carriage return; anything else after a backslash spoils the name.
+std::optional<std::string> Unescape(std::string_view name) {
+    std::string plain;
+    plain.reserve(name.size());
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (name[i] != '\\') {
+            plain += name[i];
+            continue;
+        }
+        if (++i == name.size())
+            return std::nullopt;
+        switch (name[i]) {
+        case '\\': plain += '\\'; break;
+        case 'n': plain += '\n'; break;
+        case 'r': plain += '\r'; break;
+        default: return std::nullopt;
+        }
+    }
+    return plain;
+}
+
+ChecksumLine Malformed() {
+    ChecksumLine line;
+    line.problem = ChecksumProblem::Malformed;
+    return line;
+}
+
+// The hash of a line whose algorithm was stated: it must be hexadecimal, and
+// of the stated algorithm's length.
+ChecksumLine StatedHash(std::string_view hex, const AlgorithmName& stated) {
+    if (hex.empty() || !std::all_of(hex.begin(), hex.end(), IsHexDigit))
+        return Malformed();
+    ChecksumLine line;
+    line.hash = std::string(hex);
+    line.kind = stated.kind;
+    line.statedKind = true;
+    if (hex.size() != DigestKindHexLength(stated.kind)) {
+        line.problem = DigestKindForHexLength(hex.size()) ? ChecksumProblem::KindDisagrees
+                                                          : ChecksumProblem::Malformed;
+        line.statedName = std::string(stated.name);
+    }
+    return line;
+}
+
+// "TAG (name) = hash", after the tag: the name runs to the last ')'.
+ChecksumLine ParseTagged(std::string_view rest, const AlgorithmName& stated, bool escaped) {
+    if (!rest.empty() && rest.front() == ' ')
+        rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '(')
+        return Malformed();
+    rest.remove_prefix(1);
+    const std::size_t close = rest.rfind(')');
+    if (close == std::string_view::npos)
+        return Malformed();
+    std::optional<std::string> name = std::string(rest.substr(0, close));
+    if (escaped)
+        name = Unescape(*name);
+    if (!name)
+        return Malformed();
+    rest.remove_prefix(close + 1);
+    while (!rest.empty() && IsBlankOrTab(rest.front()))
+        rest.remove_prefix(1);
+    if (rest.empty() || rest.front() != '=')
+        return Malformed();
+    rest.remove_prefix(1);
+    while (!rest.empty() && IsBlankOrTab(rest.front()))
+        rest.remove_prefix(1);
+    ChecksumLine line = StatedHash(rest, stated);
+    if (line.problem != ChecksumProblem::Malformed)
+        line.fileName = std::move(name);
+    return line;
+}
+
+// The Unicode blanks that web pages put around text, in UTF-8.
+constexpr std::array<std::string_view, 17> kUnicodeBlanks{{
+    "\xC2\xA0",     // no-break space
+    "\xE2\x80\x80", // en quad to hair space
+    "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
+    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\x8B", // zero-width space
+    "\xE2\x80\xAF", // narrow no-break space
+    "\xE2\x81\xA0", // word joiner
+    "\xE3\x80\x80", // ideographic space
+    "\xEF\xBB\xBF", // byte order mark, zero-width no-break space
+}};
+
+std::size_t BlankAtFront(std::string_view text) {
+    if (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+        return 1;
+    for (std::string_view blank : kUnicodeBlanks) {
+        if (text.starts_with(blank))
+            return blank.size();
+    }
+    return 0;
+}
+
+std::size_t BlankAtBack(std::string_view text) {
+    if (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r')))
+        return 1;
+    for (std::string_view blank : kUnicodeBlanks) {
+        if (text.ends_with(blank))
+            return blank.size();
+    }
+    return 0;
+}
+
+// The last part of a file name as a list gives it; lists written on Windows
+// separate folders with backslashes.
+std::string_view LastPart(std::string_view name) {
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string_view::npos ? name : name.substr(slash + 1);
+}
+
+} // namespace
+
+const char* DigestKindName(DigestKind kind) {
+    return kKinds[static_cast<std::size_t>(kind)].name;
+}
+
+std::size_t DigestKindHexLength(DigestKind kind) {
+    return kKinds[static_cast<std::size_t>(kind)].hexLength;
+}
+
+std::optional<DigestKind> DigestKindForHexLength(std::size_t length) {
+    for (const KindInfo& info : kKinds) {
+        if (info.hexLength == length)
+            return info.kind;
+    }
+    return std::nullopt;
+}
+
+std::optional<HashMethod> MethodForKind(DigestKind kind) {
+    switch (kind) {
+    case DigestKind::MD5: return HashMethod::MD5;
+    case DigestKind::SHA1: return HashMethod::SHA1;
+    case DigestKind::SHA256: return HashMethod::SHA256;
+    case DigestKind::SHA512: break;
+    }
+    return std::nullopt;
+}
+
+std::string DisagreementMessage(const ChecksumLine& line) {
+    std::string message = "The text says ";
+    message += line.statedName;
+    message += ", but its hash has ";
+    message += std::to_string(line.hash.size());
+    message += " digits (";
+    message += DigestKindName(*DigestKindForHexLength(line.hash.size()));
+    message += ")";
+    return message;
+}
+
+std::optional<ChecksumLine> ChecksumListReader::Read(std::string_view text) {
+    if (text.empty() || text.front() == '#')
+        return std::nullopt;
+    std::size_t i = 0;
+    while (i < text.size() && IsBlankOrTab(text[i]))
+        ++i;
+    const bool escaped = i < text.size() && text[i] == '\\';
+    if (escaped)
+        ++i;
+    text.remove_prefix(i);
+
+    if (const AlgorithmName* stated = AlgorithmNameAt(text))
+        return ParseTagged(text.substr(stated->name.size()), *stated, escaped);
+
+    std::size_t digits = 0;
+    while (digits < text.size() && IsHexDigit(text[digits]))
+        ++digits;
+    const auto kind = DigestKindForHexLength(digits);
+    if (!kind || digits == text.size() || !IsBlankOrTab(text[digits]))
+        return Malformed();
+    ChecksumLine line;
+    line.hash = std::string(text.substr(0, digits));
+    line.kind = *kind;
+    std::string_view name = text.substr(digits + 1);
+    if (name.size() == 1 || (!name.starts_with(' ') && !name.starts_with('*'))) {
+        // One blank between hash and name: taken only in a list that has not
+        // used the marker, so that a name cannot gain a leading blank or star
+        // by the way it is read.
+        if (m_separator == Separator::Marker)
+            return Malformed();
+        m_separator = Separator::SingleBlank;
+    } else if (m_separator != Separator::SingleBlank) {
+        m_separator = Separator::Marker;
+        line.binary = name.front() == '*';
+        name.remove_prefix(1);
+    }
+    if (name.empty())
+        return Malformed();
+    line.fileName = escaped ? Unescape(name) : std::string(name);
+    if (!line.fileName)
+        return Malformed();
+    return line;
+}
+
+std::string_view TrimUnicodeBlanks(std::string_view text) {
+    while (const std::size_t size = BlankAtBack(text))
+        text.remove_suffix(size);
+    while (const std::size_t size = BlankAtFront(text))
+        text.remove_prefix(size);
+    return text;
+}
+
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        lines.push_back(line);
+        if (end == std::string_view::npos)
+            break;
+        text.remove_prefix(end + 1);
+    }
+    return lines;
+}
+
+ChecksumLine ParsePastedLine(std::string_view text) {
+    // A page's no-break spaces stand for blanks, between hash and name too.
+    const std::string_view trimmed = TrimUnicodeBlanks(text);
+    std::string line;
+    line.reserve(trimmed.size());
+    for (std::size_t i = 0; i < trimmed.size(); ++i) {
+        if (trimmed.substr(i).starts_with("\xC2\xA0")) {
+            line += ' ';
+            ++i;
+        } else {
+            line += trimmed[i];
+        }
+    }
+    const std::string_view view = line;
+    if (view.empty())
+        return Malformed();
+
+    // "sha256:<hash>", as registries and package managers write it.
+    if (const AlgorithmName* stated = AlgorithmNameAt(view)) {
+        std::string_view rest = view.substr(stated->name.size());
+        if (rest.starts_with(':')) {
+            rest.remove_prefix(1);
+            return StatedHash(TrimUnicodeBlanks(rest), *stated);
+        }
+    }
+    if (std::all_of(view.begin(), view.end(), IsHexDigit)) {
+        const auto kind = DigestKindForHexLength(view.size());
+        if (!kind)
+            return Malformed();
+        ChecksumLine bare;
+        bare.hash = std::string(view);
+        bare.kind = *kind;
+        return bare;
+    }
+    ChecksumListReader reader;
+    std::optional<ChecksumLine> parsed = reader.Read(view);
+    return parsed ? std::move(*parsed) : Malformed();
+}
+
+PastedHash HashFromPastedText(std::string_view text, std::string_view pathFileName) {
+    std::vector<std::string_view> lines;
+    for (std::string_view line : SplitLines(text)) {
+        const std::string_view trimmed = TrimUnicodeBlanks(line);
+        if (!trimmed.empty() && !trimmed.starts_with('#'))
+            lines.push_back(line);
+    }
+    PastedHash result;
+    if (lines.empty())
+        return result;
+
+    if (lines.size() == 1) {
+        const ChecksumLine line = ParsePastedLine(lines.front());
+        if (line.problem == ChecksumProblem::KindDisagrees) {
+            result.kind = PastedHash::Kind::Disagrees;
+            result.message = DisagreementMessage(line);
+            return result;
+        }
+        // A bare hash with nothing but ordinary blanks around it is pasted as
+        // it always was; the box and its hint deal with it.
+        const bool bare = !line.fileName && !line.statedKind &&
+                          TrimWhiteSpace(text) == std::string_view(line.hash);
+        if (!line.Valid() || bare || !MethodForKind(line.kind))
+            return result;
+        result.kind = PastedHash::Kind::Hash;
+        result.hash = line.hash;
+        result.fileName = line.fileName.value_or(std::string());
+        return result;
+    }
+
+    bool anyNamed = false;
+    for (std::string_view candidate : lines) {
+        const ChecksumLine line = ParsePastedLine(candidate);
+        if (!line.Valid() || !line.fileName || !MethodForKind(line.kind))
+            continue;
+        anyNamed = true;
+        if (!pathFileName.empty() && LastPart(*line.fileName) == pathFileName) {
+            result.kind = PastedHash::Kind::Hash;
+            result.hash = line.hash;
+            result.fileName = *line.fileName;
+            return result;
+        }
+    }
+    if (anyNamed)
+        result.kind = PastedHash::Kind::NoMatchingLine;
+    return result;
+}
+
+} // namespace tamsel

@@ -1,0 +1,93 @@
+// Hash text as publishers print it: a bare hash, a line of a checksum list in
+// the GNU form ("<hash>  name", "<hash> *name", a leading backslash when the
+// name is escaped) or the BSD tagged form ("SHA256 (name) = <hash>", and
+// OpenSSL's "SHA2-256(name)= <hash>"), and a "sha256:<hash>" prefix. Plain
+// functions on plain data.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/hashing/HashMethod.h"
+
+namespace tamsel {
+
+// The digests a checksum text can name; the dialog verifies the first three,
+// the command line all four.
+enum class DigestKind { MD5, SHA1, SHA256, SHA512 };
+
+// "MD5", "SHA1", "SHA256" or "SHA512".
+const char* DigestKindName(DigestKind kind);
+std::size_t DigestKindHexLength(DigestKind kind);
+std::optional<DigestKind> DigestKindForHexLength(std::size_t length);
+// The dialog's method for a kind; nothing for SHA512.
+std::optional<HashMethod> MethodForKind(DigestKind kind);
+
+enum class ChecksumProblem {
+    None,
+    Malformed,     // not a checksum line at all
+    KindDisagrees, // the stated algorithm and the hash's length differ
+};
+
+struct ChecksumLine {
+    std::string hash; // the hexadecimal digits as written
+    DigestKind kind = DigestKind::SHA256;
+    bool statedKind = false;              // a tag or prefix named the algorithm
+    std::optional<std::string> fileName;  // unescaped; none for a bare or prefixed hash
+    bool binary = false;                  // the GNU "*" marker
+    ChecksumProblem problem = ChecksumProblem::None;
+    std::string statedName; // KindDisagrees: the algorithm the text named
+
+    bool Valid() const { return problem == ChecksumProblem::None; }
+};
+
+// "The text says SHA256, but its hash has 32 digits".
+std::string DisagreementMessage(const ChecksumLine& line);
+
+// Reads the lines of a checksum list as "sha256sum -c" does: leading blanks
+// and tabs are skipped, the file name is every byte to the end of the line,
+// a hash and its name separated by a single blank (the reversed BSD form) are
+// taken only while no line of the list has used the GNU marker, and the other
+// way round. Lines carry no line break.
+class ChecksumListReader {
+public:
+    // Nothing for a line that is skipped: empty, or a '#' comment.
+    std::optional<ChecksumLine> Read(std::string_view line);
+
+private:
+    enum class Separator { Unknown, Marker, SingleBlank } m_separator = Separator::Unknown;
+};
+
+// A text the user pasted, dropped or typed: Unicode blanks (no-break and
+// zero-width spaces, the byte order mark) around it are ignored, and a bare
+// hash or a "sha256:" prefix is taken as well as a named line.
+ChecksumLine ParsePastedLine(std::string_view text);
+
+// Splits a text into lines at LF, each without its CR.
+std::vector<std::string_view> SplitLines(std::string_view text);
+
+// Removes ASCII white space and the Unicode blanks of pasted text from both
+// ends.
+std::string_view TrimUnicodeBlanks(std::string_view text);
+
+// What becomes of a text put into the hash box.
+struct PastedHash {
+    enum class Kind {
+        Unchanged,      // not a checksum line: pasted as it is
+        Hash,           // the box takes hash
+        NoMatchingLine, // several lines, none naming the file in the path box
+        Disagrees,      // the text states an algorithm its hash does not have
+    } kind = Kind::Unchanged;
+    std::string hash;
+    std::string fileName; // Hash: the name of the line taken, if it had one
+    std::string message;  // Disagrees: what is wrong
+};
+
+// A bare hash stays as it is. A single checksum line gives its hash; of
+// several, the line whose file name (its last part) is pathFileName. Only the
+// dialog's three kinds are taken.
+PastedHash HashFromPastedText(std::string_view text, std::string_view pathFileName);
+
+} // namespace tamsel

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "core/app/CommandLineParse.h"
+#include "core/checksum/ChecksumCheck.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+using namespace std::string_literals;
+
+struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    return quoted + "'";
+}
+
+std::string Contents(std::FILE* file) {
+    std::string text;
+    std::rewind(file);
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        text.append(buffer, count);
+    return text;
+}
+
+// Runs in the folder while it lives.
+class InFolder {
+public:
+    explicit InFolder(const std::filesystem::path& folder)
+        : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~InFolder() { std::filesystem::current_path(m_previous); }
+    InFolder(const InFolder&) = delete;
+    InFolder& operator=(const InFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// A folder of files and of checksum lists over them, and both programs run
+// on the lists from that folder.
+class CheckSideBySide : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = test::TempDir();
+        Put("hello.txt", "hello\n");
+        Put("a b.txt", "x");
+        Put("back\\slash", "y");
+        Put("new\nline", "z");
+        Put("big.bin", std::string(300000, 'b')); // several chunks
+        Put("copy.txt", "hello\n");
+        Put("gone.txt", "soon gone");
+        for (int i = 0; i < 24; ++i)
+            Put("many-"s + std::to_string(i), std::string(static_cast<std::size_t>(i) * 37000, 'm'));
+
+        const std::string files = "hello.txt 'a b.txt' 'back\\slash' \"$(printf 'new\\nline')\" "
+                                  "big.bin";
+        Shell("sha256sum "s + files + " > good.sums");
+        Shell("sha256sum --tag "s + files + " > tagged.sums");
+        Shell("md5sum "s + files + " > good.md5");
+        Shell("sha1sum -b "s + files + " > good.sha1");
+        Shell("sha512sum "s + files + " > good.sha512");
+        Shell("sed 's/$/\\r/' good.sums > crlf.sums");
+        Shell("sha256sum hello.txt copy.txt big.bin > corrupt.sums && echo changed > copy.txt");
+        Shell("sha256sum hello.txt gone.txt > missing.sums");
+        Shell("sha256sum gone.txt > allmissing.sums && rm gone.txt");
+        Shell("{ head -1 good.sums; echo 'junk line'; echo; tail -1 good.sums; } > malformed.sums");
+        Shell("printf '# nothing here\\n\\n' > comments.sums");
+        Shell("sha256sum many-* > many.sums && echo changed > many-7 && rm many-12");
+    }
+
+    void Put(const std::string& name, const std::string& bytes) {
+        test::WriteFileAt(m_folder / name, bytes);
+    }
+    void Shell(const std::string& command) {
+        ASSERT_EQ(std::system(("cd "s + ShellQuote(m_folder.string()) + " && "s + command).c_str()),
+                  0)
+            << command;
+    }
+
+    Result RunTool(const std::string& tool, const std::vector<std::string>& arguments,
+                   const std::string& input) {
+        const auto scratch = test::TempDir();
+        test::WriteFileAt(scratch / "in", input);
+        std::string command = "cd "s + ShellQuote(m_folder.string()) + " && "s + tool + " -c";
+        for (const std::string& argument : arguments)
+            command += " "s + ShellQuote(argument);
+        command += " <"s + ShellQuote((scratch / "in").string()) + " >" +
+                   ShellQuote((scratch / "out").string()) + " 2>" +
+                   ShellQuote((scratch / "err").string()) + "; echo $?";
+        Result result;
+        result.exitCode = std::stoi(test::RunCommand(command));
+        result.out = test::ReadFile(scratch / "out");
+        result.err = test::ReadFile(scratch / "err");
+        return result;
+    }
+
+    Result RunTamsel(const std::string& tool, std::vector<std::string> arguments,
+                     const std::string& input, unsigned jobs = 0) {
+        arguments.insert(arguments.begin(), "--check");
+        CommandLineRequest request = ParseArguments(arguments);
+        EXPECT_EQ(request.action, CommandLineRequest::Action::Check) << request.error;
+        request.check.jobs = jobs;
+        std::FILE* in = std::tmpfile();
+        std::fwrite(input.data(), 1, input.size(), in);
+        std::rewind(in);
+        CheckOutput output;
+        output.in = in;
+        output.out = std::tmpfile();
+        output.err = std::tmpfile();
+        output.program = tool.c_str(); // the messages' prefix, as the tool has it
+        Result result;
+        {
+            InFolder here(m_folder);
+            result.exitCode = RunChecksumCheck(request.lists, request.check, output);
+        }
+        result.out = Contents(output.out);
+        result.err = Contents(output.err);
+        for (std::FILE* file : {in, output.out, output.err})
+            std::fclose(file);
+        return result;
+    }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string input = {}; // on standard input
+        const char* tool = "sha256sum";
+        bool sameErrors = true; // the messages on standard error match too
+    };
+    const std::string goodList = test::ReadFile(m_folder / "good.sums");
+    ASSERT_EQ(goodList.find("5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  "
+                            "hello.txt\n"),
+              0U);
+    const std::string corruptList = test::ReadFile(m_folder / "corrupt.sums");
+    const Case cases[] = {
+        {{"good.sums"}},
+        {{"tagged.sums"}},
+        {{"crlf.sums"}},
+        {{"corrupt.sums"}},
+        {{"missing.sums"}},
+        {{"malformed.sums"}},
+        {{"comments.sums"}},
+        {{"many.sums"}},
+        {{"nonexistent.sums"}},
+        {{"good.sums", "missing.sums", "corrupt.sums"}},
+        {{"--strict", "malformed.sums"}},
+        {{"--strict", "good.sums"}},
+        {{"--ignore-missing", "missing.sums"}},
+        {{"--ignore-missing", "allmissing.sums"}},
+        {{"--quiet", "corrupt.sums"}},
+        {{"--quiet", "good.sums"}},
+        {{"--status", "corrupt.sums"}},
+        {{"--status", "good.sums"}},
+        {{"--status", "missing.sums"}},
+        {{"--warn", "malformed.sums"}, {}, "sha256sum", false}, // the warning names no algorithm
+        {{"-"}, goodList},
+        {{}, corruptList},
+        {{"-"}, "junk\n"},
+        {{"good.md5"}, {}, "md5sum"},
+        {{"good.sha1"}, {}, "sha1sum"},
+        {{"good.sha512"}, {}, "sha512sum"},
+    };
+    for (const Case& c : cases) {
+        std::string label = c.tool;
+        for (const std::string& argument : c.arguments)
+            label += " "s + argument;
+        SCOPED_TRACE(label);
+        const Result expected = RunTool(c.tool, c.arguments, c.input);
+        ASSERT_TRUE(expected.exitCode == 0 || expected.exitCode == 1);
+        const Result actual = RunTamsel(c.tool, c.arguments, c.input);
+        EXPECT_EQ(actual.exitCode, expected.exitCode);
+        EXPECT_EQ(actual.out, expected.out);
+        if (c.sameErrors) {
+            EXPECT_EQ(actual.err, expected.err);
+        }
+    }
+}
+
+TEST_F(CheckSideBySide, ResultsKeepTheListsOrderWhateverTheNumberOfWorkers) {
+    const Result expected = RunTool("sha256sum", {"many.sums"}, "");
+    ASSERT_NE(expected.out.find("many-7: FAILED"), std::string::npos);
+    for (unsigned jobs : {1U, 3U, 8U, 64U}) {
+        SCOPED_TRACE(jobs);
+        const Result actual = RunTamsel("sha256sum", {"many.sums"}, "", jobs);
+        EXPECT_EQ(actual.out, expected.out);
+        EXPECT_EQ(actual.err, expected.err);
+        EXPECT_EQ(actual.exitCode, 1);
+    }
+}
+
+TEST_F(CheckSideBySide, NamesAreReadBesideTheirListAndAlgorithmsMixPerLine) {
+    // A list that mixes algorithms, called from another folder.
+    Shell("mkdir sub && cd sub && { md5sum ../hello.txt; sha1sum ../big.bin; "
+          "sha512sum --tag ../copy.txt; sha256sum \"$PWD/../a b.txt\"; } > mixed.sums");
+    const auto elsewhere = test::TempDir();
+    InFolder there(elsewhere);
+    CheckOutput output;
+    output.out = std::tmpfile();
+    output.err = std::tmpfile();
+    EXPECT_EQ(RunChecksumCheck({(m_folder / "sub" / "mixed.sums").string()}, {}, output), 0);
+    const std::string absolute = (m_folder / "sub").string() + "/../a b.txt";
+    EXPECT_EQ(Contents(output.out), "../hello.txt: OK\n../big.bin: OK\n../copy.txt: OK\n" +
+                                        absolute + ": OK\n");
+    EXPECT_EQ(Contents(output.err), "");
+    std::fclose(output.out);
+    std::fclose(output.err);
+}
+
+TEST(QuoteForMessage, QuotesOnlyWhatNeedsIt) {
+    EXPECT_EQ(QuoteForMessage("ubuntu-24.04_amd64.iso"), "ubuntu-24.04_amd64.iso");
+    EXPECT_EQ(QuoteForMessage("a b.txt"), "'a b.txt'");
+    EXPECT_EQ(QuoteForMessage("it's"), "'it'\\''s'");
+    EXPECT_EQ(QuoteForMessage(""), "''");
+}
+
+} // namespace
+} // namespace tamsel

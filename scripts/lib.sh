@@ -13,8 +13,10 @@ TAMSEL_BUILD_PACKAGES=(
 )
 # Packages for the fuzz targets: clang and its libFuzzer runtime.
 TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# Packages only the tests need: a real browser renders a written report.
-TAMSEL_TEST_PACKAGES=(chromium)
+# Packages only the tests need: a real browser renders a written report, and
+# the checksum tools whose lines and output the checks are compared with
+# (openssl dgst, shasum from perl; the coreutils ones are always there).
+TAMSEL_TEST_PACKAGES=(chromium openssl perl)
 # Packages for showing the program without a desktop and for looking at it.
 TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils)
 

@@ -9,6 +9,7 @@ add_executable(tamsel_gui_tests
   gui/app/MainDialogTest.cpp
   gui/app/DesktopIntegrationTest.cpp
   gui/hashing/HashTextTest.cpp
+  gui/hashing/ChecksumPasteTest.cpp
   gui/verify/VerifyRunTest.cpp
   gui/update/UpdateCheckTest.cpp
   gui/report/ExportTest.cpp

@@ -34,13 +34,29 @@ void DialogFixture::TearDown() {
     platform::RestoreDefaultHooks();
 }
 
-void DropUriList(QWidget* target, const QByteArray& uriList) {
+namespace {
+
+void DropData(QWidget* target, const QMimeData& data, QPoint at) {
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+} // namespace
+
+void DropUriList(QWidget* target, const QByteArray& uriList, QPoint at) {
     QMimeData data;
     data.setData(QStringLiteral("text/uri-list"), uriList);
-    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &drop);
+    DropData(target, data, at);
+}
+
+void DropText(QWidget* target, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    DropData(target, data, QPoint(5, 5));
 }
 
 void Drop(QWidget* target, const QList<QUrl>& urls) {

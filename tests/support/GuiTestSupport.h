@@ -45,7 +45,9 @@ private:
 
 // Drops files on target as a file manager does: a text/uri-list of local
 // addresses, each name percent-encoded byte for byte.
-void DropUriList(QWidget* target, const QByteArray& uriList);
+void DropUriList(QWidget* target, const QByteArray& uriList, QPoint at = QPoint(5, 5));
+// Drops text on target, as dragged from a web page.
+void DropText(QWidget* target, const QString& text);
 void Drop(QWidget* target, const QList<QUrl>& urls);
 // The address of a local file whose name is the system's bytes.
 QByteArray FileUri(const std::string& systemPath);

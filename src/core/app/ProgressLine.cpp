@@ -108,8 +108,9 @@ void ProgressLine::Update(std::string_view name, std::uint64_t done, std::uint64
         return;
     m_lastDrawn = now;
     // One column is kept free: a line that fills the terminal would wrap.
-    const std::string line = FormatProgressLine(
-        name, done, total, duration<double>(now - m_started).count(), TerminalWidth(m_terminal) - 1);
+    const std::string line =
+        FormatProgressLine(name, done, total, duration<double>(now - m_started).count(),
+                           TerminalWidth(m_terminal) - 1);
     const std::size_t columns = CharacterCount(line);
     std::fprintf(m_terminal, "\r%s", line.c_str());
     if (columns < m_drawnWidth)

@@ -46,7 +46,8 @@ bool IsBlankOrTab(char c) {
 }
 
 bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           EqualIgnoringAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The longest algorithm name that text starts with.
@@ -73,10 +74,17 @@ std::optional<std::string> Unescape(std::string_view name) {
         if (++i == name.size())
             return std::nullopt;
         switch (name[i]) {
-        case '\\': plain += '\\'; break;
-        case 'n': plain += '\n'; break;
-        case 'r': plain += '\r'; break;
-        default: return std::nullopt;
+        case '\\':
+            plain += '\\';
+            break;
+        case 'n':
+            plain += '\n';
+            break;
+        case 'r':
+            plain += '\r';
+            break;
+        default:
+            return std::nullopt;
         }
     }
     return plain;
@@ -138,8 +146,8 @@ ChecksumLine ParseTagged(std::string_view rest, const AlgorithmName& stated, boo
 constexpr std::array<std::string_view, 17> kUnicodeBlanks{{
     "\xC2\xA0",     // no-break space
     "\xE2\x80\x80", // en quad to hair space
-    "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85",
-    "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
+    "\xE2\x80\x81", "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A",
     "\xE2\x80\x8B", // zero-width space
     "\xE2\x80\xAF", // narrow no-break space
     "\xE2\x81\xA0", // word joiner
@@ -194,10 +202,14 @@ std::optional<DigestKind> DigestKindForHexLength(std::size_t length) {
 
 std::optional<HashMethod> MethodForKind(DigestKind kind) {
     switch (kind) {
-    case DigestKind::MD5: return HashMethod::MD5;
-    case DigestKind::SHA1: return HashMethod::SHA1;
-    case DigestKind::SHA256: return HashMethod::SHA256;
-    case DigestKind::SHA512: break;
+    case DigestKind::MD5:
+        return HashMethod::MD5;
+    case DigestKind::SHA1:
+        return HashMethod::SHA1;
+    case DigestKind::SHA256:
+        return HashMethod::SHA256;
+    case DigestKind::SHA512:
+        break;
     }
     return std::nullopt;
 }

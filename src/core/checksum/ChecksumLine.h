@@ -34,9 +34,9 @@ enum class ChecksumProblem {
 struct ChecksumLine {
     std::string hash; // the hexadecimal digits as written
     DigestKind kind = DigestKind::SHA256;
-    bool statedKind = false;              // a tag or prefix named the algorithm
-    std::optional<std::string> fileName;  // unescaped; none for a bare or prefixed hash
-    bool binary = false;                  // the GNU "*" marker
+    bool statedKind = false;             // a tag or prefix named the algorithm
+    std::optional<std::string> fileName; // unescaped; none for a bare or prefixed hash
+    bool binary = false;                 // the GNU "*" marker
     ChecksumProblem problem = ChecksumProblem::None;
     std::string statedName; // KindDisagrees: the algorithm the text named
 

@@ -4,7 +4,8 @@
 //
 // The dialog's handlers live beside this file, one file for each group:
 //   MarrowbyDlg.cpp            creation, initialisation, links, system menu
-//   MarrowbyDlgHashText.cpp    the hash box: hint line and clipboard auto-fill
+//   MarrowbyDlgHashText.cpp    the hash box: hint line, clipboard auto-fill and
+//                              checksum lines
 //   MarrowbyDlgVerify.cpp      the Verify command and the result area
 //   MarrowbyDlgFileInput.cpp   the path box: drops, Browse, command line
 //   MarrowbyDlgExport.cpp      the reports and the Export commands
@@ -88,6 +89,10 @@ public slots:
     void OnHashTextSetFocus();
     void ClassifyHashText(QString text);
     void ShowHashHint(const QString& text);
+    // A checksum line or list pasted, dropped as text or as a file: the box
+    // takes the hash of the line for the file in the path box. False when the
+    // text is no checksum line, and so is pasted as it stands.
+    bool TakeChecksumText(const std::string& text, bool fromFile);
 
     // The Verify command and its run.
     void OnVerify();

@@ -6,6 +6,10 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
 
 #include "core/app/Settings.h"
 #include "core/hashing/InputFile.h"
@@ -34,6 +38,22 @@ std::string FirstDroppedPath(const QMimeData* data) {
 #endif
 }
 
+// The text of a small regular file, for a checksum list dropped on the hash
+// box; nothing for anything larger than a list would be, or unreadable.
+std::optional<std::string> SmallFileText(const std::string& path) {
+    constexpr std::uintmax_t kLargestList = 4 << 20;
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::is_regular_file(file, error) ||
+        std::filesystem::file_size(file, error) > kLargestList || error)
+        return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 void CMarrowbyDlg::dragEnterEvent(QDragEnterEvent* event) {
@@ -53,6 +73,12 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
     if (path.empty() || m_runUnderWay)
         return;
     event->acceptProposedAction();
+    // A checksum list dropped on the hash box fills the box, not the path.
+    const QPoint inHashBox = m_hashText->mapFrom(this, event->position().toPoint());
+    if (m_hashText->rect().contains(inHashBox)) {
+        if (const auto text = SmallFileText(path); text && TakeChecksumText(*text, true))
+            return;
+    }
     // Folders and paths that do not exist are ignored without a word.
     const PathKind kind = ClassifyPath(path);
     if (kind == PathKind::Missing || kind == PathKind::Directory)

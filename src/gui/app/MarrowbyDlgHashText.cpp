@@ -1,9 +1,11 @@
 // The hash text box of the main dialog: while the user edits it, the hint
 // line below says which kind of hash the text is; when it gets the focus, an
 // MD5 or SHA256 hash on the clipboard is put into it, unless it holds text of
-// the user's own.
+// the user's own. A checksum line pasted or dropped into it leaves just its
+// hash; of a list, the line for the file in the path box.
 #include "gui/app/MarrowbyDlg.h"
 
+#include "core/checksum/ChecksumLine.h"
 #include "core/hashing/HashMethod.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
@@ -14,6 +16,19 @@ namespace {
 
 QString Trimmed(const QString& text) {
     return QString::fromStdString(TrimWhiteSpace(text.toStdString()));
+}
+
+constexpr const char* kNoLineForTheFile =
+    "No line of the checksum list is for the download file above";
+
+// The last part of a path, where a list's names are matched.
+std::string FileNameOf(const std::string& path) {
+#if defined(Q_OS_WIN)
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -45,6 +60,35 @@ void CMarrowbyDlg::ClassifyHashText(QString text) {
     // The colour first, so that the repaint the new text causes uses it.
     m_hintColor = ClassifyHash(trimmed) ? kStatusGreen : kStatusRed;
     ShowHashHint(QString::fromUtf8(HintFor(trimmed)));
+}
+
+bool CMarrowbyDlg::TakeChecksumText(const std::string& text, bool fromFile) {
+    PastedHash pasted = HashFromPastedText(text, FileNameOf(PathInBox()));
+    // A file that holds nothing but a hash gives that hash.
+    if (fromFile && pasted.kind == PastedHash::Kind::Unchanged) {
+        const std::string trimmed(TrimUnicodeBlanks(text));
+        if (ClassifyHash(trimmed)) {
+            pasted.kind = PastedHash::Kind::Hash;
+            pasted.hash = trimmed;
+        }
+    }
+    switch (pasted.kind) {
+    case PastedHash::Kind::Unchanged:
+        return false;
+    case PastedHash::Kind::Hash:
+        // An edit of the user's: it can be undone, and the hint follows it.
+        m_hashText->ReplaceTextAsUser(QString::fromStdString(pasted.hash));
+        return true;
+    case PastedHash::Kind::NoMatchingLine:
+        m_hintColor = kStatusRed;
+        ShowHashHint(QString::fromUtf8(kNoLineForTheFile));
+        return true;
+    case PastedHash::Kind::Disagrees:
+        m_hintColor = kStatusRed;
+        ShowHashHint(QString::fromStdString(pasted.message));
+        return true;
+    }
+    return false;
 }
 
 void CMarrowbyDlg::ShowHashHint(const QString& text) {

@@ -36,6 +36,13 @@ void CEditBox::SetWindowText(const QString& text) {
     m_settingText = false;
 }
 
+void CEditBox::ReplaceTextAsUser(const QString& text) {
+    QTextCursor cursor(document());
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    setTextCursor(cursor);
+}
+
 int CEditBox::Room() const {
     if (m_limit <= 0)
         return INT_MAX;
@@ -90,6 +97,8 @@ bool CEditBox::canInsertFromMimeData(const QMimeData* source) const {
 
 void CEditBox::insertFromMimeData(const QMimeData* source) {
     if (source->hasUrls() || !source->hasText())
+        return;
+    if (m_pasteFilter && m_pasteFilter(source->text()))
         return;
     const int room = Room();
     if (room <= 0) {

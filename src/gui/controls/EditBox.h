@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace tamsel {
 
@@ -19,6 +20,14 @@ public:
     // Sets the whole text without raising userEdited.
     void SetWindowText(const QString& text);
     QString GetWindowText() const { return toPlainText(); }
+    // Replaces the whole text as an edit of the user's would: it can be
+    // undone and raises userEdited.
+    void ReplaceTextAsUser(const QString& text);
+
+    // Sees every text the user pastes or drops before it is inserted, the
+    // limit not yet applied; returns true when it took the text itself.
+    using PasteFilter = std::function<bool(const QString& text)>;
+    void SetPasteFilter(PasteFilter filter) { m_pasteFilter = std::move(filter); }
 
 signals:
     // The user changed the text (typing, pasting, deleting, undo).
@@ -40,6 +49,7 @@ private:
     int Room() const;
     void EnforceLimit();
 
+    PasteFilter m_pasteFilter;
     int m_limit = 0;
     int m_length = 0; // the text's length after the last change
     bool m_settingText = false;

@@ -68,7 +68,8 @@ protected:
         Put("copy.txt", "hello\n");
         Put("gone.txt", "soon gone");
         for (int i = 0; i < 24; ++i)
-            Put("many-"s + std::to_string(i), std::string(static_cast<std::size_t>(i) * 37000, 'm'));
+            Put("many-"s + std::to_string(i),
+                std::string(static_cast<std::size_t>(i) * 37000, 'm'));
 
         const std::string files = "hello.txt 'a b.txt' 'back\\slash' \"$(printf 'new\\nline')\" "
                                   "big.bin";
@@ -220,8 +221,8 @@ TEST_F(CheckSideBySide, NamesAreReadBesideTheirListAndAlgorithmsMixPerLine) {
     output.err = std::tmpfile();
     EXPECT_EQ(RunChecksumCheck({(m_folder / "sub" / "mixed.sums").string()}, {}, output), 0);
     const std::string absolute = (m_folder / "sub").string() + "/../a b.txt";
-    EXPECT_EQ(Contents(output.out), "../hello.txt: OK\n../big.bin: OK\n../copy.txt: OK\n" +
-                                        absolute + ": OK\n");
+    EXPECT_EQ(Contents(output.out),
+              "../hello.txt: OK\n../big.bin: OK\n../copy.txt: OK\n" + absolute + ": OK\n");
     EXPECT_EQ(Contents(output.err), "");
     std::fclose(output.out);
     std::fclose(output.err);

@@ -124,7 +124,7 @@ TEST(ChecksumListReader, HandMadeLines) {
     const Case cases[] = {
         {"", Skipped, ""},
         {"# "s + h + "  commented.iso", Skipped, ""},
-        {h, Malformed, ""}, // no name
+        {h, Malformed, ""},    // no name
         {h + "  ", Good, " "}, // one blank, then a name that is a blank
         {h.substr(1) + "  short.iso", Malformed, ""},
         {"g"s + h.substr(1) + "  nonhex.iso", Malformed, ""},

@@ -86,33 +86,65 @@ void PrintName(std::FILE* out, const std::string& name) {
     }
 }
 
-std::optional<std::string> ReadList(const std::string& list, std::FILE* in, std::string& error) {
+// No checksum line is anywhere near this long; a longer one (a file that is
+// no list at all) is taken as one improperly formatted line and not kept.
+constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
+// Hands each line of the list to line(text), without its line break and its
+// carriage return; a line too long to be a checksum line comes as nullopt.
+// Empty when the list was read whole, else why not.
+template <typename Line>
+std::string ReadListLines(const std::string& list, std::FILE* in, Line&& line) {
     std::FILE* file = in;
     if (list != "-") {
         std::error_code status;
-        if (std::filesystem::is_directory(list, status)) {
-            error = std::strerror(EISDIR);
-            return std::nullopt;
-        }
+        if (std::filesystem::is_directory(list, status))
+            return std::strerror(EISDIR);
         file = std::fopen(list.c_str(), "rb");
-        if (file == nullptr) {
-            error = std::strerror(errno);
-            return std::nullopt;
-        }
+        if (file == nullptr)
+            return std::strerror(errno);
     }
-    std::string text;
-    char buffer[65536];
+    std::string pending;
+    bool overlong = false;
+    auto finish = [&] {
+        if (overlong) {
+            line(std::nullopt);
+        } else {
+            if (!pending.empty() && pending.back() == '\r')
+                pending.pop_back();
+            line(std::optional<std::string_view>(pending));
+        }
+        pending.clear();
+        overlong = false;
+    };
+    auto append = [&](std::string_view part) {
+        if (overlong || pending.size() + part.size() > kLongestLine) {
+            overlong = true;
+            pending.clear();
+        } else {
+            pending += part;
+        }
+    };
+    std::vector<char> buffer(std::size_t{1} << 16);
     std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-        text.append(buffer, count);
-    const bool failed = std::ferror(file) != 0;
-    if (failed)
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), file)) > 0) {
+        std::string_view chunk(buffer.data(), count);
+        for (std::size_t end = chunk.find('\n'); end != std::string_view::npos;
+             end = chunk.find('\n')) {
+            append(chunk.substr(0, end));
+            finish();
+            chunk.remove_prefix(end + 1);
+        }
+        append(chunk);
+    }
+    std::string error;
+    if (std::ferror(file) != 0)
         error = std::strerror(errno);
+    else if (!pending.empty() || overlong)
+        finish(); // the last line, without a line break
     if (file != in)
         std::fclose(file);
-    if (failed)
-        return std::nullopt;
-    return text;
+    return error;
 }
 
 // Hashes the entries on workers, at most jobs at once, and hands each to
@@ -216,34 +248,31 @@ int RunChecksumCheck(const std::vector<std::string>& lists, const CheckOptions& 
     bool allGood = true;
     for (const std::string& list : named) {
         const std::string listName = QuoteForMessage(list == "-" ? kStandardInput : list);
-        std::string error;
-        const std::optional<std::string> text = ReadList(list, output.in, error);
-        if (!text) {
-            std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),
-                         error.c_str());
-            allGood = false;
-            continue;
-        }
-
         std::vector<Entry> entries;
         std::size_t malformed = 0;
         std::size_t lineNumber = 0;
         ChecksumListReader reader;
-        for (std::string_view lineText : SplitLines(*text)) {
+        auto take = [&](std::optional<std::string_view> lineText) {
             ++lineNumber;
-            const std::optional<ChecksumLine> line = reader.Read(lineText);
-            if (!line)
-                continue;
-            if (!line->Valid()) {
+            std::optional<ChecksumLine> line;
+            if (lineText) {
+                line = reader.Read(*lineText);
+                if (!line)
+                    return;
+            }
+            if (!line || !line->Valid()) {
                 ++malformed;
                 if (options.warn) {
+                    std::string why;
+                    if (line && line->problem == ChecksumProblem::KindDisagrees) {
+                        why = " (";
+                        why += DisagreementMessage(*line);
+                        why += ")";
+                    }
                     std::fprintf(output.err, "%s: %s: %zu: improperly formatted checksum line%s\n",
-                                 output.program, listName.c_str(), lineNumber,
-                                 line->problem == ChecksumProblem::KindDisagrees
-                                     ? (" (" + DisagreementMessage(*line) + ")").c_str()
-                                     : "");
+                                 output.program, listName.c_str(), lineNumber, why.c_str());
                 }
-                continue;
+                return;
             }
             Entry entry;
             entry.name = *line->fileName;
@@ -255,6 +284,13 @@ int RunChecksumCheck(const std::vector<std::string>& lists, const CheckOptions& 
             if (sizeError)
                 entry.size = 0;
             entries.push_back(std::move(entry));
+        };
+        const std::string error = ReadListLines(list, output.in, take);
+        if (!error.empty()) {
+            std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),
+                         error.c_str());
+            allGood = false;
+            continue;
         }
 
         std::size_t unreadable = 0;

@@ -126,7 +126,7 @@ ChecksumLine ParseTagged(std::string_view rest, const AlgorithmName& stated, boo
     std::optional<std::string> name = std::string(rest.substr(0, close));
     if (escaped)
         name = Unescape(*name);
-    if (!name)
+    if (!name || name->empty())
         return Malformed();
     rest.remove_prefix(close + 1);
     while (!rest.empty() && IsBlankOrTab(rest.front()))

@@ -84,6 +84,9 @@ protected:
         Shell("sha256sum gone.txt > allmissing.sums && rm gone.txt");
         Shell("{ head -1 good.sums; echo 'junk line'; echo; tail -1 good.sums; } > malformed.sums");
         Shell("printf '# nothing here\\n\\n' > comments.sums");
+        // A line far longer than any checksum line, as a file that is no
+        // list gives them.
+        Shell("{ head -c 2100000 /dev/zero | tr '\\0' a; echo; head -1 good.sums; } > long.sums");
         Shell("sha256sum many-* > many.sums && echo changed > many-7 && rm many-12");
     }
 
@@ -162,6 +165,7 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         {{"missing.sums"}},
         {{"malformed.sums"}},
         {{"comments.sums"}},
+        {{"long.sums"}},
         {{"many.sums"}},
         {{"nonexistent.sums"}},
         {{"good.sums", "missing.sums", "corrupt.sums"}},

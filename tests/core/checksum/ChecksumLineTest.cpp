@@ -142,6 +142,7 @@ TEST(ChecksumListReader, HandMadeLines) {
         {"SHA256 (f.iso) = "s + h + "0", Malformed, ""}, // 65 digits: no algorithm's
         {"SHA256 (f.iso) "s + h, Malformed, ""},
         {"SHA256 f.iso = "s + h, Malformed, ""},
+        {"SHA256 () = "s + h, Malformed, ""}, // no name
         {"BLAKE2 (f.iso) = "s + h, Malformed, ""},
     };
     for (const Case& c : cases) {

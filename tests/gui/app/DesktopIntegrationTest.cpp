@@ -91,7 +91,8 @@ struct ProgramRun {
     QString out, err;
 };
 
-ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true) {
+ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true,
+                      const QByteArray& input = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!withDisplay) {
@@ -100,6 +101,8 @@ ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true) {
     }
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TAMSEL_BINARY), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     EXPECT_TRUE(process.waitForFinished(60000));
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
@@ -127,6 +130,25 @@ TEST(Program, VersionHelpAndHeadlessVerify) {
     const ProgramRun noDisplay = RunProgram({file}, false);
     EXPECT_EQ(noDisplay.code, 1);
     EXPECT_TRUE(noDisplay.err.contains("xvfb-run"));
+}
+
+TEST(Program, ChecksumListsAreCheckedWithoutADisplay) {
+    const auto folder = test::TempDir();
+    test::WriteFileAt(folder / "hello.txt", "hello\n");
+    test::WriteFileAt(
+        folder / "SHA256SUMS",
+        "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  hello.txt\n");
+    const QString list = QString::fromStdString((folder / "SHA256SUMS").string());
+    const ProgramRun ok = RunProgram({"--check", list}, false);
+    EXPECT_EQ(ok.code, 0);
+    EXPECT_EQ(ok.out, "hello.txt: OK\n");
+    EXPECT_TRUE(ok.err.isEmpty()); // no progress line when standard error is no terminal
+
+    const ProgramRun piped = RunProgram({"--check", "--", "-"}, false, "0123  hello.txt\n");
+    EXPECT_EQ(piped.code, 1);
+    EXPECT_EQ(piped.err, "tamsel: 'standard input': no properly formatted checksum lines found\n");
+    EXPECT_EQ(RunProgram({"--status", list}, false).code, 2); // an option of --check alone
+    EXPECT_TRUE(RunProgram({"--help"}).out.contains("--ignore-missing"));
 }
 
 } // namespace

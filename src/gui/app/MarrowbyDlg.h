@@ -27,7 +27,7 @@
 
 #include "core/report/ExportPath.h"
 #include "core/verify/VerifySession.h"
-#include "gui/controls/ColorRef.h"
+#include "core/paint/ColorRef.h"
 #include "gui/platform/Platform.h"
 
 class QGroupBox;

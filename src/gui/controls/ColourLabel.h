@@ -6,7 +6,7 @@
 
 #include <QLabel>
 
-#include "gui/controls/ColorRef.h"
+#include "core/paint/ColorRef.h"
 
 namespace tamsel {
 

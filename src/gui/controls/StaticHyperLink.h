@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QString>
 
-#include "gui/controls/ColorRef.h"
+#include "core/paint/ColorRef.h"
 
 namespace tamsel {
 

@@ -1,0 +1,51 @@
+#include "gui/controls/DibPaint.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+
+namespace tamsel {
+namespace {
+
+COLORREF ColorRefOf(const QColor& color) {
+    return MakeColorRef(static_cast<unsigned>(color.red()), static_cast<unsigned>(color.green()),
+                        static_cast<unsigned>(color.blue()));
+}
+
+// The light palette's button colours, as the desktop's default light theme
+// has them.
+constexpr FaceColors kLightFace{MakeColorRef(160, 160, 160), MakeColorRef(240, 240, 240),
+                                MakeColorRef(255, 255, 255)};
+
+} // namespace
+
+bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y) {
+    if (surface.IsEmpty() || !painter.isActive() || surface.BitsPerPixel() != 8)
+        return false;
+    const int width = surface.Width();
+    const int height = surface.Height();
+    if (width <= 0 || height <= 0)
+        return true;
+    QList<QRgb> colours(surface.PaletteCount());
+    for (int i = 0; i < surface.PaletteCount(); ++i) {
+        const unsigned char* entry = surface.PaletteEntry(i);
+        colours[i] = qRgb(entry[2], entry[1], entry[0]);
+    }
+    // The rows are stored bottom row first: the image over them stands on its
+    // head and is drawn turned upright.
+    QImage stored(surface.PixelData(), width, height, static_cast<qsizetype>(surface.RowBytes()),
+                  QImage::Format_Indexed8);
+    stored.setColorTable(colours);
+    painter.drawImage(x, y, stored.mirrored(false, true));
+    return true;
+}
+
+FaceColors FaceColorsOf(const QPalette& palette) {
+    const QColor face = palette.color(QPalette::Active, QPalette::Button);
+    if (face.lightness() < 160)
+        return kLightFace;
+    return {ColorRefOf(palette.color(QPalette::Active, QPalette::Dark)), ColorRefOf(face),
+            ColorRefOf(palette.color(QPalette::Active, QPalette::Light))};
+}
+
+} // namespace tamsel

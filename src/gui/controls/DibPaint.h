@@ -1,0 +1,23 @@
+// Puts a DIB surface on a Qt paint device, and the desktop's colours that the
+// shaded faces are built from.
+#pragma once
+
+#include "core/paint/DibSurface.h"
+
+class QPainter;
+class QPalette;
+
+namespace tamsel {
+
+// Draws the whole picture unscaled with its top-left corner at (x, y), each
+// index replaced by its colour-table entry. False for an empty surface or a
+// painter that is not active.
+bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y);
+
+// The button colours of the palette: shadow = Dark, face = Button,
+// highlight = Light. A dark palette's colours would put the dialogs' fixed
+// black texts on a dark face, so where the palette's button colour is dark
+// the light palette's colours are taken instead.
+FaceColors FaceColorsOf(const QPalette& palette);
+
+} // namespace tamsel

@@ -18,7 +18,7 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # (openssl dgst, shasum from perl; the coreutils ones are always there).
 TAMSEL_TEST_PACKAGES=(chromium openssl perl)
 # Packages for showing the program without a desktop and for looking at it.
-TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils)
+TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils qt6ct)
 
 # Installs with apt-get whichever of the named packages are missing. Where
 # that cannot be done (no dpkg or apt-get, not root, no package source), it

@@ -20,10 +20,14 @@ int NormalisedBits(int bitsPerPixel) {
 
 std::uint16_t PaletteEntries(int bits) {
     switch (bits) {
-    case 1: return 2;
-    case 4: return 16;
-    case 8: return 256;
-    default: return 0;
+    case 1:
+        return 2;
+    case 4:
+        return 16;
+    case 8:
+        return 256;
+    default:
+        return 0;
     }
 }
 
@@ -124,8 +128,7 @@ void BuildColorRamp(CDibSurface& surface, const FaceColors& colors) {
     if (surface.IsEmpty() || surface.PaletteCount() != 256)
         return;
     auto channels = [](COLORREF color) {
-        return std::array<int, 3>{static_cast<int>(BlueOf(color)),
-                                  static_cast<int>(GreenOf(color)),
+        return std::array<int, 3>{static_cast<int>(BlueOf(color)), static_cast<int>(GreenOf(color)),
                                   static_cast<int>(RedOf(color))};
     };
     const auto s = channels(colors.shadow), f = channels(colors.face),

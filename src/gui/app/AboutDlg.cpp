@@ -9,6 +9,8 @@
 #include "gui/app/DialogTemplate.h"
 #include "gui/app/Resource.h"
 #include "gui/app/Resources.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/controls/DibPaint.h"
 #include "gui/controls/StaticHyperLink.h"
 
 namespace tamsel {
@@ -19,6 +21,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
+    KeepTextsLegibleOnFace(this);
     setFixedSize(UnitsToPixelsX(kAboutDialogUnitsWidth), UnitsToPixelsY(kAboutDialogUnitsHeight));
 
     for (const ControlTemplate& row : AboutDialogTemplate()) {
@@ -35,6 +38,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
             label->setTextFormat(Qt::PlainText);
             if (row.id == IDC_ABOUT_TITLE)
                 m_title = label;
+            // Black over the painted face, transparent around the text.
+            SetTextColour(label, kBlack);
             widget = label;
             break;
         }
@@ -76,6 +81,10 @@ bool CAboutDlg::OnInitDialog() {
     FitLabelToText(m_title);
     FitLabelToText(m_siteLink);
     return true;
+}
+
+void CAboutDlg::paintEvent(QPaintEvent*) {
+    PaintShadedBackground(this, m_background);
 }
 
 void CAboutDlg::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QFont>
 
+#include "core/paint/DibSurface.h"
+
 class QLabel;
 
 namespace tamsel {
@@ -19,8 +21,11 @@ public:
 protected:
     bool OnInitDialog();
     void keyPressEvent(QKeyEvent* event) override;
+    // The whole box is painted with the shaded face, with fresh noise.
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    CDibSurface m_background;
     CStaticHyperLink* m_siteLink = nullptr;
     QLabel* m_title = nullptr;
     QFont m_titleFont;

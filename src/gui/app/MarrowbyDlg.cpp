@@ -17,6 +17,7 @@
 #include "gui/app/Resource.h"
 #include "gui/app/Resources.h"
 #include "gui/controls/ColourLabel.h"
+#include "gui/controls/DibPaint.h"
 #include "gui/controls/EditBox.h"
 #include "gui/controls/StaticHyperLink.h"
 #include "gui/platform/Platform.h"
@@ -149,6 +150,7 @@ void CMarrowbyDlg::CreateControls() {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFont(DialogFont());
+    KeepTextsLegibleOnFace(this);
     setFixedSize(UnitsToPixelsX(kMainDialogUnitsWidth), UnitsToPixelsY(kMainDialogUnitsHeight));
     setSizeGripEnabled(false);
 
@@ -290,10 +292,30 @@ bool CMarrowbyDlg::OnInitDialog() {
     m_banner->resize(static_cast<int>(clientWidth),
                      static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
     m_banner->show();
+    m_initialized = true;
 
     StartUpdateCheck();
     m_verifyButton->setFocus(Qt::OtherFocusReason);
     return true;
+}
+
+void CMarrowbyDlg::paintEvent(QPaintEvent*) {
+    if (m_resizingBanner)
+        return;
+    PaintShadedBackground(this, m_background);
+}
+
+void CMarrowbyDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_initialized || isMinimized() || m_bannerWidth == 0)
+        return;
+    const auto clientWidth = static_cast<unsigned>(width());
+    m_resizingBanner = true;
+    m_banner->resize(static_cast<int>(clientWidth),
+                     static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
+    m_banner->show();
+    m_resizingBanner = false;
+    repaint();
 }
 
 void CMarrowbyDlg::StartUpdateCheck() {

@@ -25,9 +25,10 @@
 #include <stop_token>
 #include <string>
 
+#include "core/paint/ColorRef.h"
+#include "core/paint/DibSurface.h"
 #include "core/report/ExportPath.h"
 #include "core/verify/VerifySession.h"
-#include "core/paint/ColorRef.h"
 #include "gui/platform/Platform.h"
 
 class QGroupBox;
@@ -127,6 +128,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The whole client area is painted with the shaded face, with fresh
+    // noise on every paint; nothing while the banner is being resized.
+    void paintEvent(QPaintEvent* event) override;
+    // Keeps the banner as wide as the client area.
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 #if defined(Q_OS_WIN)
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
@@ -160,6 +166,9 @@ private:
     QLabel* m_banner = nullptr;
     unsigned m_bannerWidth = 0;
     unsigned m_bannerHeight = 0;
+    bool m_initialized = false; // the banner has its first size
+    bool m_resizingBanner = false;
+    CDibSurface m_background;
     COLORREF m_hintColor = kBlack;
 
     QPushButton* m_verifyButton = nullptr;

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QWidget>
 
 namespace tamsel {
 namespace {
@@ -16,6 +17,10 @@ COLORREF ColorRefOf(const QColor& color) {
 // has them.
 constexpr FaceColors kLightFace{MakeColorRef(160, 160, 160), MakeColorRef(240, 240, 240),
                                 MakeColorRef(255, 255, 255)};
+
+bool IsDarkPalette(const QPalette& palette) {
+    return palette.color(QPalette::Active, QPalette::Button).lightness() < 160;
+}
 
 } // namespace
 
@@ -41,11 +46,27 @@ bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y) {
 }
 
 FaceColors FaceColorsOf(const QPalette& palette) {
-    const QColor face = palette.color(QPalette::Active, QPalette::Button);
-    if (face.lightness() < 160)
+    if (IsDarkPalette(palette))
         return kLightFace;
+    const QColor face = palette.color(QPalette::Active, QPalette::Button);
     return {ColorRefOf(palette.color(QPalette::Active, QPalette::Dark)), ColorRefOf(face),
             ColorRefOf(palette.color(QPalette::Active, QPalette::Light))};
+}
+
+void KeepTextsLegibleOnFace(QWidget* dialog) {
+    QPalette colours = dialog->palette();
+    if (!IsDarkPalette(colours))
+        return;
+    colours.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+    colours.setColor(QPalette::Disabled, QPalette::WindowText, QColor(109, 109, 109));
+    dialog->setPalette(colours);
+}
+
+void PaintShadedBackground(QWidget* widget, CDibSurface& background) {
+    FillShadedFace(background, widget->width(), widget->height(), FaceColorsOf(widget->palette()));
+    QPainter painter(widget);
+    PaintTo(background, painter, 0, 0);
 }
 
 } // namespace tamsel

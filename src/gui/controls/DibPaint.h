@@ -6,6 +6,7 @@
 
 class QPainter;
 class QPalette;
+class QWidget;
 
 namespace tamsel {
 
@@ -19,5 +20,14 @@ bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y);
 // black texts on a dark face, so where the palette's button colour is dark
 // the light palette's colours are taken instead.
 FaceColors FaceColorsOf(const QPalette& palette);
+
+// Texts drawn straight onto the face (labels, group titles, result values)
+// take the palette's window text colour; on a dark palette that is light, and
+// the face is light whatever the palette: those texts are then drawn black.
+void KeepTextsLegibleOnFace(QWidget* dialog);
+
+// A dialog's paint: background becomes a new shaded face of the widget's
+// whole size, with fresh noise, and is drawn through the area being painted.
+void PaintShadedBackground(QWidget* widget, CDibSurface& background);
 
 } // namespace tamsel

@@ -50,7 +50,7 @@ TEST(DibSurface, BitDepthsAreNormalisedWithTheirTables) {
         int asked, bits, entries;
         std::uint32_t rowBytesFor10;
     } cases[] = {
-        {0, 1, 2, 4}, {1, 1, 2, 4},    {2, 4, 16, 8},   {3, 4, 16, 8},  {4, 4, 16, 8},
+        {0, 1, 2, 4},    {1, 1, 2, 4},    {2, 4, 16, 8},   {3, 4, 16, 8},   {4, 4, 16, 8},
         {5, 8, 256, 12}, {8, 8, 256, 12}, {16, 24, 0, 32}, {32, 24, 0, 32},
     };
     for (const auto& c : cases) {

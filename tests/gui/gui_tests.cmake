@@ -10,6 +10,7 @@ add_executable(tamsel_gui_tests
   gui/app/DesktopIntegrationTest.cpp
   gui/hashing/HashTextTest.cpp
   gui/hashing/ChecksumPasteTest.cpp
+  gui/controls/PaintingTest.cpp
   gui/verify/VerifyRunTest.cpp
   gui/update/UpdateCheckTest.cpp
   gui/report/ExportTest.cpp

@@ -19,6 +19,7 @@
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/DibPaint.h"
 #include "gui/controls/EditBox.h"
+#include "gui/controls/ShadeButton.h"
 #include "gui/controls/StaticHyperLink.h"
 #include "gui/platform/Platform.h"
 #include "gui/platform/Workers.h"
@@ -162,7 +163,7 @@ void CMarrowbyDlg::CreateControls() {
         switch (row.kind) {
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
-            auto* button = new QPushButton(text, this);
+            auto* button = new CxShadeButton(text, this);
             button->setDefault(row.kind == ControlKind::DefaultButton);
             widget = button;
             break;
@@ -248,15 +249,15 @@ template <typename T> T* CMarrowbyDlg::Control(int controlId) const {
 }
 
 void CMarrowbyDlg::BindControls() {
-    m_verifyButton = Control<QPushButton>(IDOK);
+    m_verifyButton = Control<CxShadeButton>(IDOK);
     m_banner = Control<QLabel>(IDC_BANNER);
-    m_exportButton = Control<QPushButton>(IDC_EXPORT);
-    m_exportTextButton = Control<QPushButton>(IDC_EXPORT_TEXT);
+    m_exportButton = Control<CxShadeButton>(IDC_EXPORT);
+    m_exportTextButton = Control<CxShadeButton>(IDC_EXPORT_TEXT);
     m_helpLink = Control<CStaticHyperLink>(IDC_HELP_LINK);
     m_aboutLink = Control<CStaticHyperLink>(IDC_ABOUT_LINK);
     m_updateLink = Control<CStaticHyperLink>(IDC_UPDATE_LINK);
     m_filePath = Control<CEditBox>(IDC_FILE_PATH);
-    m_browseButton = Control<QPushButton>(IDC_BROWSE);
+    m_browseButton = Control<CxShadeButton>(IDC_BROWSE);
     m_progress = Control<QProgressBar>(IDC_PROGRESS);
     m_hashText = Control<CEditBox>(IDC_HASH_TEXT);
     m_resultVerdict = Control<CColourLabel>(IDC_RESULT_VERDICT);
@@ -366,28 +367,30 @@ bool CMarrowbyDlg::SetupControls() {
     m_toolsLink->m_hoverColor = MakeColorRef(255, 0, 0);
     m_toolsLink->SetTipText(QStringLiteral("Click here to download more Free Tools from Fenwold"));
 
+    // The shade buttons: tips, faces from the desktop's colours, black
+    // captions that turn red under the pointer, and their icons. "Export to
+    // TEXT" keeps the plain face.
+    m_verifyButton->SetCaptionFont(QStringLiteral("MS Shell Dlg"), 12, 600, false, false);
     struct ButtonSetup {
-        QPushButton* button;
+        CxShadeButton* button;
         const char* tip;
-        int normalIcon, disabledIcon, hotIcon, iconSize;
+        int normalIcon, placement, disabledIcon, hotIcon, indent;
     };
     const ButtonSetup buttons[] = {
-        {m_verifyButton, "Click here to start the File Hash Comparison operation", 141, 160, 144,
-         24},
-        {m_browseButton, "Select a First File for Hash comparison", 149, 159, 154, 16},
-        {m_exportButton, "Save file hash comparison result to HTML/Text file", 142, 157, 143, 18},
+        {m_verifyButton, "Click here to start the File Hash Comparison operation", 141,
+         CxShadeButton::ICON_LEFT, 160, 144, 8},
+        {m_browseButton, "Select a First File for Hash comparison", 149, CxShadeButton::ICON_CENTRE,
+         159, 154, 0},
+        {m_exportButton, "Save file hash comparison result to HTML/Text file", 142,
+         CxShadeButton::ICON_LEFT, 157, 143, 2},
     };
-    m_verifyButton->setFont(FontWithCellHeight(font(), 12, QFont::DemiBold));
     for (const ButtonSetup& setup : buttons) {
-        setup.button->setToolTip(QString::fromUtf8(setup.tip));
-        QIcon icon;
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.normalIcon), QSize(),
-                     QIcon::Normal);
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.disabledIcon), QSize(),
-                     QIcon::Disabled);
-        icon.addFile(QStringLiteral(":/icons/%1.png").arg(setup.hotIcon), QSize(), QIcon::Active);
-        setup.button->setIcon(icon);
-        setup.button->setIconSize(QSize(setup.iconSize, setup.iconSize));
+        setup.button->SetTips(QString::fromUtf8(setup.tip));
+        setup.button->BuildFaces(FaceColorsOf(palette()));
+        setup.button->m_captionColor = MakeColorRef(0, 0, 0);
+        setup.button->m_hotCaptionColor = MakeColorRef(255, 0, 0);
+        setup.button->LoadIcons(setup.normalIcon, setup.placement, setup.disabledIcon,
+                                setup.hotIcon, setup.indent);
     }
 
     m_exportTextButton->setEnabled(false);

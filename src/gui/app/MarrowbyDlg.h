@@ -29,6 +29,7 @@
 #include "core/paint/DibSurface.h"
 #include "core/report/ExportPath.h"
 #include "core/verify/VerifySession.h"
+#include "gui/controls/ShadeButton.h"
 #include "gui/platform/Platform.h"
 
 class QGroupBox;
@@ -171,14 +172,14 @@ private:
     CDibSurface m_background;
     COLORREF m_hintColor = kBlack;
 
-    QPushButton* m_verifyButton = nullptr;
-    QPushButton* m_exportButton = nullptr;
-    QPushButton* m_exportTextButton = nullptr;
+    CxShadeButton* m_verifyButton = nullptr;
+    CxShadeButton* m_exportButton = nullptr;
+    CxShadeButton* m_exportTextButton = nullptr;
     CStaticHyperLink* m_helpLink = nullptr;
     CStaticHyperLink* m_aboutLink = nullptr;
     CStaticHyperLink* m_updateLink = nullptr;
     CEditBox* m_filePath = nullptr;
-    QPushButton* m_browseButton = nullptr;
+    CxShadeButton* m_browseButton = nullptr;
     QProgressBar* m_progress = nullptr;
     CEditBox* m_hashText = nullptr;
     CColourLabel* m_resultVerdict = nullptr;

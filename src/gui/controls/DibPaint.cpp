@@ -18,11 +18,11 @@ COLORREF ColorRefOf(const QColor& color) {
 constexpr FaceColors kLightFace{MakeColorRef(160, 160, 160), MakeColorRef(240, 240, 240),
                                 MakeColorRef(255, 255, 255)};
 
+} // namespace
+
 bool IsDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Active, QPalette::Button).lightness() < 160;
 }
-
-} // namespace
 
 bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y) {
     if (surface.IsEmpty() || !painter.isActive() || surface.BitsPerPixel() != 8)

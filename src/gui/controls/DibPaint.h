@@ -20,6 +20,8 @@ bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y);
 // black texts on a dark face, so where the palette's button colour is dark
 // the light palette's colours are taken instead.
 FaceColors FaceColorsOf(const QPalette& palette);
+// The palette's buttons are dark.
+bool IsDarkPalette(const QPalette& palette);
 
 // Texts drawn straight onto the face (labels, group titles, result values)
 // take the palette's window text colour; on a dark palette that is light, and

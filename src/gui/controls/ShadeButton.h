@@ -3,18 +3,19 @@
 // pressed or checked), 3-D borders, dotted focus lines, an icon with its own
 // hot and disabled images, and the caption in a colour of the owner's choice
 // (another while hot). Every paint is composed off-screen and copied once.
-// Hot means the pointer is over the button, never the keyboard focus.
+// Hot means the pointer is over the button, never the keyboard focus. A push
+// button keeps QPushButton's default-button and Enter handling.
 #pragma once
 
-#include <QAbstractButton>
 #include <QFont>
-#include <QIcon>
+#include <QPixmap>
+#include <QPushButton>
 
 #include "core/paint/DibSurface.h"
 
 namespace tamsel {
 
-class CxShadeButton : public QAbstractButton {
+class CxShadeButton : public QPushButton {
     Q_OBJECT
 public:
     enum Kind { KIND_PUSH = 0, KIND_CHECKBOX = 2, KIND_RADIO = 4 };
@@ -49,7 +50,7 @@ public:
     // The caption colour of the last paint.
     COLORREF PaintedCaptionColor() const { return m_paintedCaptionColor; }
 
-    COLORREF m_captionColor;
+    COLORREF m_captionColor = kBlack;
     COLORREF m_hotCaptionColor = MakeColorRef(255, 0, 0);
 
     QSize sizeHint() const override;
@@ -60,12 +61,13 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
-    void nextCheckState() override;
-    void checkStateSet() override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void Draw(QPainter& painter);
-    void DrawCaption(QPainter& painter, const QRect& rect, COLORREF color);
+    void DrawEdge(QPainter& painter, const QRect& rect, bool raised) const;
+    void DrawFrame(QPainter& painter, const QRect& rect, COLORREF topLeft,
+                   COLORREF bottomRight) const;
     void UpdateTip();
 
     QFont m_captionFont;
@@ -80,7 +82,7 @@ private:
     CDibSurface m_faceHot;
     CDibSurface m_focusLineH;
     CDibSurface m_focusLineV;
-    FaceColors m_colors;
+    FaceColors m_colors{};
     bool m_hot = false;
     short m_focusInset = 4;
     int m_bordered = 1;

@@ -11,6 +11,7 @@ add_executable(tamsel_gui_tests
   gui/hashing/HashTextTest.cpp
   gui/hashing/ChecksumPasteTest.cpp
   gui/controls/PaintingTest.cpp
+  gui/controls/ShadeButtonTest.cpp
   gui/verify/VerifyRunTest.cpp
   gui/update/UpdateCheckTest.cpp
   gui/report/ExportTest.cpp

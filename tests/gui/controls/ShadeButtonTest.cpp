@@ -90,6 +90,19 @@ TEST_F(ShadeButton, EachStateShowsItsFace) {
     EXPECT_EQ(button->PaintedCaptionColor(), MakeColorRef(109, 109, 109));
 }
 
+TEST_F(ShadeButton, AFlatButtonShowsBordersOnlyUnderThePointer) {
+    CxShadeButton* button = Make(CxShadeButton::KIND_PUSH, CxShadeButton::Flat);
+    ASSERT_TRUE(button->IsFlat());
+    const QPoint edge(0, 15);
+    EXPECT_EQ(Render(button).pixel(edge), FaceColour(button->FaceNormal(), 0, 15));
+    Enter(button);
+    EXPECT_EQ(Render(button).pixel(edge), qRgb(255, 255, 255)); // one-pixel raised frame
+    EXPECT_EQ(Render(button).pixel(1, 15), FaceColour(button->FaceHot(), 1, 15));
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 15));
+    EXPECT_EQ(Render(button).pixel(edge), qRgb(160, 160, 160)); // sunken
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 15));
+}
+
 TEST_F(ShadeButton, FocusDrawsDottedLinesButNeverMakesItHot) {
     CxShadeButton* button = Make();
     EXPECT_EQ(button->FocusLineH().Width(), 100 - 9);

@@ -164,6 +164,15 @@ void CxShadeButton::mouseMoveEvent(QMouseEvent* event) {
     QPushButton::mouseMoveEvent(event);
 }
 
+void CxShadeButton::changeEvent(QEvent* event) {
+    QPushButton::changeEvent(event);
+    // A disabled button hears nothing of the pointer: when it comes back,
+    // it is hot only if the pointer is over it then (a run disables Verify
+    // under the pointer, which may have left by the end).
+    if (event->type() == QEvent::EnabledChange)
+        m_hot = isEnabled() && underMouse();
+}
+
 void CxShadeButton::focusOutEvent(QFocusEvent* event) {
     QPushButton::focusOutEvent(event);
     update();

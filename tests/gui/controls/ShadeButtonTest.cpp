@@ -83,11 +83,23 @@ TEST_F(ShadeButton, EachStateShowsItsFace) {
     EXPECT_EQ(pressed.pixel(0, 15), qRgb(160, 160, 160)); // shadow outside the top-left
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 15));
 
-    // Disabled: the normal picture, the caption embossed in grey.
+    // Disabled: the normal picture, the caption embossed in grey. A button
+    // disabled under the pointer is hot again when it comes back only if
+    // the pointer is still there.
+    Enter(button);
     button->setEnabled(false);
+    EXPECT_FALSE(button->IsHot());
     const QImage disabled = Render(button);
     EXPECT_EQ(disabled.pixel(p), FaceColour(button->FaceNormal(), p.x(), p.y()));
     EXPECT_EQ(button->PaintedCaptionColor(), MakeColorRef(109, 109, 109));
+    button->setEnabled(true);
+    EXPECT_TRUE(button->IsHot());
+    button->setEnabled(false);
+    Leave(button);
+    button->setEnabled(true);
+    EXPECT_FALSE(button->IsHot());
+    Render(button);
+    EXPECT_EQ(button->PaintedCaptionColor(), kBlack);
 }
 
 TEST_F(ShadeButton, AFlatButtonShowsBordersOnlyUnderThePointer) {

@@ -1,11 +1,10 @@
 # The GUI tests drive the real dialogs on Qt's offscreen platform.
-find_package(Qt6 6.4 REQUIRED COMPONENTS Test Network)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
 
 add_executable(tamsel_gui_tests
   support/TestMain.cpp
   support/GuiApplication.cpp
   support/GuiTestSupport.cpp
-  support/TestHttpServer.cpp
   gui/app/MainDialogTest.cpp
   gui/app/DesktopIntegrationTest.cpp
   gui/hashing/HashTextTest.cpp
@@ -13,10 +12,18 @@ add_executable(tamsel_gui_tests
   gui/controls/PaintingTest.cpp
   gui/controls/ShadeButtonTest.cpp
   gui/verify/VerifyRunTest.cpp
-  gui/update/UpdateCheckTest.cpp
   gui/report/ExportTest.cpp
 )
-target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test Qt6::Network)
+target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
+if(TAMSEL_UPDATE_CHECK)
+  # The update check against a real HTTP server on 127.0.0.1.
+  target_sources(tamsel_gui_tests PRIVATE support/TestHttpServer.cpp gui/update/UpdateCheckTest.cpp)
+elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  # A program built without the update check does not even load Qt Network.
+  add_test(NAME ProgramLinksNoQtNetwork
+    COMMAND sh -c "ldd \"$1\" | grep -q 'libQt6Gui' && ! ldd \"$1\" | grep -q 'libQt6Network'"
+            check $<TARGET_FILE:tamsel>)
+endif()
 target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
 add_dependencies(tamsel_gui_tests tamsel)
 # Slow: a run over a 2 GiB file; the browser test also needs Chromium.

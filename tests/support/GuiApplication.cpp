@@ -3,7 +3,9 @@
 
 #include "gui/app/CommandLine.h"
 #include "gui/platform/Workers.h"
+#if defined(TAMSEL_UPDATE_CHECK)
 #include "gui/update/UpdateCheck.h"
+#endif
 #include "support/TestEnvironment.h"
 
 namespace tamsel::test {
@@ -13,9 +15,11 @@ void PrepareApplication(int& argc, char** argv) {
     static QApplication* application = new QApplication(argc, argv);
     // As the program prepares itself.
     tamsel::PrepareApplication(*application);
+#if defined(TAMSEL_UPDATE_CHECK)
     // The dialog's update check asks a port where nothing listens, unless a
     // test points it at its own server.
     SetFeedUrlForTests(QUrl(QStringLiteral("http://127.0.0.1:9/product_versions.xml")));
+#endif
 }
 
 void FinishApplication() {

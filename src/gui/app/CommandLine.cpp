@@ -7,7 +7,9 @@
 #include <vector>
 
 #include <QApplication>
+#if defined(TAMSEL_UPDATE_CHECK)
 #include <QNetworkProxyFactory>
+#endif
 #include <QSettings>
 
 #include "core/app/Settings.h"
@@ -153,8 +155,10 @@ void PrepareApplication(QApplication& application) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStringLiteral("/dev/null/tamsel-keeps-no-settings"));
 #endif
+#if defined(TAMSEL_UPDATE_CHECK)
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+#endif
     application.setWindowIcon(AppIcon());
 }
 

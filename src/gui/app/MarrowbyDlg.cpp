@@ -23,7 +23,9 @@
 #include "gui/controls/StaticHyperLink.h"
 #include "gui/platform/Platform.h"
 #include "gui/platform/Workers.h"
+#if defined(TAMSEL_UPDATE_CHECK)
 #include "gui/update/UpdateCheck.h"
+#endif
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -320,11 +322,13 @@ void CMarrowbyDlg::resizeEvent(QResizeEvent* event) {
 }
 
 void CMarrowbyDlg::StartUpdateCheck() {
+#if defined(TAMSEL_UPDATE_CHECK)
     auto check = std::make_unique<UpdateCheck>(FeedUrl());
     connect(check.get(), &UpdateCheck::noticeReady, this, &CMarrowbyDlg::OnUpdateNotice,
             Qt::QueuedConnection);
     // Not started: no notice, and nothing to tell.
     platform::StartJob(std::move(check), &UpdateCheck::UpdateCheckThread, &m_updateStop);
+#endif
 }
 
 void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/app/DesktopFiles.h"
 #include "core/app/ProgressLine.h"
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/FileDigest.h"
@@ -34,10 +35,12 @@ struct Entry {
     std::string reason; // why it could not be read
 };
 
-// Why a file could not be opened, in the system's words.
-std::string OpenFailureReason(const std::string& path) {
+// Why a file could not be opened, in the system's words; missing tells
+// whether it does not exist at all.
+std::string OpenFailureReason(const std::string& path, bool& missing) {
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
+    missing = status.type() == std::filesystem::file_type::not_found;
     if (error)
         return error.message();
     if (std::filesystem::is_directory(status))
@@ -49,11 +52,6 @@ std::string OpenFailureReason(const std::string& path) {
         return std::strerror(errno);
     std::fclose(file);
     return std::strerror(EIO);
-}
-
-bool IsMissing(const std::string& path) {
-    std::error_code error;
-    return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found;
 }
 
 // A file name relative to the list's folder; an absolute name as it is.
@@ -172,8 +170,8 @@ void HashEntries(std::vector<Entry>& entries, const CheckOptions& options,
             std::string reason;
             bool missing = false;
             if (status == DigestStatus::OpenFailed) {
-                missing = options.ignoreMissing && IsMissing(entry.path);
-                reason = OpenFailureReason(entry.path);
+                reason = OpenFailureReason(entry.path, missing);
+                missing = missing && options.ignoreMissing;
             } else if (status != DigestStatus::Ok) {
                 reason = std::strerror(EIO);
             }
@@ -230,16 +228,7 @@ std::string QuoteForMessage(const std::string& name) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                std::strchr("%+,-./:=@_^", c) != nullptr || static_cast<unsigned char>(c) >= 0x80;
     });
-    if (plain)
-        return name;
-    std::string quoted = "'";
-    for (char c : name) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
+    return plain ? name : QuoteShellArgument(name);
 }
 
 int RunChecksumCheck(const std::vector<std::string>& lists, const CheckOptions& options,

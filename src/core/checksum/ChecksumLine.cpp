@@ -156,7 +156,7 @@ constexpr std::array<std::string_view, 17> kUnicodeBlanks{{
 }};
 
 std::size_t BlankAtFront(std::string_view text) {
-    if (!text.empty() && (text.front() == ' ' || (text.front() >= '\t' && text.front() <= '\r')))
+    if (!text.empty() && IsWhiteSpace(text.front()))
         return 1;
     for (std::string_view blank : kUnicodeBlanks) {
         if (text.starts_with(blank))
@@ -166,7 +166,7 @@ std::size_t BlankAtFront(std::string_view text) {
 }
 
 std::size_t BlankAtBack(std::string_view text) {
-    if (!text.empty() && (text.back() == ' ' || (text.back() >= '\t' && text.back() <= '\r')))
+    if (!text.empty() && IsWhiteSpace(text.back()))
         return 1;
     for (std::string_view blank : kUnicodeBlanks) {
         if (text.ends_with(blank))
@@ -331,7 +331,7 @@ ChecksumLine ParsePastedLine(std::string_view text) {
     return parsed ? std::move(*parsed) : Malformed();
 }
 
-PastedHash HashFromPastedText(std::string_view text, std::string_view pathFileName) {
+PastedHash HashFromPastedText(std::string_view text, std::string_view path) {
     std::vector<std::string_view> lines;
     for (std::string_view line : SplitLines(text)) {
         const std::string_view trimmed = TrimUnicodeBlanks(line);
@@ -361,6 +361,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view pathFileNa
         return result;
     }
 
+    const std::string_view pathFileName = LastPart(path);
     bool anyNamed = false;
     for (std::string_view candidate : lines) {
         const ChecksumLine line = ParsePastedLine(candidate);

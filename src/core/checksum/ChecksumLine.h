@@ -86,8 +86,8 @@ struct PastedHash {
 };
 
 // A bare hash stays as it is. A single checksum line gives its hash; of
-// several, the line whose file name (its last part) is pathFileName. Only the
-// dialog's three kinds are taken.
-PastedHash HashFromPastedText(std::string_view text, std::string_view pathFileName);
+// several, the line whose file name ends in the same last part as path (the
+// file in the path box). Only the dialog's three kinds are taken.
+PastedHash HashFromPastedText(std::string_view text, std::string_view path);
 
 } // namespace tamsel

@@ -11,15 +11,15 @@ constexpr std::array<HashMethodInfo, 3> kMethods{{
     {HashMethod::SHA256, 64, 32, "SHA256 hash detected !", " SHA256", CALG_SHA_256},
 }};
 
-bool IsTrimmedSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 } // namespace
+
+bool IsWhiteSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 const HashMethodInfo& MethodInfo(HashMethod method) {
     return kMethods[static_cast<std::size_t>(method)];
@@ -34,9 +34,9 @@ std::optional<HashMethod> MethodForLength(std::size_t length) {
 }
 
 std::string TrimWhiteSpace(std::string_view text) {
-    while (!text.empty() && IsTrimmedSpace(text.back()))
+    while (!text.empty() && IsWhiteSpace(text.back()))
         text.remove_suffix(1);
-    while (!text.empty() && IsTrimmedSpace(text.front()))
+    while (!text.empty() && IsWhiteSpace(text.front()))
         text.remove_prefix(1);
     return std::string(text);
 }

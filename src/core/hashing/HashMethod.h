@@ -36,6 +36,9 @@ const HashMethodInfo& MethodInfo(HashMethod method);
 // The method whose hexadecimal text has this many characters, if any.
 std::optional<HashMethod> MethodForLength(std::size_t length);
 
+// Blank, tab, line feed, vertical tab, form feed or carriage return.
+bool IsWhiteSpace(char c);
+
 // Removes blank, tab, line feed, vertical tab, form feed and carriage return
 // from the end and then from the start of the text.
 std::string TrimWhiteSpace(std::string_view text);

@@ -291,10 +291,7 @@ bool CMarrowbyDlg::OnInitDialog() {
 
     m_bannerWidth = static_cast<unsigned>(m_banner->width());
     m_bannerHeight = static_cast<unsigned>(m_banner->height());
-    const auto clientWidth = static_cast<unsigned>(width());
-    m_banner->resize(static_cast<int>(clientWidth),
-                     static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
-    m_banner->show();
+    FitBannerToWidth();
     m_initialized = true;
 
     StartUpdateCheck();
@@ -312,13 +309,18 @@ void CMarrowbyDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     if (!m_initialized || isMinimized() || m_bannerWidth == 0)
         return;
-    const auto clientWidth = static_cast<unsigned>(width());
     m_resizingBanner = true;
+    FitBannerToWidth();
+    m_resizingBanner = false;
+    repaint();
+}
+
+void CMarrowbyDlg::FitBannerToWidth() {
+    // The banner keeps its proportions; fractions of a pixel are dropped.
+    const auto clientWidth = static_cast<unsigned>(width());
     m_banner->resize(static_cast<int>(clientWidth),
                      static_cast<int>(m_bannerHeight * clientWidth / m_bannerWidth));
     m_banner->show();
-    m_resizingBanner = false;
-    repaint();
 }
 
 void CMarrowbyDlg::StartUpdateCheck() {

@@ -134,6 +134,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // Keeps the banner as wide as the client area.
     void resizeEvent(QResizeEvent* event) override;
+    // The banner as wide as the client area, as high as its proportions say.
+    void FitBannerToWidth();
     bool eventFilter(QObject* watched, QEvent* event) override;
 #if defined(Q_OS_WIN)
     bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;

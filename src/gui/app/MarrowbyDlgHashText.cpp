@@ -21,16 +21,6 @@ QString Trimmed(const QString& text) {
 constexpr const char* kNoLineForTheFile =
     "No line of the checksum list is for the download file above";
 
-// The last part of a path, where a list's names are matched.
-std::string FileNameOf(const std::string& path) {
-#if defined(Q_OS_WIN)
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 void CMarrowbyDlg::OnHashTextChange() {
@@ -63,7 +53,7 @@ void CMarrowbyDlg::ClassifyHashText(QString text) {
 }
 
 bool CMarrowbyDlg::TakeChecksumText(const std::string& text, bool fromFile) {
-    PastedHash pasted = HashFromPastedText(text, FileNameOf(PathInBox()));
+    PastedHash pasted = HashFromPastedText(text, PathInBox());
     // A file that holds nothing but a hash gives that hash.
     if (fromFile && pasted.kind == PastedHash::Kind::Unchanged) {
         const std::string trimmed(TrimUnicodeBlanks(text));

@@ -7,6 +7,11 @@ QColor ToQColor(COLORREF color) {
                   static_cast<int>(BlueOf(color)));
 }
 
+COLORREF ToColorRef(const QColor& color) {
+    return MakeColorRef(static_cast<unsigned>(color.red()), static_cast<unsigned>(color.green()),
+                        static_cast<unsigned>(color.blue()));
+}
+
 CColourLabel::CColourLabel(QWidget* parent) : QLabel(parent) {
     setAutoFillBackground(false);
 }

@@ -29,6 +29,7 @@ private:
 };
 
 QColor ToQColor(COLORREF color);
+COLORREF ToColorRef(const QColor& color);
 
 // Makes label draw its text in color from its next paint on; called from a
 // paint handler, it changes nothing when the colour is already right.

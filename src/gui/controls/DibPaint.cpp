@@ -5,13 +5,10 @@
 #include <QPalette>
 #include <QWidget>
 
+#include "gui/controls/ColourLabel.h"
+
 namespace tamsel {
 namespace {
-
-COLORREF ColorRefOf(const QColor& color) {
-    return MakeColorRef(static_cast<unsigned>(color.red()), static_cast<unsigned>(color.green()),
-                        static_cast<unsigned>(color.blue()));
-}
 
 // The light palette's button colours, as the desktop's default light theme
 // has them.
@@ -49,8 +46,8 @@ FaceColors FaceColorsOf(const QPalette& palette) {
     if (IsDarkPalette(palette))
         return kLightFace;
     const QColor face = palette.color(QPalette::Active, QPalette::Button);
-    return {ColorRefOf(palette.color(QPalette::Active, QPalette::Dark)), ColorRefOf(face),
-            ColorRefOf(palette.color(QPalette::Active, QPalette::Light))};
+    return {ToColorRef(palette.color(QPalette::Active, QPalette::Dark)), ToColorRef(face),
+            ToColorRef(palette.color(QPalette::Active, QPalette::Light))};
 }
 
 void KeepTextsLegibleOnFace(QWidget* dialog) {

@@ -43,12 +43,8 @@ CxShadeButton::CxShadeButton(const QString& caption, QWidget* parent, Kind kind,
     if (!m_pushLook)
         m_bordered = 0;
     // The faces are light whatever the palette; so is the caption's ground.
-    if (!IsDarkPalette(palette())) {
-        const QColor text = palette().color(QPalette::ButtonText);
-        m_captionColor =
-            MakeColorRef(static_cast<unsigned>(text.red()), static_cast<unsigned>(text.green()),
-                         static_cast<unsigned>(text.blue()));
-    }
+    if (!IsDarkPalette(palette()))
+        m_captionColor = ToColorRef(palette().color(QPalette::ButtonText));
     m_colors = FaceColorsOf(palette());
     setMouseTracking(true); // the move after a release makes the button hot again
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -131,10 +127,6 @@ void CxShadeButton::LoadIcons(int normalId, int placement, int disabledId, int h
     update();
 }
 
-QSize CxShadeButton::sizeHint() const {
-    return QPushButton::sizeHint();
-}
-
 void CxShadeButton::enterEvent(QEnterEvent* event) {
     if (!isDown()) {
         m_hot = true;
@@ -171,11 +163,6 @@ void CxShadeButton::changeEvent(QEvent* event) {
     // under the pointer, which may have left by the end).
     if (event->type() == QEvent::EnabledChange)
         m_hot = isEnabled() && underMouse();
-}
-
-void CxShadeButton::focusOutEvent(QFocusEvent* event) {
-    QPushButton::focusOutEvent(event);
-    update();
 }
 
 void CxShadeButton::DrawFrame(QPainter& painter, const QRect& r, COLORREF topLeft,
@@ -228,10 +215,8 @@ void CxShadeButton::Draw(QPainter& painter) {
     auto caption = [&](const QRect& area, COLORREF color) {
         m_paintedCaptionColor = color;
         painter.setPen(ToQColor(color));
-        // The text box in window terms, turned into Qt's inclusive one.
-        painter.drawText(QRect(area.topLeft(), QSize(area.width(), area.height())),
-                         static_cast<int>(m_textFormat | Qt::AlignVCenter | Qt::TextSingleLine),
-                         text());
+        painter.drawText(
+            area, static_cast<int>(m_textFormat | Qt::AlignVCenter | Qt::TextSingleLine), text());
     };
 
     if (!isEnabled()) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "core/app/CommandLineParse.h"
+#include "core/app/DesktopFiles.h"
 #include "core/checksum/ChecksumCheck.h"
 #include "support/TestEnvironment.h"
 
@@ -18,16 +19,6 @@ struct Result {
     std::string out;
     std::string err;
 };
-
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    return quoted + "'";
-}
 
 std::string Contents(std::FILE* file) {
     std::string text;
@@ -94,7 +85,8 @@ protected:
         test::WriteFileAt(m_folder / name, bytes);
     }
     void Shell(const std::string& command) {
-        ASSERT_EQ(std::system(("cd "s + ShellQuote(m_folder.string()) + " && "s + command).c_str()),
+        ASSERT_EQ(std::system(
+                      ("cd "s + QuoteShellArgument(m_folder.string()) + " && "s + command).c_str()),
                   0)
             << command;
     }
@@ -103,12 +95,13 @@ protected:
                    const std::string& input) {
         const auto scratch = test::TempDir();
         test::WriteFileAt(scratch / "in", input);
-        std::string command = "cd "s + ShellQuote(m_folder.string()) + " && "s + tool + " -c";
+        std::string command =
+            "cd "s + QuoteShellArgument(m_folder.string()) + " && "s + tool + " -c";
         for (const std::string& argument : arguments)
-            command += " "s + ShellQuote(argument);
-        command += " <"s + ShellQuote((scratch / "in").string()) + " >" +
-                   ShellQuote((scratch / "out").string()) + " 2>" +
-                   ShellQuote((scratch / "err").string()) + "; echo $?";
+            command += " "s + QuoteShellArgument(argument);
+        command += " <"s + QuoteShellArgument((scratch / "in").string()) + " >" +
+                   QuoteShellArgument((scratch / "out").string()) + " 2>" +
+                   QuoteShellArgument((scratch / "err").string()) + "; echo $?";
         Result result;
         result.exitCode = std::stoi(test::RunCommand(command));
         result.out = test::ReadFile(scratch / "out");

@@ -23,6 +23,8 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   if(sanitizers)
     add_compile_options(${sanitizers})
     add_link_options(${sanitizers})
+    # A build made to test: it does not register itself with the desktop.
+    add_compile_definitions(TAMSEL_INSTRUMENTED=1)
   endif()
 
   # Release builds are hardened: stack protector, checked libc calls, full

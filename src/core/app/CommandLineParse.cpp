@@ -37,6 +37,10 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         } else if (options && argument == "--version") {
             request.action = Action::Version;
             return request;
+        } else if (options && argument == "--unregister") {
+            request.action = arguments.size() == 1 ? Action::Unregister : Action::Usage;
+            request.error = "--unregister takes no other argument";
+            return request;
         } else if (options && (argument == "--help" || argument == "-h")) {
             request.action = Action::Help;
             return request;

@@ -16,7 +16,7 @@ namespace tamsel {
 std::optional<std::string> ParseWindowsCommandLine(std::string commandLine);
 
 struct CommandLineRequest {
-    enum class Action { Run, Version, Help, Verify, Check, Usage } action = Action::Run;
+    enum class Action { Run, Version, Help, Verify, Check, Unregister, Usage } action = Action::Run;
     std::optional<std::string> file; // Run: the file for the path box
     std::string hash;                // Verify: the hash text
     std::string report;              // Verify: where to write a report, if anywhere

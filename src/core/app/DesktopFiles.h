@@ -1,7 +1,8 @@
 // The files through which a Linux desktop offers "open in Tamsel" for any
 // file: an Open With entry, a Dolphin service menu, a Nautilus script and a
-// Nemo action. Their texts only, as plain functions safe on any thread;
-// writing them is the dialog's business.
+// Nemo action, written to the user's data folder by a program that is not
+// installed system-wide. Their texts, the choice of which to write or
+// remove, and their removal; writing them is the dialog's business.
 #pragma once
 
 #include <string>
@@ -14,9 +15,40 @@ struct DesktopFile {
     std::string relativePath; // below the user's data folder
     std::string contents;
     bool executable;
+    // The installed file, below a system data folder, that offers the same
+    // command; while it is there, this one is not written.
+    std::string systemCounterpart;
 };
 
 std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath);
+
+// The data folders of the XDG base directories.
+struct DataFolders {
+    std::string home;                // $XDG_DATA_HOME, else ~/.local/share
+    std::vector<std::string> system; // $XDG_DATA_DIRS, else /usr/local/share and /usr/share
+};
+DataFolders DataFoldersFromEnvironment();
+
+// What a start does below the user's data folder: the files to write, and
+// the files of Tamsel's own to remove because an installed one does their work.
+struct DesktopPlan {
+    std::vector<DesktopFile> write;
+    std::vector<DesktopFile> remove;
+};
+DesktopPlan PlanDesktopFiles(std::string_view programPath, const DataFolders& folders);
+
+// True for a program that is gone soon: one below the temporary folder, or a
+// build made to test (with a sanitizer). Its path is not written anywhere.
+bool IsTemporaryProgram(const std::string& programPath);
+
+// True when contents are file as Tamsel writes it (for any program path,
+// this version or an earlier one), not a file the user made or changed.
+bool IsOwnDesktopFile(const DesktopFile& file, std::string_view contents);
+
+// Removes, below dataHome, each of files that Tamsel wrote; a file of that
+// name that the user made or changed is left. The paths removed.
+std::vector<std::string> RemoveOwnDesktopFiles(const std::string& dataHome,
+                                               const std::vector<DesktopFile>& files);
 
 // One argument of a desktop entry's Exec key, quoted by the Desktop Entry
 // rules and escaped as a string value: the program path can hold blanks,

@@ -15,6 +15,7 @@
 #include "core/app/Settings.h"
 #include "core/checksum/ChecksumCheck.h"
 #include "core/verify/HeadlessVerify.h"
+#include "gui/app/ExplorerVerb.h"
 #include "gui/app/Resources.h"
 #include "gui/platform/Workers.h"
 #include "gui/report/ReportFiles.h"
@@ -36,7 +37,7 @@ void PrintUsage(std::FILE* stream) {
                  "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
                  "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
                  "                      [--warn] [--] [LIST...]\n"
-                 "       tamsel --version | --help\n"
+                 "       tamsel --unregister | --version | --help\n"
                  "\n"
                  "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
                  "Name the file, paste the MD5, SHA1 or SHA256 hash text from the download\n"
@@ -62,6 +63,8 @@ void PrintUsage(std::FILE* stream) {
                  "  -w, --warn       with --check, name each improperly formatted line\n"
                  "  --               end of options: what follows is FILE (and HASH), even\n"
                  "                   when it starts with a dash\n"
+                 "  --unregister     remove the file-manager entries that Tamsel wrote for\n"
+                 "                   this user, and say which\n"
                  "  --version        print the version and exit\n"
                  "  --help           print this help and exit\n");
 }
@@ -127,6 +130,14 @@ std::optional<int> HandleEarlyOptions(int argc, char* argv[]) {
         CheckOutput output;
         output.showProgress = isatty(fileno(stderr)) != 0;
         return RunChecksumCheck(request.lists, request.check, output);
+    }
+    case Action::Unregister: {
+        const std::vector<std::string> removed = UnregisterExplorerVerb();
+        for (const std::string& entry : removed)
+            std::printf("Removed %s\n", entry.c_str());
+        if (removed.empty())
+            std::printf("No file-manager entry of Tamsel's was found for this user.\n");
+        return 0;
     }
     case Action::Run:
         break;

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 #include "core/app/DesktopFiles.h"
 
@@ -35,6 +34,12 @@ bool RegisterExplorerVerb() {
                        static_cast<DWORD>(lstrlenA(command) + 1));
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
+}
+
+std::vector<std::string> UnregisterExplorerVerb() {
+    if (RegDeleteTreeA(HKEY_CLASSES_ROOT, "*\\Shell\\Tamsel") != ERROR_SUCCESS)
+        return {};
+    return {"HKEY_CLASSES_ROOT\\*\\Shell\\Tamsel"};
 }
 
 #else
@@ -67,17 +72,25 @@ bool WriteWhole(const QString& path, const QByteArray& contents, bool executable
 } // namespace
 
 bool RegisterExplorerVerb() {
-    const QString program = QCoreApplication::applicationFilePath();
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (program.isEmpty() || dataHome.isEmpty())
+    const std::string program =
+        QFile::encodeName(QCoreApplication::applicationFilePath()).toStdString();
+    const DataFolders folders = DataFoldersFromEnvironment();
+    if (program.empty() || folders.home.empty() || IsTemporaryProgram(program))
         return false;
+    const DesktopPlan plan = PlanDesktopFiles(program, folders);
+    RemoveOwnDesktopFiles(folders.home, plan.remove);
+    const QString dataHome = QFile::decodeName(folders.home.c_str());
     bool written = true;
-    for (const DesktopFile& file : ExplorerVerbFiles(QFile::encodeName(program).toStdString())) {
+    for (const DesktopFile& file : plan.write) {
         written &=
             WriteWhole(dataHome + QLatin1Char('/') + QString::fromStdString(file.relativePath),
                        QByteArray::fromStdString(file.contents), file.executable);
     }
     return written;
+}
+
+std::vector<std::string> UnregisterExplorerVerb() {
+    return RemoveOwnDesktopFiles(DataFoldersFromEnvironment().home, ExplorerVerbFiles(""));
 }
 
 #endif

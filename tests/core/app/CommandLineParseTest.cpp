@@ -2,6 +2,7 @@
 
 #include "core/app/CommandLineParse.h"
 #include "core/app/DesktopFiles.h"
+#include "support/TestEnvironment.h"
 
 namespace tamsel {
 namespace {
@@ -41,6 +42,8 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"-"}, Action::Run, "-"},
         {{"--version"}, Action::Version, std::nullopt},
         {{"--help"}, Action::Help, std::nullopt},
+        {{"--unregister"}, Action::Unregister, std::nullopt},
+        {{"--unregister", "f.iso"}, Action::Usage, std::nullopt},
         {{"--frobnicate"}, Action::Usage, std::nullopt},
         {{"a", "b"}, Action::Usage, std::nullopt},
         {{"--verify", "f.iso", "abc"}, Action::Verify, "f.iso"},
@@ -102,6 +105,71 @@ TEST(DesktopFiles, OneFileForEachFileManager) {
     EXPECT_NE(files[2].contents.find("\nexec '/home/a b/tamsel' -- \"$1\"\n"), std::string::npos);
     EXPECT_EQ(files[3].relativePath, "nemo/actions/tamsel.nemo_action");
     EXPECT_NE(files[3].contents.find("\nExec='/home/a b/tamsel' -- %F\n"), std::string::npos);
+}
+
+TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
+    const auto root = test::TempDir();
+    const DataFolders folders{(root / "home").string(), {(root / "usr").string()}};
+    auto relativePaths = [](const std::vector<DesktopFile>& files) {
+        std::vector<std::string> paths;
+        for (const DesktopFile& file : files)
+            paths.push_back(file.relativePath);
+        return paths;
+    };
+    using Paths = std::vector<std::string>;
+    const Paths all = {"applications/tamsel-open-with.desktop", "kio/servicemenus/tamsel.desktop",
+                       "nautilus/scripts/Tamsel", "nemo/actions/tamsel.nemo_action"};
+    EXPECT_EQ(relativePaths(PlanDesktopFiles("/t", folders).write), all);
+
+    // The installed desktop entry puts Tamsel into every Open With list, the
+    // one Nautilus shows among them.
+    std::filesystem::create_directories(root / "usr/applications");
+    test::WriteFileAt(root / "usr/applications/tamsel.desktop", "[Desktop Entry]\n");
+    DesktopPlan plan = PlanDesktopFiles("/t", folders);
+    EXPECT_EQ(relativePaths(plan.write), (Paths{all[1], all[3]}));
+    EXPECT_EQ(relativePaths(plan.remove), (Paths{all[0], all[2]}));
+
+    for (const char* folder : {"kio/servicemenus", "nemo/actions"})
+        std::filesystem::create_directories(root / "usr" / folder);
+    test::WriteFileAt(root / "usr" / all[1], "[Desktop Entry]\n");
+    test::WriteFileAt(root / "usr" / all[3], "[Nemo Action]\n");
+    plan = PlanDesktopFiles("/t", folders);
+    EXPECT_TRUE(plan.write.empty());
+    EXPECT_EQ(relativePaths(plan.remove), all);
+}
+
+TEST(DesktopFiles, OnlyTheFilesTamselWroteAreRemoved) {
+    const auto home = test::TempDir();
+    const auto written = ExplorerVerbFiles("/home/ann/old build/tamsel");
+    for (const DesktopFile& file : written) {
+        std::filesystem::create_directories((home / file.relativePath).parent_path());
+        test::WriteFileAt(home / file.relativePath, file.contents);
+    }
+    // An earlier version's file, without the first comment, is Tamsel's too.
+    std::string earlier = written[0].contents;
+    earlier.erase(0, earlier.find('\n') + 1);
+    test::WriteFileAt(home / written[0].relativePath, earlier);
+    // A file the user changed is theirs now; so is a link.
+    test::WriteFileAt(home / written[3].relativePath, written[3].contents + "Quote=double\n");
+    std::filesystem::remove(home / written[1].relativePath);
+    std::filesystem::create_symlink(home / written[2].relativePath, home / written[1].relativePath);
+
+    const auto removed = RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles(""));
+    EXPECT_EQ(removed, (std::vector<std::string>{(home / written[0].relativePath).string(),
+                                                 (home / written[2].relativePath).string()}));
+    EXPECT_TRUE(std::filesystem::exists(home / written[3].relativePath));
+    EXPECT_TRUE(std::filesystem::is_symlink(home / written[1].relativePath));
+    EXPECT_TRUE(RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles("")).empty());
+}
+
+TEST(DesktopFiles, AProgramInTheTemporaryFolderIsNotRegistered) {
+#if defined(TAMSEL_INSTRUMENTED)
+    EXPECT_TRUE(IsTemporaryProgram("/usr/bin/tamsel"));
+#else
+    EXPECT_TRUE(IsTemporaryProgram((std::filesystem::temp_directory_path() / "b/tamsel").string()));
+    EXPECT_FALSE(IsTemporaryProgram("/usr/bin/tamsel"));
+    EXPECT_FALSE(IsTemporaryProgram("/opt/tamsel"));
+#endif
 }
 
 } // namespace

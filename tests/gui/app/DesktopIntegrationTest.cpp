@@ -14,11 +14,77 @@
 namespace tamsel {
 namespace {
 
+struct ProgramRun {
+    int code;
+    QString out, err;
+};
+
+ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true,
+                      const QByteArray& input = {}) {
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!withDisplay) {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(TAMSEL_BINARY), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
 QString DataHome() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+const char* const kUserEntries[] = {
+    "applications/tamsel-open-with.desktop",
+    "kio/servicemenus/tamsel.desktop",
+    "nautilus/scripts/Tamsel",
+    "nemo/actions/tamsel.nemo_action",
+};
+
+// The system data folders (XDG_DATA_DIRS) while it lives: a fresh one, with
+// an installed Tamsel's entries when asked for.
+class SystemDataFolder {
+public:
+    explicit SystemDataFolder(bool installed) : m_saved(qgetenv("XDG_DATA_DIRS")) {
+        const auto root = test::TempDir();
+        if (installed) {
+            for (const char* entry :
+                 {"applications/tamsel.desktop", "kio/servicemenus/tamsel.desktop",
+                  "nemo/actions/tamsel.nemo_action"}) {
+                std::filesystem::create_directories((root / entry).parent_path());
+                test::WriteFileAt(root / entry, "[Desktop Entry]\n");
+            }
+        }
+        qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(root.string()));
+    }
+    ~SystemDataFolder() { qputenv("XDG_DATA_DIRS", m_saved); }
+    SystemDataFolder(const SystemDataFolder&) = delete;
+    SystemDataFolder& operator=(const SystemDataFolder&) = delete;
+
+private:
+    QByteArray m_saved;
+};
+
+QStringList UserEntriesPresent() {
+    QStringList present;
+    for (const char* entry : kUserEntries) {
+        if (QFileInfo::exists(DataHome() + "/" + entry))
+            present << entry;
+    }
+    return present;
+}
+
 TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
+#if defined(TAMSEL_INSTRUMENTED)
+    GTEST_SKIP() << "a sanitizer build registers nothing with the desktop";
+#endif
+    const SystemDataFolder notInstalled(false);
     const QString home = DataHome();
     // A stale entry from another program path is replaced whole.
     QDir().mkpath(home + "/nemo/actions");
@@ -49,8 +115,12 @@ TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
 }
 
 TEST(ExplorerVerb, ScriptRunsTheProgramWithAPathThatNeedsQuoting) {
+#if defined(TAMSEL_INSTRUMENTED)
+    GTEST_SKIP() << "a sanitizer build registers nothing with the desktop";
+#endif
     // The Nautilus script, run as the file manager runs it, hands over the
     // selected file as one argument, however odd its name.
+    const SystemDataFolder notInstalled(false);
     ASSERT_TRUE(RegisterExplorerVerb());
     const QString script = DataHome() + "/nautilus/scripts/Tamsel";
     QFile file(script);
@@ -75,6 +145,45 @@ TEST(ExplorerVerb, AnUnwritableDataFolderIsSilent) {
     qputenv("XDG_DATA_HOME", saved);
 }
 
+TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesThem) {
+#if defined(TAMSEL_INSTRUMENTED)
+    GTEST_SKIP() << "a sanitizer build registers nothing with the desktop";
+#endif
+    {
+        const SystemDataFolder notInstalled(false);
+        CMarrowbyDlg dialog;
+        dialog.Create();
+        EXPECT_EQ(UserEntriesPresent().size(), 4);
+    }
+    {
+        // Started with an installed Tamsel: its own earlier entries go, and
+        // none is written.
+        const SystemDataFolder installed(true);
+        CMarrowbyDlg dialog;
+        dialog.Create();
+        EXPECT_EQ(UserEntriesPresent(), QStringList());
+    }
+    const SystemDataFolder notInstalled(false);
+    ASSERT_TRUE(RegisterExplorerVerb());
+    // An entry the user has edited since is theirs.
+    QFile edited(DataHome() + "/nemo/actions/tamsel.nemo_action");
+    ASSERT_TRUE(edited.open(QIODevice::Append));
+    edited.write("Separator=,\n");
+    edited.close();
+    const ProgramRun unregister = RunProgram({"--unregister"}, false);
+    EXPECT_EQ(unregister.code, 0);
+    QString expected;
+    for (const char* entry : kUserEntries) {
+        if (QString(entry).startsWith("nemo"))
+            continue;
+        expected += "Removed " + DataHome() + "/" + entry + "\n";
+    }
+    EXPECT_EQ(unregister.out, expected);
+    EXPECT_EQ(UserEntriesPresent(), QStringList{"nemo/actions/tamsel.nemo_action"});
+    EXPECT_EQ(RunProgram({"--unregister"}, false).out,
+              "No file-manager entry of Tamsel's was found for this user.\n");
+}
+
 TEST(CommandLineFile, TheFileArgumentGoesIntoThePathBox) {
     CommandLineRequest request;
     request.file = "/home/ann/Downloads/Setup File.ZIP";
@@ -84,28 +193,6 @@ TEST(CommandLineFile, TheFileArgumentGoesIntoThePathBox) {
     EXPECT_EQ(dialog.findChild<CEditBox*>("IDC_FILE_PATH")->toPlainText(),
               "/home/ann/Downloads/Setup File.ZIP");
     SetStartupRequest({});
-}
-
-struct ProgramRun {
-    int code;
-    QString out, err;
-};
-
-ProgramRun RunProgram(const QStringList& arguments, bool withDisplay = true,
-                      const QByteArray& input = {}) {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!withDisplay) {
-        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            environment.remove(name);
-    }
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(TAMSEL_BINARY), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
 }
 
 TEST(Program, VersionHelpAndHeadlessVerify) {

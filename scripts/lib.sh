@@ -17,6 +17,8 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # the checksum tools whose lines and output the checks are compared with
 # (openssl dgst, shasum from perl; the coreutils ones are always there).
 TAMSEL_TEST_PACKAGES=(chromium openssl perl)
+# Packages for building the Debian package and checking what it installs.
+TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db)
 # Packages for showing the program without a desktop and for looking at it.
 TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils qt6ct)
 

@@ -7,6 +7,7 @@ add_executable(tamsel_gui_tests
   support/GuiTestSupport.cpp
   gui/app/MainDialogTest.cpp
   gui/app/DesktopIntegrationTest.cpp
+  gui/app/AccessibilityTest.cpp
   gui/hashing/HashTextTest.cpp
   gui/hashing/ChecksumPasteTest.cpp
   gui/controls/PaintingTest.cpp

@@ -17,6 +17,7 @@ namespace tamsel {
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     EnsureResources();
+    setObjectName(QStringLiteral("IDD_ABOUTBOX"));
     setWindowTitle(QStringLiteral("About Tamsel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -56,8 +57,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
             break;
         }
         widget->setObjectName(QString::fromLatin1(row.name));
-        widget->setAccessibleName(row.id == IDC_ABOUT_SITE_LINK ? QStringLiteral("Product page")
-                                                                : QString::fromUtf8(row.text));
+        if (row.id == IDC_ABOUT_SITE_LINK)
+            widget->setAccessibleName(QStringLiteral("Product page"));
+        else if (row.kind == ControlKind::Picture)
+            widget->setAccessibleName(QStringLiteral("Tamsel"));
+        else
+            widget->setAccessibleName(QString::fromUtf8(row.text));
         widget->setGeometry(UnitsToPixelsX(row.x), UnitsToPixelsY(row.y), UnitsToPixelsX(row.width),
                             UnitsToPixelsY(row.height));
         if (row.kind == ControlKind::Picture)
@@ -66,6 +71,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
             widget->hide();
         widget->setFocusPolicy(Qt::NoFocus);
     }
+    // The Tab key reaches the link; until it does, Enter closes the box.
+    m_siteLink->setFocusPolicy(Qt::TabFocus);
     OnInitDialog();
 }
 

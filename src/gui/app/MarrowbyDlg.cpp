@@ -21,6 +21,7 @@
 #include "gui/controls/EditBox.h"
 #include "gui/controls/ShadeButton.h"
 #include "gui/controls/StaticHyperLink.h"
+#include "gui/controls/ValueText.h"
 #include "gui/platform/Platform.h"
 #include "gui/platform/Workers.h"
 #if defined(TAMSEL_UPDATE_CHECK)
@@ -217,10 +218,36 @@ void CMarrowbyDlg::CreateControls() {
     // Group boxes only frame the controls in front of them.
     for (QGroupBox* group : groups)
         group->lower();
+    BindControls();
+
+    // After the template's stops, the keyboard reaches the results, top to
+    // bottom, to select and copy them, and then the links. (Qt chains only
+    // controls that take the focus; an empty value and the update link
+    // without a notice leave the chain right after.)
+    const QList<QLabel*> values = {m_resultFile, m_resultMethod, m_resultOriginal,
+                                   m_resultGenerated, m_resultVerdict};
+    for (QLabel* value : values) {
+        value->setFocusPolicy(Qt::StrongFocus);
+        tabOrder.append(value);
+    }
+    for (CStaticHyperLink* link : {m_updateLink, m_helpLink, m_aboutLink, m_toolsLink}) {
+        link->setFocusPolicy(Qt::TabFocus);
+        tabOrder.append(link);
+    }
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-
-    BindControls();
+    for (QLabel* value : values)
+        MakeValueCopyable(value);
+    m_updateLink->setFocusPolicy(Qt::NoFocus);
+    // Each label names the box or value beside it.
+    const std::pair<int, int> buddies[] = {
+        {IDC_PATH_LABEL, IDC_FILE_PATH},           {IDC_HASH_LABEL, IDC_HASH_TEXT},
+        {IDC_FILE_NAME_LABEL, IDC_RESULT_FILE},    {IDC_METHOD_LABEL, IDC_RESULT_METHOD},
+        {IDC_ORIGINAL_LABEL, IDC_RESULT_ORIGINAL}, {IDC_GENERATED_LABEL, IDC_RESULT_GENERATED},
+        {IDC_VERDICT_LABEL, IDC_RESULT_VERDICT},
+    };
+    for (const auto& [label, control] : buddies)
+        Control<QLabel>(label)->setBuddy(m_controls.value(control));
 
     // A picture control takes the size of its bitmap when it is created.
     const QPixmap banner(QStringLiteral(":/images/banner.png"));
@@ -335,6 +362,7 @@ void CMarrowbyDlg::StartUpdateCheck() {
 
 void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {
     m_updateLink->setText(notice);
+    m_updateLink->setFocusPolicy(Qt::TabFocus);
     FitLabelToText(m_updateLink);
 }
 

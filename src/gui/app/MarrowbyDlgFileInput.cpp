@@ -17,6 +17,7 @@
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
+#include "gui/controls/ValueText.h"
 #include "gui/platform/Platform.h"
 
 namespace tamsel {
@@ -112,7 +113,7 @@ void CMarrowbyDlg::ResetResultArea() {
     SetProgressPosition(0);
     for (QLabel* label : {static_cast<QLabel*>(m_resultVerdict), m_resultMethod, m_resultFile,
                           m_resultGenerated, m_resultOriginal})
-        label->clear();
+        SetValueText(label, QString());
     RepaintBehind(m_resultVerdict, 100);
 }
 

@@ -9,6 +9,7 @@
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
+#include "gui/controls/ValueText.h"
 #include "gui/platform/Platform.h"
 #include "gui/platform/Workers.h"
 #include "gui/verify/VerifyJob.h"
@@ -92,14 +93,16 @@ void CMarrowbyDlg::OnVerifyFinished(const VerifySession& session) {
 
 void CMarrowbyDlg::ShowSession(const VerifySession& session) {
     const ResultTexts texts = ResultTextsFor(session);
-    m_resultFile->setText(QString::fromStdString(texts.fileLabel));
-    m_resultMethod->setText(QString::fromStdString(texts.methodLabel));
-    m_resultOriginal->setText(QString::fromStdString(texts.originalHash));
-    m_resultGenerated->setText(QString::fromStdString(texts.generatedHash));
-    m_resultVerdict->setText(QString::fromStdString(texts.verdict));
+    SetValueText(m_resultFile, QString::fromStdString(texts.fileLabel));
+    SetValueText(m_resultMethod, QString::fromStdString(texts.methodLabel));
+    SetValueText(m_resultOriginal, QString::fromStdString(texts.originalHash));
+    SetValueText(m_resultGenerated, QString::fromStdString(texts.generatedHash));
+    SetValueText(m_resultVerdict, QString::fromStdString(texts.verdict));
     // The verdict label has no background: the repaint behind it draws it in
     // its new colour over a fresh background.
     RepaintBehind(m_resultVerdict, 100);
+    if (!texts.verdict.empty())
+        AnnounceValue(m_resultVerdict);
 }
 
 void CMarrowbyDlg::UnlockAfterRun() {

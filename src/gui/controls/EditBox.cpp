@@ -111,6 +111,10 @@ void CEditBox::insertFromMimeData(const QMimeData* source) {
 
 void CEditBox::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
+    // Reached with the Tab key, a box selects its whole text, so that typing
+    // replaces it, as dialog boxes do.
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        selectAll();
     // A context menu that closes hands the focus back without it ever having
     // left the box for the user; its Paste must not find the box refilled.
     if (event->reason() != Qt::PopupFocusReason)

@@ -1,5 +1,7 @@
 // A static text that acts as a link: hand cursor, a hover colour, an optional
-// tooltip, and a click that opens its address or tells its dialog.
+// tooltip, and a click that opens its address or tells its dialog. From the
+// keyboard it is a tab stop that Enter or Space follows, and assistive tools
+// see a link that can be pressed.
 #pragma once
 
 #include <optional>
@@ -24,6 +26,8 @@ public:
     // The colour the text takes now; a dialog may override it.
     COLORREF CurrentColour() const { return m_hovering ? m_hoverColor : m_normalColor; }
     void SetColourOverride(std::optional<COLORREF> colour);
+    // Follows the link, as a click does.
+    void Activate();
 
     bool m_notifyParent = false;
     bool m_tipEnabled = false;
@@ -39,6 +43,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

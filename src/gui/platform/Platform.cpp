@@ -1,5 +1,6 @@
 #include "gui/platform/Platform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -73,6 +74,9 @@ Hooks DefaultHooks() {
     hooks.openAddress = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
     hooks.launchTextEditor = DefaultLaunchTextEditor;
     hooks.clipboardText = [] { return QApplication::clipboard()->text(); };
+    hooks.sendAccessibleEvent = [](QAccessibleEvent* event) {
+        QAccessible::updateAccessibility(event);
+    };
     return hooks;
 }
 
@@ -108,6 +112,9 @@ bool LaunchTextEditor(const QString& path) {
 }
 QString ClipboardText() {
     return CurrentHooks().clipboardText();
+}
+void SendAccessibleEvent(QAccessibleEvent* event) {
+    CurrentHooks().sendAccessibleEvent(event);
 }
 
 std::string ToSystemPath(const QString& path) {

@@ -13,6 +13,8 @@
 
 class QWidget;
 
+class QAccessibleEvent;
+
 namespace tamsel::platform {
 
 struct SaveChoice {
@@ -30,6 +32,8 @@ struct Hooks {
     std::function<bool(const QUrl& address)> openAddress;
     std::function<bool(const QString& path)> launchTextEditor;
     std::function<QString()> clipboardText;
+    // Hands an event to the screen reader, if one listens.
+    std::function<void(QAccessibleEvent* event)> sendAccessibleEvent;
 };
 
 // The hooks in force; tests assign their own and call RestoreDefaultHooks().
@@ -48,6 +52,7 @@ std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& initialN
 bool OpenAddress(const QUrl& address);
 bool LaunchTextEditor(const QString& path);
 QString ClipboardText();
+void SendAccessibleEvent(QAccessibleEvent* event);
 
 // A path as the system's file calls take it (the local 8-bit encoding).
 std::string ToSystemPath(const QString& path);

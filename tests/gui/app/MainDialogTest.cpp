@@ -182,8 +182,10 @@ TEST_F(MainDialog, LinkColoursAndTargets) {
 }
 
 TEST_F(MainDialog, TabOrderFollowsTheTemplate) {
-    // "Export..." is disabled and "Export to TEXT" hidden: Tab passes them by.
-    const char* expected[] = {"IDC_FILE_PATH", "IDC_BROWSE", "IDC_HASH_TEXT", "IDOK"};
+    // "Export..." is disabled and "Export to TEXT" hidden: Tab passes them by,
+    // as it passes the empty results and the update link without a notice.
+    const char* expected[] = {"IDC_FILE_PATH",  "IDC_BROWSE",     "IDC_HASH_TEXT", "IDC_HELP_LINK",
+                              "IDC_ABOUT_LINK", "IDC_TOOLS_LINK", "IDOK"};
     for (const char* name : expected) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QString(name));

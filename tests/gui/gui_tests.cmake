@@ -8,6 +8,7 @@ add_executable(tamsel_gui_tests
   gui/app/MainDialogTest.cpp
   gui/app/DesktopIntegrationTest.cpp
   gui/app/AccessibilityTest.cpp
+  gui/app/TranslationTest.cpp
   gui/hashing/HashTextTest.cpp
   gui/hashing/ChecksumPasteTest.cpp
   gui/controls/PaintingTest.cpp

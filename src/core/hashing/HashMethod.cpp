@@ -1,4 +1,5 @@
 #include "core/hashing/HashMethod.h"
+#include "core/app/Translatable.h"
 
 #include <array>
 
@@ -6,9 +7,12 @@ namespace tamsel {
 namespace {
 
 constexpr std::array<HashMethodInfo, 3> kMethods{{
-    {HashMethod::MD5, 32, 16, "MD5 hash detected !", " MD5", CALG_MD5},
-    {HashMethod::SHA1, 40, 20, "SHA1 hash detected !", " SHA1", CALG_SHA1},
-    {HashMethod::SHA256, 64, 32, "SHA256 hash detected !", " SHA256", CALG_SHA_256},
+    {HashMethod::MD5, 32, 16, TAMSEL_TRANSLATE_NOOP("Core", "MD5 hash detected !"), " MD5",
+     CALG_MD5},
+    {HashMethod::SHA1, 40, 20, TAMSEL_TRANSLATE_NOOP("Core", "SHA1 hash detected !"), " SHA1",
+     CALG_SHA1},
+    {HashMethod::SHA256, 64, 32, TAMSEL_TRANSLATE_NOOP("Core", "SHA256 hash detected !"), " SHA256",
+     CALG_SHA_256},
 }};
 
 char AsciiLower(char c) {

@@ -3,6 +3,8 @@
 // call from any thread.
 #pragma once
 
+#include "core/app/Translatable.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -29,7 +31,8 @@ struct HashMethodInfo {
     unsigned algorithmId;
 };
 
-inline constexpr const char* kInvalidHashHint = "Invalid hash detected !";
+inline constexpr const char* kInvalidHashHint =
+    TAMSEL_TRANSLATE_NOOP("Core", "Invalid hash detected !");
 
 const HashMethodInfo& MethodInfo(HashMethod method);
 

@@ -1,4 +1,5 @@
 #include "core/report/ReportFile.h"
+#include "core/app/Translatable.h"
 
 #include <atomic>
 #include <chrono>
@@ -186,13 +187,19 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
 
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result) {
     if (result == ReportWrite::NotWritten)
-        return "Failed to write the hash result into the file.\nMake sure there is enough free "
-               "space where you save it.";
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core",
+            "Failed to write the hash result into the file.\nMake sure there is enough free "
+            "space where you save it.");
     return kind == ReportKind::Html
-               ? "Failed to create file for saving the hash result.\nMake sure you have "
-                 "specified valid output file path."
-               : "Failed to create file for saving the Hash comparison result.\nMake sure you "
-                 "have specified valid file path.";
+               ? TAMSEL_TRANSLATE_NOOP(
+                     "Core",
+                     "Failed to create file for saving the hash result.\nMake sure you have "
+                     "specified valid output file path.")
+               : TAMSEL_TRANSLATE_NOOP(
+                     "Core",
+                     "Failed to create file for saving the Hash comparison result.\nMake sure you "
+                     "have specified valid file path.");
 }
 
 } // namespace tamsel

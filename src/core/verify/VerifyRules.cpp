@@ -1,4 +1,5 @@
 #include "core/verify/VerifyRules.h"
+#include "core/app/Translatable.h"
 
 #include "core/hashing/InputFile.h"
 
@@ -52,18 +53,25 @@ const char* MessageFor(InputProblem problem) {
     case InputProblem::None:
         return "";
     case InputProblem::PathTooShort:
-        return "Please enter the full path for the download file";
+        return TAMSEL_TRANSLATE_NOOP("Core", "Please enter the full path for the download file");
     case InputProblem::FileMissing:
-        return "Download file you have specified does not exist.\n\nMake sure that file exists "
-               "and you have entered full path of the file.";
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core",
+            "Download file you have specified does not exist.\n\nMake sure that file exists "
+            "and you have entered full path of the file.");
     case InputProblem::NotAFile:
-        return "Download file you have specified is not a regular file.\n\nPipes, sockets and "
-               "devices such as /dev/zero cannot be verified; choose the downloaded file itself.";
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core",
+            "Download file you have specified is not a regular file.\n\nPipes, sockets and "
+            "devices such as /dev/zero cannot be verified; choose the downloaded file itself.");
     case InputProblem::HashEmpty:
-        return "Please enter the valid MD5/SHA1/SHA256 hash for the above download file.";
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core", "Please enter the valid MD5/SHA1/SHA256 hash for the above download file.");
     case InputProblem::HashLength:
-        return "Input hash text is Invalid. Please enter the valid MD5/SHA1/SHA256 hash for the "
-               "above download file.";
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core",
+            "Input hash text is Invalid. Please enter the valid MD5/SHA1/SHA256 hash for the "
+            "above download file.");
     }
     return "";
 }

@@ -10,6 +10,7 @@
 #include <stop_token>
 #include <string>
 
+#include "core/app/Translatable.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashMethod.h"
 #include "core/report/Reports.h"
@@ -51,10 +52,12 @@ VerifySession BeginSession(const std::string& path, std::string_view hashText,
 // calling thread for as long as the file takes.
 void HashSession(VerifySession& session, DigestProgress& progress, std::stop_token stop = {});
 
-inline constexpr const char* kVerdictIdentical = "Successful => Both Hashes are Identical";
+inline constexpr const char* kVerdictIdentical =
+    TAMSEL_TRANSLATE_NOOP("Core", "Successful => Both Hashes are Identical");
 inline constexpr const char* kVerdictDifferent =
-    "Failed => Original and Generated Hashes are Different";
-inline constexpr const char* kVerdictUnreadable = "Failed => The download file could not be read";
+    TAMSEL_TRANSLATE_NOOP("Core", "Failed => Original and Generated Hashes are Different");
+inline constexpr const char* kVerdictUnreadable =
+    TAMSEL_TRANSLATE_NOOP("Core", "Failed => The download file could not be read");
 
 // What the result area shows of a session. A Pending session shows its file,
 // method and original hash, with the generated hash and the verdict empty.

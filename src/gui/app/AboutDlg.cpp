@@ -18,7 +18,7 @@ namespace tamsel {
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     EnsureResources();
     setObjectName(QStringLiteral("IDD_ABOUTBOX"));
-    setWindowTitle(QStringLiteral("About Tamsel"));
+    setWindowTitle(tr("About Tamsel"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(DialogFont());
@@ -35,7 +35,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
             break;
         case IDC_ABOUT_TITLE:
         case IDC_ABOUT_DESCRIPTION: {
-            auto* label = new QLabel(QString::fromUtf8(row.text), this);
+            auto* label = new QLabel(TemplateText(row), this);
             label->setTextFormat(Qt::PlainText);
             if (row.id == IDC_ABOUT_TITLE)
                 m_title = label;
@@ -58,11 +58,11 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
         }
         widget->setObjectName(QString::fromLatin1(row.name));
         if (row.id == IDC_ABOUT_SITE_LINK)
-            widget->setAccessibleName(QStringLiteral("Product page"));
+            widget->setAccessibleName(tr("Product page"));
         else if (row.kind == ControlKind::Picture)
-            widget->setAccessibleName(QStringLiteral("Tamsel"));
+            widget->setAccessibleName(tr("Tamsel"));
         else
-            widget->setAccessibleName(QString::fromUtf8(row.text));
+            widget->setAccessibleName(TemplateText(row));
         widget->setGeometry(UnitsToPixelsX(row.x), UnitsToPixelsY(row.y), UnitsToPixelsX(row.width),
                             UnitsToPixelsY(row.height));
         if (row.kind == ControlKind::Picture)
@@ -79,7 +79,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
 bool CAboutDlg::OnInitDialog() {
     m_siteLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
     m_siteLink->m_tipEnabled = true;
-    m_siteLink->SetTipText(QStringLiteral("Click here to get the latest version of Tamsel"));
+    m_siteLink->SetTipText(tr("Click here to get the latest version of Tamsel"));
     // The box draws its link blue whether or not the pointer is over it.
     m_siteLink->SetColourOverride(MakeColorRef(0, 0, 255));
 

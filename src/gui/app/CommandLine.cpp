@@ -17,6 +17,7 @@
 #include "core/verify/HeadlessVerify.h"
 #include "gui/app/ExplorerVerb.h"
 #include "gui/app/Resources.h"
+#include "gui/app/Translation.h"
 #include "gui/platform/Workers.h"
 #include "gui/report/ReportFiles.h"
 
@@ -158,6 +159,7 @@ void PrepareApplication(QApplication& application) {
     application.setApplicationName(QStringLiteral("Tamsel"));
     application.setApplicationVersion(QString::fromUtf8(APP_VERSION));
     application.setDesktopFileName(QStringLiteral("tamsel"));
+    InstallTranslations(application);
 #if !defined(Q_OS_WIN)
     // Tamsel keeps no settings, and the toolkit keeps none on its behalf
     // either (the file chooser would write its history to

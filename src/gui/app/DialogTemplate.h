@@ -5,6 +5,8 @@
 #include <cmath>
 #include <span>
 
+#include <QString>
+
 namespace tamsel {
 
 enum class ControlKind {
@@ -48,6 +50,9 @@ inline int UnitsToPixelsX(int units) {
 inline int UnitsToPixelsY(int units) {
     return static_cast<int>(std::nearbyint(units * 13 / 8.0));
 }
+
+// A control's text in the user's language.
+QString TemplateText(const ControlTemplate& row);
 
 std::span<const ControlTemplate> MainDialogTemplate();
 std::span<const ControlTemplate> AboutDialogTemplate();

@@ -35,7 +35,7 @@
 namespace tamsel {
 namespace {
 
-const char* const kAboutMenuText = "&About Tamsel...";
+const char* const kAboutMenuText = QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg", "&About Tamsel...");
 
 bool IsLinkId(int id) {
     return id == IDC_HELP_LINK || id == IDC_ABOUT_LINK || id == IDC_UPDATE_LINK ||
@@ -63,35 +63,35 @@ bool IsColouredLabelId(int id) {
 QString AccessibleNameFor(const ControlTemplate& row) {
     switch (row.id) {
     case IDC_BANNER:
-        return QStringLiteral("Tamsel banner");
+        return CMarrowbyDlg::tr("Tamsel banner");
     case IDC_BADGE:
-        return QStringLiteral("Tamsel badge");
+        return CMarrowbyDlg::tr("Tamsel badge");
     case IDC_UPDATE_LINK:
-        return QStringLiteral("Update notice");
+        return CMarrowbyDlg::tr("Update notice");
     case IDC_FILE_PATH:
-        return QStringLiteral("Download File Path");
+        return CMarrowbyDlg::tr("Download File Path");
     case IDC_HASH_TEXT:
-        return QStringLiteral("Hash Text");
+        return CMarrowbyDlg::tr("Hash Text");
     case IDC_BROWSE:
-        return QStringLiteral("Browse for the download file");
+        return CMarrowbyDlg::tr("Browse for the download file");
     case IDC_PROGRESS:
-        return QStringLiteral("Progress");
+        return CMarrowbyDlg::tr("Progress");
     case IDC_RESULT_FILE:
-        return QStringLiteral("File name");
+        return CMarrowbyDlg::tr("File name");
     case IDC_RESULT_METHOD:
-        return QStringLiteral("Hash Method");
+        return CMarrowbyDlg::tr("Hash Method");
     case IDC_RESULT_ORIGINAL:
-        return QStringLiteral("Original Hash");
+        return CMarrowbyDlg::tr("Original Hash");
     case IDC_RESULT_GENERATED:
-        return QStringLiteral("Generated Hash");
+        return CMarrowbyDlg::tr("Generated Hash");
     case IDC_RESULT_VERDICT:
-        return QStringLiteral("Result of Verification");
+        return CMarrowbyDlg::tr("Result of Verification");
     default:
         break;
     }
-    if (row.kind == ControlKind::GroupBox && QString::fromUtf8(row.text).isEmpty())
-        return QStringLiteral("Input");
-    return QString::fromUtf8(row.text).remove(QLatin1Char('&'));
+    if (row.kind == ControlKind::GroupBox && TemplateText(row).isEmpty())
+        return CMarrowbyDlg::tr("Input");
+    return TemplateText(row).remove(QLatin1Char('&'));
 }
 
 QLabel* MakeLabel(const ControlTemplate& row, QWidget* parent) {
@@ -104,7 +104,7 @@ QLabel* MakeLabel(const ControlTemplate& row, QWidget* parent) {
         label = new QLabel(parent);
     // Texts that come from files and users are never read as markup.
     label->setTextFormat(Qt::PlainText);
-    label->setText(QString::fromUtf8(row.text));
+    label->setText(TemplateText(row));
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (row.kind == ControlKind::TextRight)
         horizontal = Qt::AlignRight;
@@ -149,7 +149,7 @@ void CMarrowbyDlg::Create() {
 }
 
 void CMarrowbyDlg::CreateControls() {
-    setWindowTitle(QStringLiteral("Tamsel - ") + QString::fromUtf8(SITE_HOST));
+    setWindowTitle(tr("Tamsel - %1").arg(QString::fromUtf8(SITE_HOST)));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -162,7 +162,7 @@ void CMarrowbyDlg::CreateControls() {
     QList<QGroupBox*> groups;
     for (const ControlTemplate& row : MainDialogTemplate()) {
         QWidget* widget = nullptr;
-        const QString text = QString::fromUtf8(row.text);
+        const QString text = TemplateText(row);
         switch (row.kind) {
         case ControlKind::DefaultButton:
         case ControlKind::Button: {
@@ -367,9 +367,8 @@ void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {
 }
 
 bool CMarrowbyDlg::SetupControls() {
-    m_filePath->setToolTip(QStringLiteral("You can also Drag and Drop your file here"));
-    m_hashText->setToolTip(
-        QStringLiteral("Enter MD5 or SHA1 or SHA256 hash for the above download file"));
+    m_filePath->setToolTip(tr("You can also Drag and Drop your file here"));
+    m_hashText->setToolTip(tr("Enter MD5 or SHA1 or SHA256 hash for the above download file"));
 
     m_filePath->SetLimitText(520);
     m_hashText->SetLimitText(100);
@@ -385,21 +384,21 @@ bool CMarrowbyDlg::SetupControls() {
 
     m_helpLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
     m_helpLink->m_tipEnabled = true;
-    m_helpLink->SetTipText(QStringLiteral("Get More Help on Tamsel"));
+    m_helpLink->SetTipText(tr("Get More Help on Tamsel"));
 
     m_noticeFont = m_linkFont;
     m_updateLink->setFont(m_noticeFont);
     m_updateLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
     m_updateLink->m_tipEnabled = true;
     m_updateLink->m_normalColor = MakeColorRef(255, 255, 255);
-    m_updateLink->SetTipText(QStringLiteral("Download New Version of Tamsel"));
+    m_updateLink->SetTipText(tr("Download New Version of Tamsel"));
 
     m_toolsLink->setFont(m_noticeFont);
     m_toolsLink->SetTargetUrl(QString::fromUtf8(TOOLS_PAGE_URL));
     m_toolsLink->m_tipEnabled = true;
     m_toolsLink->m_normalColor = MakeColorRef(0, 0, 0);
     m_toolsLink->m_hoverColor = MakeColorRef(255, 0, 0);
-    m_toolsLink->SetTipText(QStringLiteral("Click here to download more Free Tools from Fenwold"));
+    m_toolsLink->SetTipText(tr("Click here to download more Free Tools from Fenwold"));
 
     // The shade buttons: tips, faces from the desktop's colours, black
     // captions that turn red under the pointer, and their icons. "Export to
@@ -411,15 +410,15 @@ bool CMarrowbyDlg::SetupControls() {
         int normalIcon, placement, disabledIcon, hotIcon, indent;
     };
     const ButtonSetup buttons[] = {
-        {m_verifyButton, "Click here to start the File Hash Comparison operation", 141,
+        {m_verifyButton, QT_TR_NOOP("Click here to start the File Hash Comparison operation"), 141,
          CxShadeButton::ICON_LEFT, 160, 144, 8},
-        {m_browseButton, "Select a First File for Hash comparison", 149, CxShadeButton::ICON_CENTRE,
-         159, 154, 0},
-        {m_exportButton, "Save file hash comparison result to HTML/Text file", 142,
+        {m_browseButton, QT_TR_NOOP("Select a First File for Hash comparison"), 149,
+         CxShadeButton::ICON_CENTRE, 159, 154, 0},
+        {m_exportButton, QT_TR_NOOP("Save file hash comparison result to HTML/Text file"), 142,
          CxShadeButton::ICON_LEFT, 157, 143, 2},
     };
     for (const ButtonSetup& setup : buttons) {
-        setup.button->SetTips(QString::fromUtf8(setup.tip));
+        setup.button->SetTips(tr(setup.tip));
         setup.button->BuildFaces(FaceColorsOf(palette()));
         setup.button->m_captionColor = MakeColorRef(0, 0, 0);
         setup.button->m_hotCaptionColor = MakeColorRef(255, 0, 0);
@@ -440,8 +439,8 @@ bool CMarrowbyDlg::SetupControls() {
             FitLabelToText(label);
     }
 
-    m_filePath->SetWindowText(QString::fromUtf8(kPathPlaceholder));
-    m_hashText->SetWindowText(QString::fromUtf8(kHashPlaceholder));
+    m_filePath->SetWindowText(tr(kPathPlaceholder));
+    m_hashText->SetWindowText(tr(kHashPlaceholder));
     return true;
 }
 
@@ -522,7 +521,7 @@ void CMarrowbyDlg::contextMenuEvent(QContextMenuEvent* event) {
 #else
     // Where there is no system menu to extend, the About item lives here.
     QMenu menu(this);
-    QAction* about = menu.addAction(QString::fromUtf8(kAboutMenuText));
+    QAction* about = menu.addAction(tr(kAboutMenuText));
     about->setObjectName(QStringLiteral("ID_SYSMENU_ABOUT"));
     if (menu.exec(event->globalPos()) == about)
         OnSysCommand(ID_SYSMENU_ABOUT);

@@ -44,9 +44,10 @@ class CEditBox;
 class CStaticHyperLink;
 
 // The texts the two boxes start with: ordinary text, not hints that vanish.
-inline constexpr const char* kPathPlaceholder = "<Drag & Drop your downloaded file here>";
-inline constexpr const char* kHashPlaceholder =
-    "<Enter MD5 or SHA1 or SHA256 hash for the above download file>";
+inline constexpr const char* kPathPlaceholder =
+    QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg", "<Drag & Drop your downloaded file here>");
+inline constexpr const char* kHashPlaceholder = QT_TRANSLATE_NOOP(
+    "tamsel::CMarrowbyDlg", "<Enter MD5 or SHA1 or SHA256 hash for the above download file>");
 
 // The area that RepaintBehind repaints: the label's rectangle relative to the
 // corner of the dialog's frame (not its client area), widened by 50 pixels to

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "gui/app/MarrowbyDlg.h"
+#include "gui/app/Translation.h"
 #include "gui/platform/Platform.h"
 #include "gui/report/ReportFiles.h"
 
@@ -24,15 +25,15 @@ int CMarrowbyDlg::WriteReport(const QString& path, ReportKind kind) {
         WriteReportWithBanner(platform::ToSystemPath(path), kind, ReportValuesFor(m_lastRun));
     if (result == ReportWrite::Written)
         return 1;
-    platform::ShowError(this, QString::fromUtf8(ReportFailureMessage(kind, result)));
+    platform::ShowError(this, CoreText(ReportFailureMessage(kind, result)));
     return 0;
 }
 
 bool CMarrowbyDlg::MayReplace(const QString& path) {
     if (!PathExists(platform::ToSystemPath(path)))
         return true;
-    return platform::AskYesNo(this, QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                                        .arg(QFileInfo(path).fileName()));
+    return platform::AskYesNo(
+        this, tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()));
 }
 
 std::optional<ExportTarget> CMarrowbyDlg::ChooseExportTarget(QString initialName,
@@ -66,8 +67,7 @@ void CMarrowbyDlg::ExportTo(const ExportTarget& target) {
 
 void CMarrowbyDlg::OnExport() {
     const auto target = ChooseExportTarget(
-        QStringLiteral("Tamsel_Result"),
-        {QStringLiteral("HTML File (*.html)"), QStringLiteral("Text File (*.txt)")},
+        QStringLiteral("Tamsel_Result"), {tr("HTML File (*.html)"), tr("Text File (*.txt)")},
         [](const platform::SaveChoice& choice) {
             return ExportTargetFor(platform::ToSystemPath(choice.path), choice.typeIndex);
         });
@@ -78,8 +78,7 @@ void CMarrowbyDlg::OnExport() {
 void CMarrowbyDlg::OnExportText() {
     // Always the text report, under the name exactly as chosen.
     const auto target = ChooseExportTarget(
-        QStringLiteral("Tamsel_Result.txt"),
-        {QStringLiteral("Text Files (*.txt)"), QStringLiteral("All Files (*.*)")},
+        QStringLiteral("Tamsel_Result.txt"), {tr("Text Files (*.txt)"), tr("All Files (*.*)")},
         [](const platform::SaveChoice& choice) {
             return std::optional<ExportTarget>(
                 ExportTarget{platform::ToSystemPath(choice.path), ReportKind::Text});

@@ -4,6 +4,7 @@
 // the user's own. A checksum line pasted or dropped into it leaves just its
 // hash; of a list, the line for the file in the path box.
 #include "gui/app/MarrowbyDlg.h"
+#include "gui/app/Translation.h"
 
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/HashMethod.h"
@@ -18,8 +19,8 @@ QString Trimmed(const QString& text) {
     return QString::fromStdString(TrimWhiteSpace(text.toStdString()));
 }
 
-constexpr const char* kNoLineForTheFile =
-    "No line of the checksum list is for the download file above";
+constexpr const char* kNoLineForTheFile = QT_TRANSLATE_NOOP(
+    "tamsel::CMarrowbyDlg", "No line of the checksum list is for the download file above");
 
 } // namespace
 
@@ -35,9 +36,9 @@ void CMarrowbyDlg::OnHashTextSetFocus() {
     // through while a run locks the controls, nor its return afterwards.
     if (m_runUnderWay || m_restoringFocus)
         return;
-    const auto text = HashBoxAutoFill(platform::ClipboardText().toStdString(),
-                                      m_hashText->GetWindowText().toStdString(), kHashPlaceholder,
-                                      m_lastAutoFill.toStdString());
+    const auto text = HashBoxAutoFill(
+        platform::ClipboardText().toStdString(), m_hashText->GetWindowText().toStdString(),
+        tr(kHashPlaceholder).toStdString(), m_lastAutoFill.toStdString());
     if (!text)
         return;
     m_lastAutoFill = QString::fromStdString(*text);
@@ -49,7 +50,7 @@ void CMarrowbyDlg::ClassifyHashText(QString text) {
     const std::string trimmed = text.toStdString();
     // The colour first, so that the repaint the new text causes uses it.
     m_hintColor = ClassifyHash(trimmed) ? kStatusGreen : kStatusRed;
-    ShowHashHint(QString::fromUtf8(HintFor(trimmed)));
+    ShowHashHint(CoreText(HintFor(trimmed)));
 }
 
 bool CMarrowbyDlg::TakeChecksumText(const std::string& text, bool fromFile) {
@@ -71,7 +72,7 @@ bool CMarrowbyDlg::TakeChecksumText(const std::string& text, bool fromFile) {
         return true;
     case PastedHash::Kind::NoMatchingLine:
         m_hintColor = kStatusRed;
-        ShowHashHint(QString::fromUtf8(kNoLineForTheFile));
+        ShowHashHint(tr(kNoLineForTheFile));
         return true;
     case PastedHash::Kind::Disagrees:
         m_hintColor = kStatusRed;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "gui/app/MarrowbyDlg.h"
+#include "gui/app/Translation.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
 #include "gui/controls/ValueText.h"
@@ -36,7 +37,7 @@ void CMarrowbyDlg::OnVerify() {
     const VerifySession session =
         BeginSession(path, m_hashText->GetWindowText().toStdString(), m_sha256Backend);
     if (session.outcome == Outcome::Refused) {
-        platform::ShowError(this, QString::fromUtf8(MessageFor(session.problem)));
+        platform::ShowError(this, CoreText(MessageFor(session.problem)));
         return;
     }
     // A pasted path with blanks around it names the file without them; the
@@ -97,7 +98,7 @@ void CMarrowbyDlg::ShowSession(const VerifySession& session) {
     SetValueText(m_resultMethod, QString::fromStdString(texts.methodLabel));
     SetValueText(m_resultOriginal, QString::fromStdString(texts.originalHash));
     SetValueText(m_resultGenerated, QString::fromStdString(texts.generatedHash));
-    SetValueText(m_resultVerdict, QString::fromStdString(texts.verdict));
+    SetValueText(m_resultVerdict, CoreText(texts.verdict.c_str()));
     // The verdict label has no background: the repaint behind it draws it in
     // its new colour over a fresh background.
     RepaintBehind(m_resultVerdict, 100);

@@ -26,8 +26,9 @@ bool DefaultAskYesNo(QWidget* owner, const QString& text) {
 }
 
 QString DefaultChooseOpenFile(QWidget* owner) {
-    return QFileDialog::getOpenFileName(owner, QString(), QString(),
-                                        QStringLiteral("All Files (*)"));
+    return QFileDialog::getOpenFileName(
+        owner, QString(), QString(),
+        QCoreApplication::translate("tamsel::platform", "All Files (*)"));
 }
 
 std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& initialName,

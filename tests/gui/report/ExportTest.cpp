@@ -283,10 +283,12 @@ TEST_F(Export, ReportRendersInABrowser) {
                                 "--disable-sync",
                                 "--no-first-run",
                                 "--allow-file-access-from-files",
-                                "--user-data-dir=" + m_folder + "/profile",
                                 "--window-size=1000,900"};
+    // Each start has a profile of its own: a browser helper of the first
+    // that lingers must not keep the second from starting.
     QProcess dom;
-    dom.start(browser, common + QStringList{"--dump-dom", page});
+    dom.start(browser, common + QStringList{"--user-data-dir=" + m_folder + "/profile-dom",
+                                            "--dump-dom", page});
     ASSERT_TRUE(dom.waitForFinished(120000));
     const QString text = QString::fromUtf8(dom.readAllStandardOutput());
     EXPECT_TRUE(text.contains("Download File Path = " + m_hello)) << text.toStdString();
@@ -296,10 +298,11 @@ TEST_F(Export, ReportRendersInABrowser) {
     EXPECT_TRUE(text.contains("Successful =&gt; Both Hashes are Identical"));
 
     QProcess picture;
-    picture.start(browser, common + QStringList{"--screenshot=" + shot, page});
+    picture.start(browser, common + QStringList{"--user-data-dir=" + m_folder + "/profile-shot",
+                                                "--screenshot=" + shot, page});
     ASSERT_TRUE(picture.waitForFinished(120000));
     const QImage image(shot);
-    ASSERT_FALSE(image.isNull());
+    ASSERT_FALSE(image.isNull()) << picture.readAllStandardError().toStdString();
     // The banner spans the page's width: its dark green shows near both edges
     // of the first rows, as only a loaded picture can draw it.
     const int width = image.width();

@@ -16,6 +16,9 @@ configure_file(${packaging}/tamsel.nemo_action.in ${generated}/tamsel.nemo_actio
 configure_file(${packaging}/tamsel.1.in ${generated}/tamsel.1 @ONLY)
 
 install(TARGETS tamsel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET tamsel_window)
+  install(TARGETS tamsel_window LIBRARY DESTINATION ${TAMSEL_WINDOW_LIBRARY_DIR})
+endif()
 install(FILES ${packaging}/tamsel.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 24 32 48 64 128 256)
   install(FILES ${PROJECT_SOURCE_DIR}/res/icons/app/tamsel-${size}.png

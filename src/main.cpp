@@ -1,17 +1,12 @@
 // Tamsel: tells whether a downloaded file is the file its publisher meant.
-#include <cstdio>
-
-#include <QApplication>
-
-#include "gui/app/CommandLine.h"
-#include "gui/app/MarrowbyApp.h"
+// The command line runs without the toolkit; the window is loaded only when
+// one is wanted.
+#include "WindowLoader.h"
+#include "core/app/CommandLine.h"
 
 int main(int argc, char* argv[]) {
-    if (const auto early = tamsel::HandleEarlyOptions(argc, argv))
-        return *early;
-    QApplication application(argc, argv);
-    tamsel::PrepareApplication(application);
-    tamsel::CMarrowbyApp app;
-    app.InitInstance();
-    return tamsel::FinishApplication();
+    tamsel::CommandLineRequest request;
+    if (const auto code = tamsel::RunCommandLine(argc, argv, request))
+        return *code;
+    return tamsel::StartWindow(argc, argv, request);
 }

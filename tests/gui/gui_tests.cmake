@@ -24,9 +24,16 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   # A program built without the update check does not even load Qt Network.
   add_test(NAME ProgramLinksNoQtNetwork
     COMMAND sh -c "ldd \"$1\" | grep -q 'libQt6Gui' && ! ldd \"$1\" | grep -q 'libQt6Network'"
-            check $<TARGET_FILE:tamsel>)
+            check $<TARGET_FILE:tamsel_window>)
 endif()
 target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
+if(TARGET tamsel_window)
+  # The command line starts without Qt: the program itself loads no Qt
+  # library; the window's library does.
+  add_test(NAME ProgramLoadsNoQtForTheCommandLine
+    COMMAND sh -c "! ldd \"$1\" | grep -q 'libQt6' && ldd \"$2\" | grep -q 'libQt6Widgets'"
+            check $<TARGET_FILE:tamsel> $<TARGET_FILE:tamsel_window>)
+endif()
 add_dependencies(tamsel_gui_tests tamsel)
 # Slow: a run over a 2 GiB file; the browser test also needs Chromium.
 gtest_discover_tests(tamsel_gui_tests

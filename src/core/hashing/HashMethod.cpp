@@ -1,5 +1,4 @@
 #include "core/hashing/HashMethod.h"
-#include "core/app/Translatable.h"
 
 #include <array>
 

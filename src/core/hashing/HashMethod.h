@@ -3,12 +3,12 @@
 // call from any thread.
 #pragma once
 
-#include "core/app/Translatable.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "core/app/Translatable.h"
 
 namespace tamsel {
 

@@ -1,19 +1,20 @@
 #include "core/report/ReportFile.h"
-#include "core/app/Translatable.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-
-#if defined(_WIN32)
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#else
+
+#if !defined(_WIN32)
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+#include "core/app/Translatable.h"
 
 namespace tamsel {
 namespace {
@@ -183,6 +184,38 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
         bytes = BuildTextReport(values);
     }
     return file.Write(bytes) && file.Commit() ? ReportWrite::Written : ReportWrite::NotWritten;
+}
+
+std::string BannerPath() {
+    std::error_code error;
+#if defined(_WIN32)
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error)
+        return {};
+#else
+    // Not the shared temporary folder: there another user could plant a link
+    // under the banner's well-known name.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder;
+    if (cache != nullptr && cache[0] == '/')
+        folder = cache;
+    else if (home != nullptr && home[0] == '/')
+        folder = std::filesystem::path(home) / ".cache";
+    else
+        return {};
+    folder /= "tamsel";
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+#endif
+    return (folder / BannerFileName()).string();
+}
+
+ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,
+                                  const ReportValues& values) {
+    const bool html = kind == ReportKind::Html;
+    return WriteReportFile(path, kind, values, html ? BannerPath() : std::string(),
+                           html ? BannerDib() : std::string_view());
 }
 
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result) {

@@ -27,6 +27,20 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
                             const std::string& bannerPath, std::string_view bannerDib,
                             FileSystem& files = SystemFileSystem());
 
+// The banner picture of HTML reports, a device-independent bitmap.
+std::string_view BannerDib();
+
+// Where the banner picture is kept (the system's bytes): a folder only the
+// user can write ($XDG_CACHE_HOME/tamsel or ~/.cache/tamsel; the temporary
+// folder on Windows). Empty when there is none.
+std::string BannerPath();
+
+// Creates or replaces the report at path as the dialog and
+// "tamsel --verify --report" write it: the banner picture kept in
+// BannerPath(), then the report.
+ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,
+                                  const ReportValues& values);
+
 // The message for a report that could not be created or written.
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result);
 

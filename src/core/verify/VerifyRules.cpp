@@ -1,6 +1,6 @@
 #include "core/verify/VerifyRules.h"
-#include "core/app/Translatable.h"
 
+#include "core/app/Translatable.h"
 #include "core/hashing/InputFile.h"
 
 namespace tamsel {

@@ -1,7 +1,6 @@
-// What the program does with its arguments before and around the dialog.
+// The window's side of the program: what the command line asked it to show,
+// and the application around the dialog.
 #pragma once
-
-#include <optional>
 
 #include "core/app/CommandLineParse.h"
 
@@ -9,13 +8,12 @@ class QApplication;
 
 namespace tamsel {
 
-// Options that end the program before any window: --version, --help,
-// --verify, a wrong option, and starting without a display. Returns the exit
-// code when the program is done.
-std::optional<int> HandleEarlyOptions(int argc, char* argv[]);
 // What the command line asked for; the dialog takes its file from here.
 const CommandLineRequest& StartupRequest();
 void SetStartupRequest(CommandLineRequest request);
+
+// Runs the main dialog for request until it closes; the exit code.
+int RunWindow(int argc, char* argv[], const CommandLineRequest& request);
 
 // Names the application for the desktop.
 void PrepareApplication(QApplication& application);

@@ -36,12 +36,6 @@ bool RegisterExplorerVerb() {
     return result == ERROR_SUCCESS;
 }
 
-std::vector<std::string> UnregisterExplorerVerb() {
-    if (RegDeleteTreeA(HKEY_CLASSES_ROOT, "*\\Shell\\Tamsel") != ERROR_SUCCESS)
-        return {};
-    return {"HKEY_CLASSES_ROOT\\*\\Shell\\Tamsel"};
-}
-
 #else
 
 namespace {
@@ -87,10 +81,6 @@ bool RegisterExplorerVerb() {
                        QByteArray::fromStdString(file.contents), file.executable);
     }
     return written;
-}
-
-std::vector<std::string> UnregisterExplorerVerb() {
-    return RemoveOwnDesktopFiles(DataFoldersFromEnvironment().home, ExplorerVerbFiles(""));
 }
 
 #endif

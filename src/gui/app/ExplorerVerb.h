@@ -5,17 +5,10 @@
 // removed) or the program is a throw-away build.
 #pragma once
 
-#include <string>
-#include <vector>
-
 namespace tamsel {
 
 // True when every file (or the registry value) was written; silent otherwise.
 // False, with nothing written, for a throw-away build.
 bool RegisterExplorerVerb();
-
-// Removes every entry that a start of Tamsel wrote for this user (a file the
-// user has changed since is kept). What was removed, one line each.
-std::vector<std::string> UnregisterExplorerVerb();
 
 } // namespace tamsel

@@ -3,10 +3,10 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/report/ReportFile.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/app/Translation.h"
 #include "gui/platform/Platform.h"
-#include "gui/report/ReportFiles.h"
 
 namespace tamsel {
 

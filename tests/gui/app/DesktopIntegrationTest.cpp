@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "gui/app/CommandLine.h"
 #include "gui/app/ExplorerVerb.h"
@@ -217,6 +218,24 @@ TEST(Program, VersionHelpAndHeadlessVerify) {
     const ProgramRun noDisplay = RunProgram({file}, false);
     EXPECT_EQ(noDisplay.code, 1);
     EXPECT_TRUE(noDisplay.err.contains("xvfb-run"));
+}
+
+TEST(Program, TheWindowComesFromItsOwnLibrary) {
+#if defined(TAMSEL_INSTRUMENTED)
+    GTEST_SKIP() << "a sanitizer build registers nothing with the desktop, the sign looked for";
+#endif
+    // The window, once up, writes the user's file-manager entries: the sign
+    // that the program found and started its window's library.
+    const SystemDataFolder notInstalled(false);
+    QProcess program;
+    program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+    program.start(QStringLiteral(TAMSEL_BINARY), {"--", "/tmp/some file.iso"});
+    ASSERT_TRUE(program.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([] { return UserEntriesPresent().size() == 4; }, 30000))
+        << program.readAllStandardError().toStdString();
+    EXPECT_EQ(program.state(), QProcess::Running);
+    program.kill();
+    program.waitForFinished();
 }
 
 TEST(Program, ChecksumListsAreCheckedWithoutADisplay) {

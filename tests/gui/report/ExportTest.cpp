@@ -10,7 +10,7 @@
 #include <functional>
 #include <utility>
 
-#include "gui/report/ReportFiles.h"
+#include "core/report/ReportFile.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 

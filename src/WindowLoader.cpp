@@ -1,0 +1,68 @@
+#include "WindowLoader.h"
+
+#if defined(TAMSEL_WINDOW_MODULE)
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+namespace tamsel {
+namespace {
+
+// The folder of the running program, from the kernel's link to it.
+std::string ProgramFolder() {
+    char path[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return ".";
+    const std::string program(path, static_cast<std::size_t>(length));
+    return program.substr(0, program.find_last_of('/'));
+}
+
+} // namespace
+
+int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
+    // Beside the program in its build folder; in the library folder of its
+    // installation.
+    const std::string folder = ProgramFolder();
+    std::string error;
+    for (const char* place : {".", TAMSEL_WINDOW_MODULE_DIR}) {
+        const std::string module = folder + "/" + place + "/" TAMSEL_WINDOW_MODULE;
+        if (::access(module.c_str(), F_OK) != 0)
+            continue;
+        void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            error = ::dlerror();
+            break;
+        }
+        using Entry = int (*)(int, char**, const CommandLineRequest*);
+        auto entry = reinterpret_cast<Entry>(::dlsym(library, "TamselRunWindow"));
+        if (entry == nullptr) {
+            error = ::dlerror();
+            break;
+        }
+        return entry(argc, argv, &request);
+    }
+    std::fprintf(stderr, "tamsel: the window cannot be started: %s\n",
+                 error.empty() ? TAMSEL_WINDOW_MODULE " is missing beside the program and in "
+                                                      "its library folder"
+                               : error.c_str());
+    return 1;
+}
+
+} // namespace tamsel
+
+#else
+
+namespace tamsel {
+
+int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
+    return TamselRunWindow(argc, argv, &request);
+}
+
+} // namespace tamsel
+
+#endif

@@ -1,0 +1,18 @@
+// Starts the window. On Linux the window and its toolkit live in a library of
+// their own (tamsel_window.so), loaded here only when a window is wanted, so
+// that the command line starts without loading Qt; elsewhere they are linked
+// into the program.
+#pragma once
+
+#include "core/app/CommandLineParse.h"
+
+namespace tamsel {
+
+// Runs the main dialog for request until it closes; the exit code, or 1 with
+// a message when the window's library cannot be loaded.
+int StartWindow(int argc, char* argv[], const CommandLineRequest& request);
+
+} // namespace tamsel
+
+// The window library's one entry, looked up by this name.
+extern "C" int TamselRunWindow(int argc, char* argv[], const tamsel::CommandLineRequest* request);

@@ -1,0 +1,22 @@
+// What the program does with its command line before any window, with no
+// toolkit loaded: --version, --help, --verify, --check, --unregister and a
+// wrong option run here to their end; a start without a display is refused.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/app/CommandLineParse.h"
+
+namespace tamsel {
+
+// Runs what argv asks for and returns the exit code; nothing when a window is
+// wanted, and then request holds what it is to show.
+std::optional<int> RunCommandLine(int argc, char* argv[], CommandLineRequest& request);
+
+// Removes every file-manager entry (or the Explorer command) that Tamsel
+// wrote for this user; what was removed, one line each.
+std::vector<std::string> UnregisterDesktopEntries();
+
+} // namespace tamsel

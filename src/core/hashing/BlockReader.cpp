@@ -1,12 +1,37 @@
 #include "core/hashing/BlockReader.h"
 
+#include <cstdlib>
+#include <new>
 #include <system_error>
 
 namespace tamsel {
+namespace {
+
+unsigned char* AllocateAligned(std::size_t bytes) {
+    const std::size_t size =
+        (bytes + BlockReader::kAlignment - 1) / BlockReader::kAlignment * BlockReader::kAlignment;
+#if defined(_WIN32)
+    void* memory = _aligned_malloc(size, BlockReader::kAlignment);
+#else
+    void* memory = std::aligned_alloc(BlockReader::kAlignment, size);
+#endif
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    return static_cast<unsigned char*>(memory);
+}
+
+} // namespace
+
+void BlockReader::AlignedFree::operator()(unsigned char* memory) const {
+#if defined(_WIN32)
+    _aligned_free(memory);
+#else
+    std::free(memory);
+#endif
+}
 
 BlockReader::BlockReader(InputFile& file, std::size_t blockBytes, bool readAhead)
-    : m_file(file), m_blockBytes(blockBytes),
-      m_buffer(std::make_unique<unsigned char[]>(kSlots * blockBytes)) {
+    : m_file(file), m_blockBytes(blockBytes), m_buffer(AllocateAligned(kSlots * blockBytes)) {
     if (!readAhead) {
         m_inline = true;
         return;
@@ -21,26 +46,30 @@ BlockReader::BlockReader(InputFile& file, std::size_t blockBytes, bool readAhead
 BlockReader::~BlockReader() {
     if (m_inline)
         return;
-    m_abandoned.store(true, std::memory_order_release);
-    // Changing the value is what wakes a helper waiting for a free slot.
-    m_released.fetch_add(1, std::memory_order_acq_rel);
-    m_released.notify_all();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_abandoned = true;
+    }
+    m_changed.notify_all();
     m_helper.join();
 }
 
 void BlockReader::ReadAhead() {
     for (std::uint64_t index = 0;; ++index) {
-        std::uint64_t released = m_released.load(std::memory_order_acquire);
-        while (index - released >= kSlots && !m_abandoned.load(std::memory_order_acquire)) {
-            m_released.wait(released, std::memory_order_acquire);
-            released = m_released.load(std::memory_order_acquire);
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_abandoned || index - m_released < kSlots; });
+            if (m_abandoned)
+                return;
         }
-        if (m_abandoned.load(std::memory_order_acquire))
-            return;
+        // The slot is the helper's alone until it is handed over below.
         const std::int64_t count = m_file.Read(Slot(index), m_blockBytes);
-        m_counts[index % kSlots] = count;
-        m_filled.store(index + 1, std::memory_order_release);
-        m_filled.notify_one();
+        {
+            const std::lock_guard lock(m_mutex);
+            m_counts[index % kSlots] = count;
+            m_filled = index + 1;
+        }
+        m_changed.notify_all();
         if (count <= 0)
             return;
     }
@@ -48,17 +77,14 @@ void BlockReader::ReadAhead() {
 
 BlockReader::Block BlockReader::Next() {
     if (m_inline) {
-        if (m_filled.load(std::memory_order_relaxed) <= m_next) {
+        if (m_filled <= m_next) {
             m_counts[m_next % kSlots] = m_file.Read(Slot(m_next), m_blockBytes);
-            m_filled.store(m_next + 1, std::memory_order_relaxed);
+            m_filled = m_next + 1;
         }
         return {Slot(m_next), m_counts[m_next % kSlots]};
     }
-    std::uint64_t filled = m_filled.load(std::memory_order_acquire);
-    while (filled <= m_next) {
-        m_filled.wait(filled, std::memory_order_acquire);
-        filled = m_filled.load(std::memory_order_acquire);
-    }
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [&] { return m_filled > m_next; });
     return {Slot(m_next), m_counts[m_next % kSlots]};
 }
 
@@ -66,8 +92,13 @@ void BlockReader::Release() {
     if (m_counts[m_next % kSlots] <= 0)
         return; // the last block stays
     ++m_next;
-    m_released.store(m_next, std::memory_order_release);
-    m_released.notify_one();
+    if (m_inline)
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_released = m_next;
+    }
+    m_changed.notify_all();
 }
 
 } // namespace tamsel

@@ -1,12 +1,13 @@
 // Reads a file block by block on a helper thread, a few blocks ahead of the
-// one being hashed, so that copying the data out of the system overlaps
-// hashing it. One consumer thread calls Next and Release; the helper is
-// stopped and joined when the reader is destroyed.
+// one being hashed, so that reading overlaps hashing. One consumer thread
+// calls Next and Release; the helper is stopped and joined when the reader is
+// destroyed. The blocks lie in memory aligned for direct reads.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include "core/hashing/InputFile.h"
@@ -16,6 +17,9 @@ namespace tamsel {
 class BlockReader {
 public:
     static constexpr std::size_t kSlots = 4;
+    // The alignment of every block in memory, and the multiple of its size
+    // that a direct read needs.
+    static constexpr std::size_t kAlignment = 4096;
 
     // Without readAhead (or when no thread can be started) Next reads the
     // block itself, in step with its caller.
@@ -36,6 +40,10 @@ public:
     void Release();
 
 private:
+    struct AlignedFree {
+        void operator()(unsigned char* memory) const;
+    };
+
     void ReadAhead();
     unsigned char* Slot(std::uint64_t index) const {
         return m_buffer.get() + (index % kSlots) * m_blockBytes;
@@ -43,12 +51,18 @@ private:
 
     InputFile& m_file;
     const std::size_t m_blockBytes;
-    std::unique_ptr<unsigned char[]> m_buffer;
+    std::unique_ptr<unsigned char, AlignedFree> m_buffer;
     std::int64_t m_counts[kSlots] = {};
-    std::uint64_t m_next = 0;                 // the consumer's next block
-    std::atomic<std::uint64_t> m_filled{0};   // blocks the helper has read
-    std::atomic<std::uint64_t> m_released{0}; // blocks the consumer is done with
-    std::atomic<bool> m_abandoned{false};
+    std::uint64_t m_next = 0; // the consumer's next block
+
+    // The hand-over: a mutex and condition variable, which no standard
+    // library implements with a lost wake-up.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::uint64_t m_filled = 0;   // blocks the helper has read
+    std::uint64_t m_released = 0; // blocks the consumer is done with
+    bool m_abandoned = false;
+
     bool m_inline = false; // no helper thread: Next reads itself
     std::thread m_helper;
 };

@@ -53,11 +53,12 @@ std::string ToHex(const unsigned char* bytes, std::size_t count) {
 
 namespace {
 
-// The file is read in blocks of several chunks, ahead of the digest on a
-// helper thread; each block is then handed on chunk by chunk, so the digest
-// and the bar see the same chunks.
-constexpr std::size_t kChunksPerRead = 5;
-
+// The file is read in large blocks, ahead of the digest on a helper thread
+// (aligned, so that a file that is not in memory can be read past the
+// system's cache); the blocks are then handed on chunk by chunk, and the bar
+// moves once per whole chunk, so the digest and the bar see the same chunks
+// wherever the blocks end. A chunk that spans two blocks reaches the digest
+// in two parts, which gives the same digest.
 // Feeds every chunk of the file to consume(data, count) until the end. The
 // step ends at the end of the file and after a failed read too, so the bar
 // does not stop half way; a cancelled run or a failing digest leaves it.
@@ -65,21 +66,30 @@ template <typename Consume>
 DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
                            Consume&& consume) {
     progress.BeginStep(file.Size());
-    BlockReader reader(file, kChunksPerRead * kDigestChunkBytes);
+    file.PrepareForOneRead();
+    BlockReader reader(file, kReadBlockBytes);
+    std::size_t chunkFed = 0; // bytes of the current chunk given to the digest
     for (;;) {
         const BlockReader::Block block = reader.Next();
         if (block.count <= 0) {
+            if (chunkFed != 0 && block.count == 0)
+                progress.AddBytes(chunkFed);
             progress.EndStep();
             return block.count == 0 ? DigestStatus::Ok : DigestStatus::ReadFailed;
         }
         const auto count = static_cast<std::size_t>(block.count);
-        for (std::size_t offset = 0; offset < count; offset += kDigestChunkBytes) {
+        for (std::size_t offset = 0; offset < count;) {
             if (stop.stop_requested())
                 return DigestStatus::Cancelled;
-            const std::size_t length = std::min(kDigestChunkBytes, count - offset);
+            const std::size_t length = std::min(kDigestChunkBytes - chunkFed, count - offset);
             if (!consume(block.data + offset, length))
                 return DigestStatus::ProviderFailed;
-            progress.AddBytes(length);
+            offset += length;
+            chunkFed += length;
+            if (chunkFed == kDigestChunkBytes) {
+                progress.AddBytes(chunkFed);
+                chunkFed = 0;
+            }
         }
         reader.Release();
     }

@@ -17,6 +17,9 @@
 namespace tamsel {
 
 inline constexpr std::size_t kDigestChunkBytes = 50000;
+// The file is read in blocks of this size (a multiple of 4096 bytes, as
+// direct reads want); the digest still gets it chunk by chunk.
+inline constexpr std::size_t kReadBlockBytes = std::size_t{1} << 20;
 
 enum class DigestStatus {
     Ok,

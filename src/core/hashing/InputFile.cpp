@@ -1,15 +1,57 @@
 #include "core/hashing/InputFile.h"
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+
 #if defined(_WIN32)
 #include <windows.h>
 #else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
 namespace tamsel {
+namespace {
+
+ReadMode ModeFromEnvironment() {
+    const char* value = std::getenv("TAMSEL_READ_MODE");
+    if (value != nullptr && std::strcmp(value, "cached") == 0)
+        return ReadMode::Cached;
+    if (value != nullptr && std::strcmp(value, "direct") == 0)
+        return ReadMode::Direct;
+    return ReadMode::Auto;
+}
+
+std::atomic<ReadMode>& TheReadMode() {
+    static std::atomic<ReadMode> mode{ModeFromEnvironment()};
+    return mode;
+}
+
+} // namespace
+
+void SetReadMode(ReadMode mode) {
+    TheReadMode().store(mode);
+}
+
+ReadMode CurrentReadMode() {
+    return TheReadMode().load();
+}
+
+const char* ReadModeName(ReadMode mode) {
+    switch (mode) {
+    case ReadMode::Auto:
+        return "auto";
+    case ReadMode::Cached:
+        return "cached";
+    case ReadMode::Direct:
+        return "direct";
+    }
+    return "";
+}
 
 #if defined(_WIN32)
 
@@ -27,6 +69,8 @@ std::wstring Widen(const std::string& utf8) {
 InputFile::~InputFile() {
     Close();
 }
+
+void InputFile::PrepareForOneRead() {}
 
 bool InputFile::Open(const std::string& utf8Path) {
     Close();
@@ -111,6 +155,50 @@ void InputFile::Close() {
         m_files.Close(m_fd);
     m_fd = -1;
     m_size = 0;
+    m_direct = false;
+}
+
+namespace {
+
+// True when most of the file is in the system's cache, judged by reads of a
+// page at even steps through it that may not wait for the disk.
+bool MostlyCached(int fd, std::uint64_t size) {
+    constexpr int kSamples = 16;
+    char page[4096];
+    int cached = 0;
+    for (int i = 0; i < kSamples; ++i) {
+        iovec vector{page, sizeof page};
+        const auto offset = static_cast<off_t>(size / kSamples * static_cast<unsigned>(i));
+        const ssize_t count = ::preadv2(fd, &vector, 1, offset, RWF_NOWAIT);
+        if (count < 0 && errno != EAGAIN)
+            return true; // no way to tell: the cache it is
+        cached += count > 0 ? 1 : 0;
+    }
+    return cached * 2 >= kSamples;
+}
+
+} // namespace
+
+void InputFile::PrepareForOneRead() {
+    m_direct = false;
+    const ReadMode mode = CurrentReadMode();
+    if (m_fd < 0 || mode == ReadMode::Cached)
+        return;
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return;
+    if (mode == ReadMode::Auto && (m_size < kDirectReadMinimum || MostlyCached(m_fd, m_size)))
+        return;
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    m_direct = flags != -1 && ::fcntl(m_fd, F_SETFL, flags | O_DIRECT) == 0;
+}
+
+bool InputFile::StopDirectReads() {
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags == -1 || ::fcntl(m_fd, F_SETFL, flags & ~O_DIRECT) != 0)
+        return false;
+    m_direct = false;
+    return true;
 }
 
 PathKind ClassifyPath(const std::string& utf8Path) {
@@ -135,6 +223,15 @@ std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
     std::size_t done = 0;
     while (done < capacity) {
         const std::int64_t count = m_files.Read(handle, bytes + done, capacity - done);
+#if !defined(_WIN32)
+        // A direct read refused for its alignment, or one that came up short
+        // (the end of the file is near, or a signal came): the rest goes
+        // through the cache, from the same place.
+        if (m_direct && count < 0 && errno == EINVAL && StopDirectReads())
+            continue;
+        if (m_direct && count >= 0 && static_cast<std::size_t>(count) < capacity - done)
+            StopDirectReads();
+#endif
         if (count < 0)
             return -1;
         if (count == 0)

@@ -29,6 +29,14 @@ public:
     std::int64_t Read(void* buffer, std::size_t capacity);
     void Close();
 
+    // Before the first Read: chooses how the file is read, as ReadMode says.
+    // Direct reads bypass the system's cache, which saves copying a file that
+    // is not in memory and evicts nothing for it; they want buffers and sizes
+    // aligned to 4096 bytes. Anything a direct read refuses is read through
+    // the cache instead, from where it stands.
+    void PrepareForOneRead();
+    bool ReadsDirectly() const { return m_direct; }
+
 private:
     FileSystem& m_files;
 #if defined(_WIN32)
@@ -37,7 +45,26 @@ private:
     int m_fd = -1;
 #endif
     std::uint64_t m_size = 0;
+    bool m_direct = false;
+#if !defined(_WIN32)
+    bool StopDirectReads();
+#endif
 };
+
+// How files are read:
+//   Auto    directly when a file is large (64 MiB or more) and mostly not in
+//           the system's cache, through the cache otherwise;
+//   Cached  always through the cache;
+//   Direct  directly whenever the file system allows.
+// One setting for the process; TAMSEL_READ_MODE=auto|cached|direct in the
+// environment gives its first value. Tests and benchmarks set each in turn.
+enum class ReadMode { Auto, Cached, Direct };
+void SetReadMode(ReadMode mode);
+ReadMode CurrentReadMode();
+const char* ReadModeName(ReadMode mode);
+
+// Files below this size are always read through the cache in Auto.
+inline constexpr std::uint64_t kDirectReadMinimum = std::uint64_t{64} << 20;
 
 enum class PathKind { Missing, Directory, Readable, Special };
 

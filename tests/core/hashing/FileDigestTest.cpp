@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <tuple>
 #include <vector>
 
 #include "core/hashing/FileDigest.h"
+#include "core/hashing/InputFile.h"
 #include "support/Backends.h"
 #include "support/TestEnvironment.h"
 
@@ -25,13 +27,17 @@ struct DigestRun {
 };
 
 // Every test of the file routine runs once on each SHA-256 backend this
-// machine has, the backend passed in.
-class FileDigest : public ::testing::TestWithParam<Sha256Backend> {
+// machine has, the backend passed in, and once for each way of reading a
+// file: through the system's cache, and past it.
+class FileDigest : public ::testing::TestWithParam<std::tuple<Sha256Backend, ReadMode>> {
 protected:
+    void SetUp() override { SetReadMode(std::get<1>(GetParam())); }
+    void TearDown() override { SetReadMode(ReadMode::Auto); }
+    Sha256Backend Backend() const { return std::get<0>(GetParam()); }
     DigestRun Hash(HashMethod method, const std::filesystem::path& path) {
         DigestRun run;
         DigestProgress progress([&](int position) { run.positions.push_back(position); });
-        run.status = HashFile(method, path.string(), run.hash, progress, {}, GetParam());
+        run.status = HashFile(method, path.string(), run.hash, progress, {}, Backend());
         return run;
     }
 };
@@ -52,10 +58,16 @@ TEST_P(FileDigest, AgreesWithTheSystemToolsAndMovesTheBar) {
         std::vector<int> positions;
     };
     const Case cases[] = {
-        {0, {50}},                 // no chunk: only the end of the step
-        {1, {50, 50}},             // one chunk, then the end of the step
-        {50000, {50, 50}},         // exactly one chunk; the second read finds the end
-        {100001, {24, 49, 50, 50}} // quotients are truncated
+        {0, {50}},                  // no chunk: only the end of the step
+        {1, {50, 50}},              // one chunk, then the end of the step
+        {50000, {50, 50}},          // exactly one chunk; the second read finds the end
+        {100001, {24, 49, 50, 50}}, // quotients are truncated
+        // Chunks that straddle the 1 MiB reads, and a last chunk that ends
+        // one byte into a read.
+        {3 * kReadBlockBytes + 1,
+         {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+          18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
+          36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 50}},
     };
     for (const auto& c : cases) {
         const auto path = test::WriteFile("data.bin", PatternBytes(c.size));
@@ -75,12 +87,18 @@ TEST_P(FileDigest, SparseFileOver4GiB) {
     const std::uint64_t size = (std::uint64_t{4} << 30) + 4097;
     std::ofstream(path).close();
     std::filesystem::resize_file(path, size);
-    for (const auto& [method, tool] : kMethods) {
+    // What md5sum, sha1sum and sha256sum print for 4 GiB and 4097 zero bytes.
+    const std::pair<HashMethod, const char*> expected[] = {
+        {HashMethod::MD5, "fa97b817f0731586e69634ab4da6cc03"},
+        {HashMethod::SHA1, "becf9cc34d1f89cd05e5f7c15ed0c9f063de2647"},
+        {HashMethod::SHA256, "6b8faa741a4eb698ed13c7031c4b96beaed9febbe5616929f9f55b716af55829"},
+    };
+    for (const auto& [method, digest] : expected) {
         const DigestRun run = Hash(method, path);
         ASSERT_EQ(run.status, DigestStatus::Ok);
-        EXPECT_EQ(run.hash, SystemDigest(tool, path).substr(0, run.hash.size())) << tool;
+        EXPECT_EQ(run.hash, digest);
         // Positions rise evenly and each is sent once.
-        ASSERT_EQ(run.positions.size(), 52u) << tool;
+        ASSERT_EQ(run.positions.size(), 52u) << digest;
         for (std::size_t i = 0; i < 51; ++i)
             EXPECT_EQ(run.positions[i], static_cast<int>(i));
         EXPECT_EQ(run.positions.back(), 50);
@@ -116,13 +134,21 @@ TEST_P(FileDigest, StopsWhenAskedTo) {
             stop.request_stop();
     });
     std::string hash;
-    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token(), GetParam()),
+    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token(), Backend()),
               DigestStatus::Cancelled);
     EXPECT_EQ(reports, 2);
     EXPECT_TRUE(hash.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sha256, FileDigest, test::AvailableBackends(), test::BackendName);
+INSTANTIATE_TEST_SUITE_P(Sha256, FileDigest,
+                         ::testing::Combine(test::AvailableBackends(),
+                                            ::testing::Values(ReadMode::Cached, ReadMode::Direct)),
+                         [](const auto& instance) {
+                             return test::BackendName(
+                                        {std::get<0>(instance.param), instance.index}) +
+                                    (std::get<1>(instance.param) == ReadMode::Direct ? "Direct"
+                                                                                     : "Cached");
+                         });
 
 TEST(DigestProgress, GrowingFileNeverDividesByZeroNorRunsPastItsStep) {
     std::vector<int> positions;

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <utility>
 
 #include "core/hashing/FileDigest.h"
+#include "core/hashing/InputFile.h"
 #include "core/report/ReportFile.h"
 #include "support/TestEnvironment.h"
 
@@ -25,6 +28,7 @@ public:
     std::size_t shortReads = 0;       // at most this many bytes a read, when not 0
     std::int64_t failWriteAfter = -1; // bytes written before writes fail
     bool failSync = false, failClose = false, failRename = false;
+    std::function<void()> afterFirstRead; // changes the file while it is read
 
     std::int64_t Read(FileHandle file, void* buffer, std::size_t capacity) override {
         if (failReadAfter >= 0 && m_read >= failReadAfter)
@@ -33,6 +37,8 @@ public:
             capacity = std::min(capacity, shortReads);
         const std::int64_t count = FileSystem::Read(file, buffer, capacity);
         m_read += std::max<std::int64_t>(count, 0);
+        if (afterFirstRead)
+            std::exchange(afterFirstRead, nullptr)();
         return count;
     }
     std::int64_t Write(FileHandle file, const void* data, std::size_t size) override {
@@ -65,11 +71,18 @@ std::string Pattern(std::size_t length) {
     return bytes;
 }
 
-TEST(FaultInjection, AReadThatFailsMidFileGivesNoDigest) {
-    const auto path = test::WriteFile("half.iso", Pattern(1'000'000)).string();
+// Each reading test is run through the system's cache and past it.
+class ReadFaults : public ::testing::TestWithParam<ReadMode> {
+protected:
+    void SetUp() override { SetReadMode(GetParam()); }
+    void TearDown() override { SetReadMode(ReadMode::Auto); }
+};
+
+TEST_P(ReadFaults, AReadThatFailsMidFileGivesNoDigest) {
+    const auto path = test::WriteFile("half.iso", Pattern(3'000'000)).string();
     for (HashMethod method : {HashMethod::MD5, HashMethod::SHA1, HashMethod::SHA256}) {
         FaultyFileSystem files;
-        files.failReadAfter = 600'000;
+        files.failReadAfter = 1'600'000;
         std::string hash;
         DigestProgress progress;
         EXPECT_EQ(HashFile(method, path, hash, progress, {}, Sha256ActiveBackend(), files),
@@ -78,14 +91,14 @@ TEST(FaultInjection, AReadThatFailsMidFileGivesNoDigest) {
     }
 }
 
-TEST(FaultInjection, ShortReadsStillGiveTheWholeDigest) {
+TEST_P(ReadFaults, ShortReadsStillGiveTheWholeDigest) {
     const auto path = test::WriteFile("short.iso", Pattern(300'001)).string();
     for (HashMethod method : {HashMethod::MD5, HashMethod::SHA1, HashMethod::SHA256}) {
         std::string expected, got;
         DigestProgress whole;
         ASSERT_EQ(HashFile(method, path, expected, whole), DigestStatus::Ok);
         FaultyFileSystem files;
-        files.shortReads = 4093;
+        files.shortReads = 4093; // a direct read of that size is refused
         std::vector<int> positions;
         DigestProgress counted([&](int position) { positions.push_back(position); });
         ASSERT_EQ(HashFile(method, path, got, counted, {}, Sha256ActiveBackend(), files),
@@ -95,6 +108,41 @@ TEST(FaultInjection, ShortReadsStillGiveTheWholeDigest) {
         EXPECT_EQ(positions.front(), 8);
     }
 }
+
+TEST_P(ReadFaults, AFileThatGrowsOrShrinksWhileReadGivesTheDigestOfWhatWasRead) {
+    const std::string bytes = Pattern(3 * kReadBlockBytes + 123);
+    struct Case {
+        const char* name;
+        std::size_t sizeAfter; // the file's size after its first block was read
+    };
+    for (const Case& c : {Case{"shrinks", kReadBlockBytes + kReadBlockBytes / 2 + 7},
+                          Case{"grows", 4 * kReadBlockBytes + 4099}}) {
+        const auto path = test::WriteFile("changing.iso", bytes);
+        const std::string after = Pattern(c.sizeAfter);
+        const auto expectedPath = test::WriteFile("expected.iso", after);
+        FaultyFileSystem files;
+        files.afterFirstRead = [&] { test::WriteFileAt(path, after); };
+        std::string got, expected;
+        std::vector<int> positions;
+        DigestProgress counted([&](int position) { positions.push_back(position); });
+        ASSERT_EQ(HashFile(HashMethod::SHA256, path.string(), got, counted, {},
+                           Sha256ActiveBackend(), files),
+                  DigestStatus::Ok)
+            << c.name;
+        DigestProgress whole;
+        ASSERT_EQ(HashFile(HashMethod::SHA256, expectedPath.string(), expected, whole),
+                  DigestStatus::Ok);
+        EXPECT_EQ(got, expected) << c.name;
+        EXPECT_EQ(positions.back(), 50) << c.name;
+        EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end())) << c.name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWays, ReadFaults,
+                         ::testing::Values(ReadMode::Cached, ReadMode::Direct),
+                         [](const auto& instance) {
+                             return std::string(ReadModeName(instance.param));
+                         });
 
 TEST(FaultInjection, AFailedReportWriteKeepsTheOldFile) {
     struct Case {

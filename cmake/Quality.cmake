@@ -31,7 +31,13 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   # RELRO and position-independent executables.
   if(CMAKE_BUILD_TYPE STREQUAL "Release" AND NOT sanitizers)
     add_compile_options(-fstack-protector-strong -D_FORTIFY_SOURCE=2)
-    add_link_options(-Wl,-z,relro,-z,now)
+    if(WIN32)
+      # mingw-w64 keeps the stack protector's and the checked calls' support
+      # in libssp, which this links in.
+      add_link_options(-fstack-protector-strong)
+    else()
+      add_link_options(-Wl,-z,relro,-z,now)
+    endif()
   endif()
   set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   include(CheckPIESupported)

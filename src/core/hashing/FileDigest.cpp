@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <openssl/evp.h>
 
 #include "core/hashing/BlockReader.h"
 #include "core/hashing/InputFile.h"
+#include "core/hashing/ProviderDigest.h"
 #include "core/hashing/Sha256.h"
 
 namespace tamsel {
@@ -95,10 +95,6 @@ DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_
     }
 }
 
-struct EvpContextDeleter {
-    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
-};
-
 } // namespace
 
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
@@ -124,28 +120,22 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
                                   std::stop_token stop, FileSystem& files) {
-    const EVP_MD* algorithm = algorithmId == CALG_MD5       ? EVP_md5()
-                              : algorithmId == CALG_SHA1    ? EVP_sha1()
-                              : algorithmId == CALG_SHA_512 ? EVP_sha512()
-                                                            : nullptr;
     InputFile file(files);
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;
-    std::unique_ptr<EVP_MD_CTX, EvpContextDeleter> context(EVP_MD_CTX_new());
-    if (algorithm == nullptr || !context ||
-        EVP_DigestInit_ex(context.get(), algorithm, nullptr) != 1)
+    ProviderDigest digest(algorithmId);
+    if (!digest.Ready())
         return DigestStatus::ProviderFailed;
     const DigestStatus status =
         ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
-            return EVP_DigestUpdate(context.get(), data, count) == 1;
+            return digest.Update(data, count);
         });
     if (status != DigestStatus::Ok)
         return status;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    std::string hex = digest.FinalHex();
+    if (hex.empty())
         return DigestStatus::ProviderFailed;
-    hashText = ToHex(digest, length);
+    hashText = std::move(hex);
     return DigestStatus::Ok;
 }
 

@@ -2,38 +2,74 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace tamsel::test {
 namespace {
 std::filesystem::path g_home;
-}
 
-void IsolateHome() {
+// A fresh folder of its own below the temporary folder.
+std::filesystem::path MakeHome() {
+#if defined(_WIN32)
+    const auto base = std::filesystem::temp_directory_path();
+    const auto ticks = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto path = base / ("tamsel-test-" + std::to_string(_getpid()) + "-" +
+                                  std::to_string(ticks) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(path))
+            return path;
+    }
+    throw std::runtime_error("cannot create a temporary home");
+#else
     std::string pattern = (std::filesystem::temp_directory_path() / "tamsel-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot create a temporary home");
-    g_home = pattern;
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_CONFIG_HOME", ".config"}, {"XDG_DATA_HOME", ".local/share"},
-        {"XDG_CACHE_HOME", ".cache"},   {"XDG_STATE_HOME", ".local/state"},
-        {"XDG_RUNTIME_DIR", "run"},     {"TMPDIR", "tmp"}};
-    setenv("HOME", g_home.c_str(), 1);
+    return pattern;
+#endif
+}
+
+} // namespace
+
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+    _putenv_s(name, value.c_str());
+#else
+    setenv(name, value.c_str(), 1);
+#endif
+}
+
+void IsolateHome() {
+    g_home = MakeHome();
+    const std::pair<const char*, const char*> folders[] = {{"XDG_CONFIG_HOME", ".config"},
+                                                           {"XDG_DATA_HOME", ".local/share"},
+                                                           {"XDG_CACHE_HOME", ".cache"},
+                                                           {"XDG_STATE_HOME", ".local/state"},
+                                                           {"XDG_RUNTIME_DIR", "run"},
+                                                           {"TMPDIR", "tmp"},
+                                                           {"TEMP", "tmp"},
+                                                           {"TMP", "tmp"}};
+    SetEnvironment("HOME", g_home.string());
     for (const auto& [variable, folder] : folders) {
         const auto path = g_home / folder;
         std::filesystem::create_directories(path);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
-        setenv(variable, path.c_str(), 1);
+        SetEnvironment(variable, path.string());
     }
 }
 
@@ -77,6 +113,21 @@ std::string ReadFile(const std::filesystem::path& path) {
     buffer << in.rdbuf();
     return buffer.str();
 }
+
+#if defined(_WIN32)
+
+int RunArgv(const std::vector<std::string>&) {
+    return -1;
+}
+
+std::string RunCommand(const std::string&) {
+    return {};
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t) {}
+FileSizeLimit::~FileSizeLimit() = default;
+
+#else
 
 int RunArgv(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
@@ -127,5 +178,7 @@ FileSizeLimit::~FileSizeLimit() {
     setrlimit(RLIMIT_FSIZE, &current);
     std::signal(SIGXFSZ, m_oldHandler);
 }
+
+#endif
 
 } // namespace tamsel::test

@@ -9,6 +9,8 @@
 namespace tamsel::test {
 
 void IsolateHome();
+// Sets an environment variable for this process and the ones it starts.
+void SetEnvironment(const char* name, const std::string& value);
 void RemoveIsolatedHome();
 // Creates the QApplication in the GUI test program; nothing in the core one.
 void PrepareApplication(int& argc, char** argv);
@@ -26,7 +28,7 @@ void WriteFileAt(const std::filesystem::path& path, const std::string& bytes);
 std::filesystem::path WriteDeepFile(std::size_t length, const std::string& bytes);
 std::string ReadFile(const std::filesystem::path& path);
 // While it lives, no file of this process may grow past limit bytes: a real
-// write failure, as a full disk gives one.
+// write failure, as a full disk gives one. (No such limit on Windows.)
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(std::uint64_t limit);
@@ -40,10 +42,12 @@ private:
 };
 
 // Runs a program with arguments passed as they are, bytes and all, its
-// output thrown away; its exit code, or -1 when it could not run.
+// output thrown away; its exit code, or -1 when it could not run (always on
+// Windows, where the tests that need it are skipped).
 int RunArgv(const std::vector<std::string>& argv);
 
-// Output of a shell command line (for comparing with system tools).
+// Output of a shell command line (for comparing with system tools); empty on
+// Windows.
 std::string RunCommand(const std::string& commandLine);
 
 } // namespace tamsel::test

@@ -74,7 +74,11 @@ void InputFile::PrepareForOneRead() {}
 
 bool InputFile::Open(const std::string& utf8Path) {
     Close();
-    HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    // Other programs may go on reading, writing, renaming or deleting the
+    // file while it is hashed, as they can on Linux: a download still held
+    // open by its browser can be verified.
+    HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;

@@ -33,6 +33,7 @@ struct ProviderDigest::State {
 ProviderDigest::ProviderDigest(unsigned algorithmId) : m_state(std::make_unique<State>()) {
     const wchar_t* name = algorithmId == CALG_MD5       ? BCRYPT_MD5_ALGORITHM
                           : algorithmId == CALG_SHA1    ? BCRYPT_SHA1_ALGORITHM
+                          : algorithmId == CALG_SHA_256 ? BCRYPT_SHA256_ALGORITHM
                           : algorithmId == CALG_SHA_512 ? BCRYPT_SHA512_ALGORITHM
                                                         : nullptr;
     if (name == nullptr || BCryptOpenAlgorithmProvider(&m_state->algorithm, name, nullptr, 0) != 0)
@@ -86,6 +87,7 @@ struct ProviderDigest::State {
 ProviderDigest::ProviderDigest(unsigned algorithmId) : m_state(std::make_unique<State>()) {
     const EVP_MD* algorithm = algorithmId == CALG_MD5       ? EVP_md5()
                               : algorithmId == CALG_SHA1    ? EVP_sha1()
+                              : algorithmId == CALG_SHA_256 ? EVP_sha256()
                               : algorithmId == CALG_SHA_512 ? EVP_sha512()
                                                             : nullptr;
     m_state->context = EVP_MD_CTX_new();

@@ -1,5 +1,6 @@
 // MD5, SHA1 and SHA512 from the platform's provider: CNG (bcrypt) on
-// Windows, OpenSSL's libcrypto elsewhere. One object per digest, on one
+// Windows, OpenSSL's libcrypto elsewhere (and its SHA256, which the tests
+// check Tamsel's own engine against). One object per digest, on one
 // thread.
 #pragma once
 
@@ -11,7 +12,7 @@ namespace tamsel {
 
 class ProviderDigest {
 public:
-    // algorithmId is CALG_MD5, CALG_SHA1 or CALG_SHA_512.
+    // algorithmId is CALG_MD5, CALG_SHA1, CALG_SHA_256 or CALG_SHA_512.
     explicit ProviderDigest(unsigned algorithmId);
     ~ProviderDigest();
     ProviderDigest(const ProviderDigest&) = delete;

@@ -9,13 +9,13 @@ std::optional<ExportTarget> ExportTargetFor(std::string_view chosenPath, int typ
         return std::nullopt;
 #if defined(_WIN32)
     const std::size_t separator = chosenPath.find_last_of("\\/");
-    const char kSeparator = '\\';
 #else
     const std::size_t separator = chosenPath.find_last_of('/');
-    const char kSeparator = '/';
 #endif
-    const std::string_view folder =
-        separator == std::string_view::npos ? std::string_view() : chosenPath.substr(0, separator);
+    // The folder keeps the separator the file chooser gave it.
+    const std::string_view folder = separator == std::string_view::npos
+                                        ? std::string_view()
+                                        : chosenPath.substr(0, separator + 1);
     std::string_view name =
         separator == std::string_view::npos ? chosenPath : chosenPath.substr(separator + 1);
     const std::size_t dot = name.find_last_of('.');
@@ -23,7 +23,7 @@ std::optional<ExportTarget> ExportTargetFor(std::string_view chosenPath, int typ
         name = name.substr(0, dot);
     ExportTarget target;
     target.kind = typeIndex == 1 ? ReportKind::Html : ReportKind::Text;
-    target.path = std::string(folder) + kSeparator + std::string(name) +
+    target.path = std::string(folder) + std::string(name) +
                   (target.kind == ReportKind::Html ? ".html" : ".txt");
     return target;
 }

@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -21,6 +27,7 @@ namespace {
 
 // A temporary file beside the target, created here and now (never one that
 // was planted under the name), and renamed over the target when complete.
+// Everything after its creation goes through the file-system seam.
 class PendingFile {
 public:
     PendingFile(const std::string& target, FileSystem& files) : m_target(target), m_files(files) {}
@@ -36,15 +43,14 @@ public:
 
 private:
     std::string NextName();
+    // Creates m_temporary, which must not exist yet; false when it does.
+    bool CreateNew(bool& exists);
+    void RemoveTemporary();
 
     std::string m_target;
     FileSystem& m_files;
     std::string m_temporary;
-#if defined(_WIN32)
-    std::FILE* m_file = nullptr;
-#else
-    int m_fd = -1;
-#endif
+    std::optional<FileHandle> m_handle;
 };
 
 std::string PendingFile::NextName() {
@@ -58,48 +64,49 @@ std::string PendingFile::NextName() {
 
 #if defined(_WIN32)
 
-bool PendingFile::Create() {
-    for (int attempt = 0; attempt < 16 && m_file == nullptr; ++attempt) {
-        m_temporary = NextName();
-        std::error_code error;
-        if (!std::filesystem::exists(m_temporary, error))
-            m_file = std::fopen(m_temporary.c_str(), "wb");
-    }
-    return m_file != nullptr;
+std::filesystem::path NativePath(const std::string& utf8) {
+    return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
 }
 
-bool PendingFile::Write(std::string_view bytes) {
-    return std::fwrite(bytes.data(), 1, bytes.size(), m_file) == bytes.size();
-}
-
-bool PendingFile::Commit() {
-    const bool closed = std::fflush(m_file) == 0 && std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (!closed || !m_files.Rename(m_temporary, m_target))
+bool PendingFile::CreateNew(bool& exists) {
+    HANDLE handle = CreateFileW(NativePath(m_temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    exists = handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
+    if (handle == INVALID_HANDLE_VALUE)
         return false;
-    m_temporary.clear();
+    m_handle = handle;
     return true;
 }
 
-void PendingFile::Discard() {
-    if (m_file != nullptr)
-        std::fclose(m_file);
-    m_file = nullptr;
-    if (!m_temporary.empty())
-        std::remove(m_temporary.c_str());
-    m_temporary.clear();
+void PendingFile::RemoveTemporary() {
+    DeleteFileW(NativePath(m_temporary).c_str());
 }
 
 #else
 
+bool PendingFile::CreateNew(bool& exists) {
+    const int fd =
+        ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    exists = fd < 0 && errno == EEXIST;
+    if (fd < 0)
+        return false;
+    m_handle = fd;
+    return true;
+}
+
+void PendingFile::RemoveTemporary() {
+    ::unlink(m_temporary.c_str());
+}
+
+#endif
+
 bool PendingFile::Create() {
     for (int attempt = 0; attempt < 16; ++attempt) {
         m_temporary = NextName();
-        m_fd =
-            ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
+        bool exists = false;
+        if (CreateNew(exists))
             return true;
-        if (errno != EEXIST)
+        if (!exists)
             break;
     }
     m_temporary.clear();
@@ -108,7 +115,7 @@ bool PendingFile::Create() {
 
 bool PendingFile::Write(std::string_view bytes) {
     while (!bytes.empty()) {
-        const std::int64_t count = m_files.Write(m_fd, bytes.data(), bytes.size());
+        const std::int64_t count = m_files.Write(*m_handle, bytes.data(), bytes.size());
         if (count <= 0)
             return false;
         bytes.remove_prefix(static_cast<std::size_t>(count));
@@ -119,9 +126,9 @@ bool PendingFile::Write(std::string_view bytes) {
 bool PendingFile::Commit() {
     // On the disk before the name points at it, so that a crash leaves the
     // old report or the new one, never an empty file.
-    const bool synced = m_files.Sync(m_fd);
-    const bool closed = m_files.Close(m_fd);
-    m_fd = -1;
+    const bool synced = m_files.Sync(*m_handle);
+    const bool closed = m_files.Close(*m_handle);
+    m_handle.reset();
     if (!synced || !closed || !m_files.Rename(m_temporary, m_target))
         return false;
     m_temporary.clear();
@@ -129,15 +136,13 @@ bool PendingFile::Commit() {
 }
 
 void PendingFile::Discard() {
-    if (m_fd >= 0)
-        m_files.Close(m_fd);
-    m_fd = -1;
+    if (m_handle)
+        m_files.Close(*m_handle);
+    m_handle.reset();
     if (!m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        RemoveTemporary();
     m_temporary.clear();
 }
-
-#endif
 
 // A name that a report may replace: nothing yet, or a regular file (a link
 // is replaced by the report, never written through).

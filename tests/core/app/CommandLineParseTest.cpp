@@ -139,6 +139,9 @@ TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
 }
 
 TEST(DesktopFiles, OnlyTheFilesTamselWroteAreRemoved) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Wine cannot make the symbolic link this needs";
+#endif
     const auto home = test::TempDir();
     const auto written = ExplorerVerbFiles("/home/ann/old build/tamsel");
     for (const DesktopFile& file : written) {

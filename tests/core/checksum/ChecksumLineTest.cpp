@@ -29,6 +29,9 @@ bool HaveTool(const std::string& name) {
 class PublishedLines : public ::testing::Test {
 protected:
     void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "the checksum tools are the Linux system's";
+#endif
         m_folder = test::TempDir();
         test::WriteFileAt(m_folder / "hello.txt", "hello\n");
         for (const char* name : {"a b.txt", "back\\slash", "new\nline"})

@@ -8,16 +8,27 @@
 
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/InputFile.h"
+#include "core/hashing/ProviderDigest.h"
 #include "support/Backends.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
 namespace {
 
-using test::RunCommand;
-
+// What the system's tool prints for the file (md5sum, ...); on Windows, which
+// has no such tools, the platform's provider over the same bytes.
 std::string SystemDigest(const char* tool, const std::filesystem::path& path) {
-    return RunCommand(std::string(tool) + " '" + path.string() + "'").substr(0, 64);
+#if defined(_WIN32)
+    const HashMethod method = std::string(tool) == "md5sum"    ? HashMethod::MD5
+                              : std::string(tool) == "sha1sum" ? HashMethod::SHA1
+                                                               : HashMethod::SHA256;
+    ProviderDigest digest(MethodInfo(method).algorithmId);
+    const std::string bytes = test::ReadFile(path);
+    digest.Update(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    return digest.FinalHex();
+#else
+    return test::RunCommand(std::string(tool) + " '" + path.string() + "'").substr(0, 64);
+#endif
 }
 
 struct DigestRun {
@@ -107,15 +118,19 @@ TEST_P(FileDigest, SparseFileOver4GiB) {
 
 TEST_P(FileDigest, FailuresOfEveryMethod) {
     const auto folder = test::TempDir();
-    const auto fifo = folder / "pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::pair<std::filesystem::path, DigestStatus> cases[] = {
+    std::vector<std::pair<std::filesystem::path, DigestStatus>> cases = {
         {folder / "missing", DigestStatus::OpenFailed},
         {folder, DigestStatus::OpenFailed},
-        {fifo, DigestStatus::OpenFailed},             // refused, never waited on
-        {"/dev/zero", DigestStatus::OpenFailed},      // would never end
-        {"/proc/self/mem", DigestStatus::ReadFailed}, // its first read fails with EIO
     };
+#if !defined(_WIN32)
+    const auto fifo = folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.insert(cases.end(), {
+                                  {fifo, DigestStatus::OpenFailed},             // never waited on
+                                  {"/dev/zero", DigestStatus::OpenFailed},      // would never end
+                                  {"/proc/self/mem", DigestStatus::ReadFailed}, // EIO at once
+                              });
+#endif
     for (const auto& [path, status] : cases) {
         for (const auto& [method, tool] : kMethods) {
             const DigestRun run = Hash(method, path);

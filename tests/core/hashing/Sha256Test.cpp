@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <openssl/evp.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "core/hashing/FileDigest.h"
+#include "core/hashing/HashMethod.h"
+#include "core/hashing/ProviderDigest.h"
 #include "core/hashing/Sha256.h"
 #include "support/Backends.h"
 
@@ -127,21 +128,18 @@ TEST(Sha256Engine, MessageOver512MiBCarriesIntoTheHighBitCount) {
     const std::string block = RandomBytes(1 << 20, 3);
     Sha256Context context;
     Sha256Init(&context);
-    EVP_MD_CTX* reference = EVP_MD_CTX_new();
-    ASSERT_EQ(EVP_DigestInit_ex(reference, EVP_sha256(), nullptr), 1);
+    ProviderDigest reference(CALG_SHA_256); // the platform's own SHA-256
+    ASSERT_TRUE(reference.Ready());
     for (std::size_t fed = 0; fed < total;) {
         const std::size_t length = std::min(block.size(), total - fed);
         Sha256Update(&context, block.data(), static_cast<std::uint32_t>(length));
-        EVP_DigestUpdate(reference, block.data(), length);
+        reference.Update(reinterpret_cast<const unsigned char*>(block.data()), length);
         fed += length;
     }
     EXPECT_EQ(context.bitCountHigh, 1u);
-    unsigned char ours[32], theirs[32];
-    unsigned int length = 0;
+    unsigned char ours[32];
     Sha256Final(ours, &context);
-    EVP_DigestFinal_ex(reference, theirs, &length);
-    EVP_MD_CTX_free(reference);
-    EXPECT_EQ(ToHex(ours, 32), ToHex(theirs, length));
+    EXPECT_EQ(ToHex(ours, 32), reference.FinalHex());
 }
 
 TEST(Sha256Engine, ContextFieldsAfterInit) {

@@ -43,6 +43,10 @@ TEST(ReportFile, ReplacesTheFileWholeAndLeavesNothingElse) {
 }
 
 TEST(ReportFile, AFailedWriteKeepsTheOldFileAndLeavesNoPart) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "no file size limit to make a write fail on Windows; the fault "
+                    "injection tests cover it";
+#endif
     const auto folder = test::TempDir();
     const auto path = folder / "report.html";
     const std::string old(50, 'o');
@@ -62,6 +66,9 @@ TEST(ReportFile, AFailedWriteKeepsTheOldFileAndLeavesNoPart) {
 }
 
 TEST(ReportFile, NamesThatCannotBeAReportAreLeftAlone) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "named pipes are made otherwise on Windows";
+#else
     const auto folder = test::TempDir();
     const auto fifo = folder / "pipe";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -78,9 +85,13 @@ TEST(ReportFile, NamesThatCannotBeAReportAreLeftAlone) {
     EXPECT_TRUE(fs::is_fifo(fifo));
     // No report, so no banner either.
     EXPECT_EQ(Names(folder), (std::vector<std::string>{"folder", "pipe"}));
+#endif
 }
 
 TEST(ReportFile, ALinkIsReplacedNotWrittenThrough) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Wine cannot make symbolic links";
+#endif
     const auto folder = test::TempDir();
     const auto target = test::WriteFile("target.txt", "keep");
     const auto link = folder / "link.txt";

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/verify/HeadlessVerify.h"
 #include "core/verify/VerifySession.h"
@@ -16,21 +17,17 @@ const std::string kHelloSha1 = "f572d396fae9206628714fb2ce00f72e94f2258f";
 TEST(CheckVerifyInputs, FirstFailingCheckWins) {
     const auto file = test::WriteFile("setup.zip", "hello\n").string();
     const auto folder = test::TempDir();
-    const auto fifo = (folder / "pipe").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         std::string path, hash;
         InputProblem problem;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {"", kHelloMd5, InputProblem::PathTooShort},
         {"C:", kHelloMd5, InputProblem::PathTooShort},
         {"", "", InputProblem::PathTooShort}, // both wrong: the path's message only
         {"<Drag & Drop your downloaded file here>", kHelloMd5, InputProblem::FileMissing},
         {folder.string(), kHelloMd5, InputProblem::FileMissing},
         {file + ".gone\n", kHelloMd5, InputProblem::FileMissing},
-        {fifo, kHelloMd5, InputProblem::NotAFile},
-        {"/dev/zero", kHelloMd5, InputProblem::NotAFile},
         {file, " \t\r\n ", InputProblem::HashEmpty},
         {file, "<Enter MD5 or SHA1 or SHA256 hash for the above download file>",
          InputProblem::HashLength},
@@ -38,6 +35,12 @@ TEST(CheckVerifyInputs, FirstFailingCheckWins) {
         {file, "  " + kHelloSha1 + "\r\n", InputProblem::None},
         {file, std::string(64, 'z'), InputProblem::None}, // not tested for hex digits
     };
+#if !defined(_WIN32)
+    const auto fifo = (folder / "pipe").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    cases.push_back({fifo, kHelloMd5, InputProblem::NotAFile});
+    cases.push_back({"/dev/zero", kHelloMd5, InputProblem::NotAFile});
+#endif
     for (const Case& c : cases)
         EXPECT_EQ(CheckVerifyInputs(c.path, c.hash).problem, c.problem)
             << c.path << " | " << c.hash;
@@ -106,17 +109,19 @@ TEST(VerifySession, OutcomesAndWhatTheyShow) {
         const char* verdict;
         StatusRole role;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {file, " B1946AC92492D2347C6235B4D2611184\n", Outcome::Match,
          "Successful => Both Hashes are Identical", StatusRole::Good},
         {file, std::string(40, '0'), Outcome::Mismatch,
          "Failed => Original and Generated Hashes are Different", StatusRole::Bad},
         {file, std::string(64, 'z'), Outcome::Mismatch,
          "Failed => Original and Generated Hashes are Different", StatusRole::Bad},
-        {"/proc/self/mem", kHelloMd5, Outcome::Unreadable,
-         "Failed => The download file could not be read", StatusRole::Bad},
         {file, "", Outcome::Refused, "", StatusRole::Neutral},
     };
+#if !defined(_WIN32)
+    cases.push_back({"/proc/self/mem", kHelloMd5, Outcome::Unreadable,
+                     "Failed => The download file could not be read", StatusRole::Bad});
+#endif
     for (const Case& c : cases) {
         const VerifySession session = Verified(c.path, c.hash);
         EXPECT_EQ(session.outcome, c.outcome) << c.hash;
@@ -152,6 +157,9 @@ TEST(VerifySession, OutcomesAndWhatTheyShow) {
 }
 
 TEST(VerifySession, ANameThatIsNotUtf8IsVerifiedAndShownReplaced) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows names are UTF-16: none is ever invalid UTF-8";
+#endif
     const auto file = test::WriteFile("caf\xE9.bin", "hello\n").string();
     const VerifySession session = Verified(file, kHelloMd5);
     EXPECT_EQ(session.outcome, Outcome::Match);
@@ -212,11 +220,13 @@ TEST_P(HeadlessVerify, PrintsTheFiveLinesAndExitsByTheVerdict) {
     EXPECT_NE(mismatch.out.find("Result: Failed => Original and Generated Hashes are Different"),
               std::string::npos);
 
+#if !defined(_WIN32)
     const Captured unreadable = Headless("/proc/self/mem", kHelloMd5);
     EXPECT_EQ(unreadable.code, 2);
     EXPECT_NE(unreadable.out.find("Generated Hash: \nResult: Failed => The download file could "
                                   "not be read\n"),
               std::string::npos);
+#endif
 
     const Captured refused = Headless(file, "   ");
     EXPECT_EQ(refused.code, 2);

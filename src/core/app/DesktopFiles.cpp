@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/io/FileSystem.h"
+
 namespace tamsel {
 namespace {
 
@@ -152,11 +154,7 @@ DataFolders DataFoldersFromEnvironment() {
     // Relative entries are to be ignored, by the base directory rules.
     auto usable = [](const std::string& path) { return !path.empty() && path.front() == '/'; };
     DataFolders folders;
-    folders.home = Environment("XDG_DATA_HOME");
-    if (!usable(folders.home)) {
-        const std::string home = Environment("HOME");
-        folders.home = usable(home) ? home + "/.local/share" : std::string();
-    }
+    folders.home = UserBaseFolder("XDG_DATA_HOME", ".local/share");
     const std::string dataDirs = Environment("XDG_DATA_DIRS");
     std::string_view dirs = dataDirs;
     while (!dirs.empty()) {

@@ -1,5 +1,7 @@
 #include "core/io/FileSystem.h"
 
+#include <cstdlib>
+
 #if defined(_WIN32)
 #include <filesystem>
 #include <system_error>
@@ -11,6 +13,15 @@
 #endif
 
 namespace tamsel {
+
+std::string UserBaseFolder(const char* variable, const char* underHome) {
+    auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };
+    const char* value = std::getenv(variable);
+    if (absolute(value))
+        return value;
+    const char* home = std::getenv("HOME");
+    return absolute(home) ? std::string(home) + "/" + underHome : std::string();
+}
 
 #if defined(_WIN32)
 

@@ -35,4 +35,9 @@ public:
 // The system's files.
 FileSystem& SystemFileSystem();
 
+// One of the user's base folders: $variable (XDG_DATA_HOME, XDG_CACHE_HOME,
+// ...) when it is an absolute path, else $HOME/underHome; empty when neither
+// is set. Relative values are ignored, by the XDG base directory rules.
+std::string UserBaseFolder(const char* variable, const char* underHome);
+
 } // namespace tamsel

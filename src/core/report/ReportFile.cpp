@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -200,16 +199,10 @@ std::string BannerPath() {
 #else
     // Not the shared temporary folder: there another user could plant a link
     // under the banner's well-known name.
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path folder;
-    if (cache != nullptr && cache[0] == '/')
-        folder = cache;
-    else if (home != nullptr && home[0] == '/')
-        folder = std::filesystem::path(home) / ".cache";
-    else
+    const std::string cache = UserBaseFolder("XDG_CACHE_HOME", ".cache");
+    if (cache.empty())
         return {};
-    folder /= "tamsel";
+    const std::filesystem::path folder = std::filesystem::path(cache) / "tamsel";
     std::filesystem::create_directories(folder, error);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
 #endif

@@ -27,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (request.action == Action::Run)
         FUZZ_CHECK(request.report.empty());
 
-    const auto file = tamsel::ParseWindowsCommandLine(input);
-    if (file)
-        FUZZ_CHECK(file->size() <= size && file->find('"') == std::string::npos);
+    // The Windows reading: every character of every argument comes from the
+    // input, each at most once.
+    std::size_t total = 0;
+    for (const std::string& argument : tamsel::SplitWindowsCommandLine(input))
+        total += argument.size();
+    FUZZ_CHECK(total <= size);
+    for (const std::string& argument : tamsel::WindowsArguments(input))
+        FUZZ_CHECK(argument.size() <= size);
     return 0;
 }

@@ -55,6 +55,20 @@ int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
 
 } // namespace tamsel
 
+#elif defined(TAMSEL_NO_WINDOW)
+
+#include <cstdio>
+
+namespace tamsel {
+
+int StartWindow(int, char*[], const CommandLineRequest&) {
+    std::fprintf(stderr, "tamsel: this build has no window; use --verify or --check "
+                         "(see --help).\n");
+    return 1;
+}
+
+} // namespace tamsel
+
 #else
 
 namespace tamsel {

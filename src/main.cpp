@@ -1,12 +1,26 @@
 // Tamsel: tells whether a downloaded file is the file its publisher meant.
 // The command line runs without the toolkit; the window is loaded only when
 // one is wanted.
+#include <string>
+#include <vector>
+
 #include "WindowLoader.h"
 #include "core/app/CommandLine.h"
+#if defined(_WIN32)
+#include "core/app/WindowsShell.h"
+#endif
 
 int main(int argc, char* argv[]) {
+#if defined(_WIN32)
+    // argv comes in the ANSI code page, which cannot hold every file name:
+    // the wide command line is read instead.
+    tamsel::UseParentConsole();
+    const std::vector<std::string> arguments = tamsel::ProgramArguments();
+#else
+    const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+#endif
     tamsel::CommandLineRequest request;
-    if (const auto code = tamsel::RunCommandLine(argc, argv, request))
+    if (const auto code = tamsel::RunCommandLine(arguments, request))
         return *code;
     return tamsel::StartWindow(argc, argv, request);
 }

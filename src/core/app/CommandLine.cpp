@@ -84,9 +84,10 @@ std::vector<std::string> UnregisterDesktopEntries() {
 }
 #endif
 
-std::optional<int> RunCommandLine(int argc, char* argv[], CommandLineRequest& request) {
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
+                                  CommandLineRequest& request) {
     using Action = CommandLineRequest::Action;
-    request = ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+    request = ParseArguments(arguments);
     switch (request.action) {
     case Action::Version:
         std::printf("Tamsel %s\n", APP_VERSION);

@@ -11,9 +11,11 @@
 
 namespace tamsel {
 
-// Runs what argv asks for and returns the exit code; nothing when a window is
-// wanted, and then request holds what it is to show.
-std::optional<int> RunCommandLine(int argc, char* argv[], CommandLineRequest& request);
+// Runs what the arguments after the program name ask for and returns the exit
+// code; nothing when a window is wanted, and then request holds what it is
+// to show.
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
+                                  CommandLineRequest& request);
 
 // Removes every file-manager entry (or the Explorer command) that Tamsel
 // wrote for this user; what was removed, one line each.

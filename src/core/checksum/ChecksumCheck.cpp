@@ -14,6 +14,7 @@
 #include "core/app/ProgressLine.h"
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/FileDigest.h"
+#include "core/io/NativePath.h"
 
 namespace tamsel {
 namespace {
@@ -39,7 +40,7 @@ struct Entry {
 // whether it does not exist at all.
 std::string OpenFailureReason(const std::string& path, bool& missing) {
     std::error_code error;
-    const auto status = std::filesystem::status(path, error);
+    const auto status = std::filesystem::status(NativePath(path), error);
     missing = status.type() == std::filesystem::file_type::not_found;
     if (error)
         return error.message();
@@ -47,7 +48,7 @@ std::string OpenFailureReason(const std::string& path, bool& missing) {
         return std::strerror(EISDIR);
     if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_block_file(status))
         return "Not a regular file";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenFile(path, "rb");
     if (file == nullptr)
         return std::strerror(errno);
     std::fclose(file);
@@ -56,7 +57,7 @@ std::string OpenFailureReason(const std::string& path, bool& missing) {
 
 // A file name relative to the list's folder; an absolute name as it is.
 std::string PathBesideList(const std::string& list, const std::string& name) {
-    if (list == "-" || std::filesystem::path(name).is_absolute())
+    if (list == "-" || NativePath(name).is_absolute())
         return name;
 #if defined(_WIN32)
     const std::size_t slash = list.find_last_of("/\\:");
@@ -96,9 +97,9 @@ std::string ReadListLines(const std::string& list, std::FILE* in, Line&& line) {
     std::FILE* file = in;
     if (list != "-") {
         std::error_code status;
-        if (std::filesystem::is_directory(list, status))
+        if (std::filesystem::is_directory(NativePath(list), status))
             return std::strerror(EISDIR);
-        file = std::fopen(list.c_str(), "rb");
+        file = OpenFile(list, "rb");
         if (file == nullptr)
             return std::strerror(errno);
     }
@@ -164,7 +165,7 @@ void HashEntries(std::vector<Entry>& entries, const CheckOptions& options,
             std::string digest;
             const DigestStatus status =
                 entry.kind == DigestKind::SHA512
-                    ? HashFileWithProvider(CALG_SHA_512, entry.path, digest, progress, {}, files)
+                    ? HashFileWithProvider(kCalgSha512, entry.path, digest, progress, {}, files)
                     : HashFile(*MethodForKind(entry.kind), entry.path, digest, progress, {},
                                backend, files);
             std::string reason;
@@ -269,7 +270,7 @@ int RunChecksumCheck(const std::vector<std::string>& lists, const CheckOptions& 
             entry.kind = line->kind;
             entry.expected = line->hash;
             std::error_code sizeError;
-            entry.size = std::filesystem::file_size(entry.path, sizeError);
+            entry.size = std::filesystem::file_size(NativePath(entry.path), sizeError);
             if (sizeError)
                 entry.size = 0;
             entries.push_back(std::move(entry));

@@ -69,7 +69,7 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
                             Sha256Backend backend = Sha256ActiveBackend(),
                             FileSystem& files = SystemFileSystem());
 
-// MD5, SHA1 or SHA-512 (CALG_MD5, CALG_SHA1, CALG_SHA_512) from the system's cryptographic library.
+// MD5, SHA1 or SHA-512 (kCalgMd5, kCalgSha1, kCalgSha512) from the system's cryptographic library.
 DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
                                   std::stop_token stop = {},

@@ -7,11 +7,11 @@ namespace {
 
 constexpr std::array<HashMethodInfo, 3> kMethods{{
     {HashMethod::MD5, 32, 16, TAMSEL_TRANSLATE_NOOP("Core", "MD5 hash detected !"), " MD5",
-     CALG_MD5},
+     kCalgMd5},
     {HashMethod::SHA1, 40, 20, TAMSEL_TRANSLATE_NOOP("Core", "SHA1 hash detected !"), " SHA1",
-     CALG_SHA1},
+     kCalgSha1},
     {HashMethod::SHA256, 64, 32, TAMSEL_TRANSLATE_NOOP("Core", "SHA256 hash detected !"), " SHA256",
-     CALG_SHA_256},
+     kCalgSha256},
 }};
 
 char AsciiLower(char c) {

@@ -16,11 +16,11 @@ enum class HashMethod { MD5, SHA1, SHA256 };
 
 // Identifiers of the Windows cryptographic provider; kept as the values by
 // which a verification run selects its digest routine.
-inline constexpr unsigned CALG_MD5 = 0x8003;
-inline constexpr unsigned CALG_SHA1 = 0x8004;
-inline constexpr unsigned CALG_SHA_256 = 0x800C;
+inline constexpr unsigned kCalgMd5 = 0x8003;
+inline constexpr unsigned kCalgSha1 = 0x8004;
+inline constexpr unsigned kCalgSha256 = 0x800C;
 // SHA-512 is verified on the command line only.
-inline constexpr unsigned CALG_SHA_512 = 0x800E;
+inline constexpr unsigned kCalgSha512 = 0x800E;
 
 struct HashMethodInfo {
     HashMethod method;

@@ -6,6 +6,8 @@
 
 #if defined(_WIN32)
 #include <windows.h>
+
+#include "core/io/NativePath.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -55,17 +57,6 @@ const char* ReadModeName(ReadMode mode) {
 
 #if defined(_WIN32)
 
-namespace {
-std::wstring Widen(const std::string& utf8) {
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(),
-                        length);
-    return wide;
-}
-} // namespace
-
 InputFile::~InputFile() {
     Close();
 }
@@ -74,10 +65,15 @@ void InputFile::PrepareForOneRead() {}
 
 bool InputFile::Open(const std::string& utf8Path) {
     Close();
+    // A device or a pipe is not opened at all: opening a pipe would take its
+    // connection from whoever waits for one.
+    const std::wstring path = SystemPath(utf8Path);
+    if (IsDevicePath(path))
+        return false;
     // Other programs may go on reading, writing, renaming or deleting the
     // file while it is hashed, as they can on Linux: a download still held
     // open by its browser can be verified.
-    HANDLE handle = CreateFileW(Widen(utf8Path).c_str(), GENERIC_READ,
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -105,7 +101,12 @@ void InputFile::Close() {
 }
 
 PathKind ClassifyPath(const std::string& utf8Path) {
-    const DWORD attributes = GetFileAttributesW(Widen(utf8Path).c_str());
+    const std::wstring path = SystemPath(utf8Path);
+    // NUL, CON, COM1, \\.\pipe\name...: nothing there can be verified,
+    // whether or not it answers now.
+    if (IsDevicePath(path))
+        return PathKind::Special;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         return PathKind::Missing;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)

@@ -69,7 +69,8 @@ inline constexpr std::uint64_t kDirectReadMinimum = std::uint64_t{64} << 20;
 enum class PathKind { Missing, Directory, Readable, Special };
 
 // What a path names: a regular file or block device (Readable), a folder, a
-// FIFO, socket or character device (Special), or nothing.
+// FIFO, socket or character device (Special), or nothing. On Windows every
+// path in the device namespace is Special: NUL, CON, COM1, \\.\pipe\name.
 PathKind ClassifyPath(const std::string& utf8Path);
 
 } // namespace tamsel

@@ -31,11 +31,11 @@ struct ProviderDigest::State {
 };
 
 ProviderDigest::ProviderDigest(unsigned algorithmId) : m_state(std::make_unique<State>()) {
-    const wchar_t* name = algorithmId == CALG_MD5       ? BCRYPT_MD5_ALGORITHM
-                          : algorithmId == CALG_SHA1    ? BCRYPT_SHA1_ALGORITHM
-                          : algorithmId == CALG_SHA_256 ? BCRYPT_SHA256_ALGORITHM
-                          : algorithmId == CALG_SHA_512 ? BCRYPT_SHA512_ALGORITHM
-                                                        : nullptr;
+    const wchar_t* name = algorithmId == kCalgMd5      ? BCRYPT_MD5_ALGORITHM
+                          : algorithmId == kCalgSha1   ? BCRYPT_SHA1_ALGORITHM
+                          : algorithmId == kCalgSha256 ? BCRYPT_SHA256_ALGORITHM
+                          : algorithmId == kCalgSha512 ? BCRYPT_SHA512_ALGORITHM
+                                                       : nullptr;
     if (name == nullptr || BCryptOpenAlgorithmProvider(&m_state->algorithm, name, nullptr, 0) != 0)
         return;
     ULONG written = 0;
@@ -85,11 +85,11 @@ struct ProviderDigest::State {
 };
 
 ProviderDigest::ProviderDigest(unsigned algorithmId) : m_state(std::make_unique<State>()) {
-    const EVP_MD* algorithm = algorithmId == CALG_MD5       ? EVP_md5()
-                              : algorithmId == CALG_SHA1    ? EVP_sha1()
-                              : algorithmId == CALG_SHA_256 ? EVP_sha256()
-                              : algorithmId == CALG_SHA_512 ? EVP_sha512()
-                                                            : nullptr;
+    const EVP_MD* algorithm = algorithmId == kCalgMd5      ? EVP_md5()
+                              : algorithmId == kCalgSha1   ? EVP_sha1()
+                              : algorithmId == kCalgSha256 ? EVP_sha256()
+                              : algorithmId == kCalgSha512 ? EVP_sha512()
+                                                           : nullptr;
     m_state->context = EVP_MD_CTX_new();
     m_state->ready = algorithm != nullptr && m_state->context != nullptr &&
                      EVP_DigestInit_ex(m_state->context, algorithm, nullptr) == 1;

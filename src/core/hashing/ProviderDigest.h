@@ -12,7 +12,7 @@ namespace tamsel {
 
 class ProviderDigest {
 public:
-    // algorithmId is CALG_MD5, CALG_SHA1, CALG_SHA_256 or CALG_SHA_512.
+    // algorithmId is kCalgMd5, kCalgSha1, kCalgSha256 or kCalgSha512.
     explicit ProviderDigest(unsigned algorithmId);
     ~ProviderDigest();
     ProviderDigest(const ProviderDigest&) = delete;

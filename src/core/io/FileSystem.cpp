@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #if defined(_WIN32)
-#include <filesystem>
-#include <system_error>
 #include <windows.h>
+
+#include "core/io/NativePath.h"
 #else
 #include <cerrno>
 #include <cstdio>
@@ -50,11 +50,8 @@ bool FileSystem::Close(FileHandle file) {
 }
 
 bool FileSystem::Rename(const std::string& from, const std::string& to) {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(reinterpret_cast<const char8_t*>(from.c_str())),
-                            std::filesystem::path(reinterpret_cast<const char8_t*>(to.c_str())),
-                            error);
-    return !error;
+    return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
 #else

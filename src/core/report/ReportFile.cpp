@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
@@ -20,6 +21,7 @@
 #endif
 
 #include "core/app/Translatable.h"
+#include "core/io/NativePath.h"
 
 namespace tamsel {
 namespace {
@@ -63,12 +65,8 @@ std::string PendingFile::NextName() {
 
 #if defined(_WIN32)
 
-std::filesystem::path NativePath(const std::string& utf8) {
-    return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
-}
-
 bool PendingFile::CreateNew(bool& exists) {
-    HANDLE handle = CreateFileW(NativePath(m_temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+    HANDLE handle = CreateFileW(SystemPath(m_temporary).c_str(), GENERIC_WRITE, 0, nullptr,
                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     exists = handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
     if (handle == INVALID_HANDLE_VALUE)
@@ -78,7 +76,7 @@ bool PendingFile::CreateNew(bool& exists) {
 }
 
 void PendingFile::RemoveTemporary() {
-    DeleteFileW(NativePath(m_temporary).c_str());
+    DeleteFileW(SystemPath(m_temporary).c_str());
 }
 
 #else
@@ -147,9 +145,13 @@ void PendingFile::Discard() {
 // is replaced by the report, never written through).
 bool MayReplace(const std::string& path) {
 #if defined(_WIN32)
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+    const std::wstring name = SystemPath(path);
+    if (IsDevicePath(name))
+        return false;
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 #else
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0)
@@ -162,8 +164,7 @@ bool MayReplace(const std::string& path) {
 
 bool PathExists(const std::string& path) {
 #if defined(_WIN32)
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+    return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 #else
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
@@ -193,9 +194,14 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
 std::string BannerPath() {
     std::error_code error;
 #if defined(_WIN32)
-    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error)
+    // The user's own local application data, not the shared temporary
+    // folder.
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || !std::filesystem::path(local).is_absolute())
         return {};
+    const std::filesystem::path folder = std::filesystem::path(local) / L"Tamsel";
+    std::filesystem::create_directories(folder, error);
+    return Narrow((folder / BannerFileName()).wstring());
 #else
     // Not the shared temporary folder: there another user could plant a link
     // under the banner's well-known name.

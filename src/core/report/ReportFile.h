@@ -31,8 +31,8 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
 std::string_view BannerDib();
 
 // Where the banner picture is kept (the system's bytes): a folder only the
-// user can write ($XDG_CACHE_HOME/tamsel or ~/.cache/tamsel; the temporary
-// folder on Windows). Empty when there is none.
+// user can write ($XDG_CACHE_HOME/tamsel or ~/.cache/tamsel; on Windows
+// %LOCALAPPDATA%\Tamsel, in UTF-8). Empty when there is none.
 std::string BannerPath();
 
 // Creates or replaces the report at path as the dialog and

@@ -7,7 +7,12 @@
 #include "core/verify/VerifySession.h"
 
 #if defined(_WIN32)
-#include <cstdio>
+#if !defined(WIN32_LEAN_AND_MEAN)
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "core/io/NativePath.h"
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -217,16 +222,33 @@ std::string BuildBannerBmp(std::string_view dib) {
 
 BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib) {
 #if defined(_WIN32)
-    if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
-        std::fclose(existing);
-        return BannerResult::Reused;
+    const std::wstring name = SystemPath(path);
+    // A file of ours from an earlier report is used again; a link, or
+    // anything else under the name, is neither followed nor replaced.
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        const bool plain = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
+                                          FILE_ATTRIBUTE_DEVICE)) == 0;
+        return plain && !IsDevicePath(name) ? BannerResult::Reused : BannerResult::Failed;
     }
     const std::string bmp = BuildBannerBmp(dib);
-    std::FILE* file = bmp.empty() ? nullptr : std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
+    if (bmp.empty())
         return BannerResult::Failed;
-    const bool written = std::fwrite(bmp.data(), 1, bmp.size(), file) == bmp.size();
-    return std::fclose(file) == 0 && written ? BannerResult::Written : BannerResult::Failed;
+    // Created here and now, or not at all.
+    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return BannerResult::Failed;
+    DWORD written = 0;
+    const bool whole =
+        WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr) != 0 &&
+        written == bmp.size();
+    const bool closed = CloseHandle(file) != 0;
+    if (!whole || !closed) {
+        DeleteFileW(name.c_str());
+        return BannerResult::Failed;
+    }
+    return BannerResult::Written;
 #else
     struct stat info {};
     if (::lstat(path.c_str(), &info) == 0) {

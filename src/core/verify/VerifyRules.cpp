@@ -60,10 +60,17 @@ const char* MessageFor(InputProblem problem) {
             "Download file you have specified does not exist.\n\nMake sure that file exists "
             "and you have entered full path of the file.");
     case InputProblem::NotAFile:
+#if defined(_WIN32)
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core", "Download file you have specified is not a regular file.\n\nPipes and devices "
+                    "such as NUL, CON, COM1 or \\\\.\\pipe\\... cannot be verified; choose the "
+                    "downloaded file itself.");
+#else
         return TAMSEL_TRANSLATE_NOOP(
             "Core",
             "Download file you have specified is not a regular file.\n\nPipes, sockets and "
             "devices such as /dev/zero cannot be verified; choose the downloaded file itself.");
+#endif
     case InputProblem::HashEmpty:
         return TAMSEL_TRANSLATE_NOOP(
             "Core", "Please enter the valid MD5/SHA1/SHA256 hash for the above download file.");

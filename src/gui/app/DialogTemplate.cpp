@@ -13,8 +13,8 @@ namespace {
 using enum ControlKind;
 
 constexpr std::array<ControlTemplate, 28> kMainDialog{{
-    {IDOK, "IDOK", DefaultButton, QT_TRANSLATE_NOOP("tamsel::DialogTemplate", "Verify Hash"), 405,
-     141, 86, 22, StyleTabStop},
+    {IDC_VERIFY, "IDOK", DefaultButton, QT_TRANSLATE_NOOP("tamsel::DialogTemplate", "Verify Hash"),
+     405, 141, 86, 22, StyleTabStop},
     {IDC_BANNER, "IDC_BANNER", Picture, "", 0, 0, 507, 68, StyleNone},
     {IDC_EXPORT, "IDC_EXPORT", Button, QT_TRANSLATE_NOOP("tamsel::DialogTemplate", "Export..."),
      440, 340, 59, 18, StyleTabStop},

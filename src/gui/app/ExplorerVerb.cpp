@@ -9,7 +9,7 @@
 #include "core/app/DesktopFiles.h"
 
 #if defined(Q_OS_WIN)
-#include <windows.h>
+#include "core/app/WindowsShell.h"
 #endif
 
 namespace tamsel {
@@ -17,23 +17,7 @@ namespace tamsel {
 #if defined(Q_OS_WIN)
 
 bool RegisterExplorerVerb() {
-    char command[520] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, command, sizeof(command));
-    // No room for " %1" after a program path this long: leave the command as
-    // an earlier start wrote it.
-    if (length == 0 || length > sizeof(command) - 4)
-        return false;
-    lstrcatA(command, " %1");
-    HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CLASSES_ROOT, "*\\Shell\\Tamsel\\command", 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
-        return false;
-    const LONG result =
-        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command),
-                       static_cast<DWORD>(lstrlenA(command) + 1));
-    RegCloseKey(key);
-    return result == ERROR_SUCCESS;
+    return WriteExplorerVerb(HKEY_CLASSES_ROOT, ProgramFilePath());
 }
 
 #else

@@ -278,7 +278,7 @@ template <typename T> T* CMarrowbyDlg::Control(int controlId) const {
 }
 
 void CMarrowbyDlg::BindControls() {
-    m_verifyButton = Control<CxShadeButton>(IDOK);
+    m_verifyButton = Control<CxShadeButton>(IDC_VERIFY);
     m_banner = Control<QLabel>(IDC_BANNER);
     m_exportButton = Control<CxShadeButton>(IDC_EXPORT);
     m_exportTextButton = Control<CxShadeButton>(IDC_EXPORT_TEXT);
@@ -306,8 +306,9 @@ QWidget* CMarrowbyDlg::GetDlgItem(int controlId) const {
 bool CMarrowbyDlg::OnInitDialog() {
 #if defined(Q_OS_WIN)
     if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
-        AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuA(menu, MF_STRING, ID_SYSMENU_ABOUT, kAboutMenuText);
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, ID_SYSMENU_ABOUT,
+                    reinterpret_cast<const wchar_t*>(tr(kAboutMenuText).utf16()));
     }
 #endif
     setWindowIcon(m_appIcon);
@@ -460,11 +461,9 @@ void CMarrowbyDlg::ConnectHandlers() {
 }
 
 bool CMarrowbyDlg::LoadCommandLineFile() {
-#if defined(Q_OS_WIN)
-    const auto file = ParseWindowsCommandLine(GetCommandLineA());
-#else
+    // Read before any window: from argv, or on Windows from the wide command
+    // line, as the Explorer command passes it.
     const auto& file = StartupRequest().file;
-#endif
     if (!file)
         return false;
     SetPathFromProgram(*file);

@@ -10,7 +10,7 @@ enum CommandId { ID_SYSMENU_ABOUT = 16 };
 
 enum ControlId {
     IDC_STATIC = -1,
-    IDOK = 1,
+    IDC_VERIFY = 1, // the default button; IDOK where Windows names it
     IDC_ABOUT_TITLE = 1001,
     IDC_ABOUT_DESCRIPTION = 1002,
     IDC_EXPORT = 1011,

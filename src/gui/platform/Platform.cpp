@@ -10,6 +10,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#if defined(Q_OS_WIN)
+#include "core/app/WindowsShell.h"
+#endif
+
 namespace tamsel::platform {
 namespace {
 
@@ -51,8 +55,7 @@ std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& i
 
 bool DefaultLaunchTextEditor(const QString& path) {
 #if defined(Q_OS_WIN)
-    QString windows = qEnvironmentVariable("SystemRoot", QStringLiteral("C:\\Windows"));
-    return QProcess::startDetached(windows + QStringLiteral("\\notepad.exe"), {path});
+    return OpenInNotepad(ToSystemPath(path));
 #else
     // The desktop's editor for text files, started with an argument list and
     // never through a shell; the desktop's file handler when there is none.

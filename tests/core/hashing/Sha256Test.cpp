@@ -128,7 +128,7 @@ TEST(Sha256Engine, MessageOver512MiBCarriesIntoTheHighBitCount) {
     const std::string block = RandomBytes(1 << 20, 3);
     Sha256Context context;
     Sha256Init(&context);
-    ProviderDigest reference(CALG_SHA_256); // the platform's own SHA-256
+    ProviderDigest reference(kCalgSha256); // the platform's own SHA-256
     ASSERT_TRUE(reference.Ready());
     for (std::size_t fed = 0; fed < total;) {
         const std::size_t length = std::min(block.size(), total - fed);

@@ -1,0 +1,39 @@
+// Paths as the system's own calls take them. The program holds every path as
+// UTF-8 text; Windows takes UTF-16, and a path of MAX_PATH characters or more
+// only in its \\?\ form.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace tamsel {
+
+// For std::filesystem: the text read as UTF-8 on every system (a plain
+// std::string would be read in the ANSI code page on Windows).
+std::filesystem::path NativePath(const std::string& utf8);
+
+// std::fopen for a UTF-8 path.
+std::FILE* OpenFile(const std::string& utf8, const char* mode);
+
+#if defined(_WIN32)
+
+// UTF-8 and UTF-16; a malformed sequence becomes U+FFFD.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// The path for CreateFileW and its kin: made full (separators turned to
+// backslashes, "." and ".." resolved) and, from 248 characters on, put in the
+// \\?\ form (\\?\UNC\ for a share) that lifts the MAX_PATH limit. A path
+// already in that form, or in the device namespace (\\.\), stays as it is;
+// the reserved names NUL, CON, COM1... come out in the device namespace.
+std::wstring SystemPath(const std::string& utf8);
+
+// True for a path in the device namespace: \\.\NUL, \\.\pipe\name, \\?\...
+// for devices but not \\?\C:\ or \\?\UNC\ files.
+bool IsDevicePath(std::wstring_view systemPath);
+
+#endif
+
+} // namespace tamsel

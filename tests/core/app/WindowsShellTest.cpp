@@ -1,0 +1,335 @@
+// The Windows pieces, run under Windows or Wine: the Explorer command in a
+// scratch registry key, the command line read back as the program reads it,
+// long and non-ASCII paths, devices and pipes, Notepad's command line.
+//
+// <windows.h> comes first here, in full, cryptography names and all: the
+// program's own headers must not care what came before them.
+#include <wincrypt.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "core/app/CommandLineParse.h"
+#include "core/app/WindowsShell.h"
+#include "core/hashing/FileDigest.h"
+#include "core/hashing/HashMethod.h"
+#include "core/hashing/InputFile.h"
+#include "core/io/NativePath.h"
+#include "core/report/ReportFile.h"
+#include "core/report/Reports.h"
+#include "core/verify/VerifyRules.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+const std::string kHelloSha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+
+// What CommandLineToArgvW, the system's own reading, makes of a command line.
+std::vector<std::string> SystemSplit(const std::string& commandLine) {
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(Widen(commandLine).c_str(), &count);
+    std::vector<std::string> split;
+    for (int i = 0; i < count; ++i)
+        split.push_back(Narrow(arguments[i]));
+    LocalFree(arguments);
+    return split;
+}
+
+// A key of its own under HKEY_CURRENT_USER, in the place of the classes root.
+class ScratchClasses {
+public:
+    ScratchClasses() {
+        m_name = L"Software\\Tamsel tests\\" + std::to_wstring(GetCurrentProcessId());
+        RegCreateKeyExW(HKEY_CURRENT_USER, m_name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
+    }
+    ~ScratchClasses() {
+        RegCloseKey(m_key);
+        RegDeleteTreeW(HKEY_CURRENT_USER, m_name.c_str());
+        RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Tamsel tests");
+    }
+    HKEY Key() const { return m_key; }
+
+private:
+    std::wstring m_name;
+    HKEY m_key = nullptr;
+};
+
+std::wstring ReadCommand(HKEY root) {
+    const std::wstring key = std::wstring(kExplorerVerbKey) + L"\\command";
+    wchar_t value[4096] = {};
+    DWORD size = sizeof value;
+    DWORD type = 0;
+    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_ANY, &type, value, &size) !=
+            ERROR_SUCCESS ||
+        type != REG_SZ)
+        return {};
+    return value;
+}
+
+// Explorer's part: the chosen file's path in the place of %1.
+std::wstring WithFile(std::wstring command, const std::wstring& file) {
+    command.replace(command.find(L"%1"), 2, file);
+    return command;
+}
+
+TEST(ExplorerVerb, TheRegisteredCommandGivesBackTheSameFile) {
+    ScratchClasses classes;
+    ASSERT_NE(classes.Key(), nullptr);
+    const std::wstring program = L"C:\\Program Files\\T\u00e4msel \u6587\\Tamsel.exe";
+    ASSERT_TRUE(WriteExplorerVerb(classes.Key(), program));
+    const std::wstring command = ReadCommand(classes.Key());
+    EXPECT_EQ(command, L"\"" + program + L"\" \"%1\"");
+
+    for (const wchar_t* file : {
+             L"C:\\Downloads\\Setup File.ZIP",
+             L"C:\\Downloads\\Ann's  \u00e9t\u00e9 (2) & 100%.iso",
+             L"\\\\server\\share\\\u6587\u4ef6\\a b\\c.tar.gz",
+             L"D:\\\U0001F600 emoji\\x.bin",
+             L"C:\\-starts with a dash.iso",
+         }) {
+        const std::string commandLine = Narrow(WithFile(command, file));
+        EXPECT_EQ(WindowsArguments(commandLine), std::vector<std::string>{Narrow(file)})
+            << commandLine;
+        EXPECT_EQ(SystemSplit(commandLine),
+                  (std::vector<std::string>{Narrow(program), Narrow(file)}));
+    }
+
+    // Each start writes the command anew; --unregister takes the verb away.
+    ASSERT_TRUE(WriteExplorerVerb(classes.Key(), L"C:\\Elsewhere\\Tamsel.exe"));
+    EXPECT_EQ(ReadCommand(classes.Key()), L"\"C:\\Elsewhere\\Tamsel.exe\" \"%1\"");
+    EXPECT_TRUE(RemoveExplorerVerb(classes.Key()));
+    EXPECT_EQ(ReadCommand(classes.Key()), L"");
+    EXPECT_FALSE(RemoveExplorerVerb(classes.Key()));
+    EXPECT_FALSE(WriteExplorerVerb(classes.Key(), L""));
+}
+
+TEST(WindowsCommandLine, ReadAsTheSystemReadsIt) {
+    for (const char* commandLine : {
+             R"("C:\A B\Tamsel.exe" x)",
+             R"(Tamsel.exe "a b" c d)",
+             R"(Tamsel.exe a\\\"b "c\\" \\server\x\)",
+             R"(Tamsel.exe "c""d" e f)",
+             R"(Tamsel.exe """" x)",
+             R"(Tamsel.exe """""" x "a"b"c)",
+             R"("C:\A B\Tamsel.exe"--verify x)",
+             "Tamsel.exe\t\"\xC3\xA9 \xE6\x96\x87\"\tz ",
+         })
+        EXPECT_EQ(SplitWindowsCommandLine(commandLine), SystemSplit(commandLine)) << commandLine;
+
+    // Whatever an argument holds, quoted it comes back whole.
+    for (const char* argument : {"", "plain", "a b", R"(end\)", R"(C:\a b\\)", R"(say "hi")",
+                                 R"(\\"\"")", "\t", "\xE6\x96\x87 x"}) {
+        const std::string commandLine = "Tamsel.exe " + QuoteWindowsArgument(argument);
+        EXPECT_EQ(SystemSplit(commandLine), (std::vector<std::string>{"Tamsel.exe", argument}))
+            << commandLine;
+    }
+}
+
+TEST(WindowsShell, TheProgramKnowsItsOwnPath) {
+    const std::string path = Narrow(ProgramFilePath());
+    EXPECT_TRUE(path.ends_with("\\tamsel_core_tests.exe")) << path;
+    EXPECT_EQ(ClassifyPath(path), PathKind::Readable);
+}
+
+// A folder chain whose path is longer than MAX_PATH, with non-ASCII names,
+// made through the \\?\ form.
+std::wstring MakeLongFolder() {
+    std::wstring folder = SystemPath(Narrow(test::TempDir().wstring()));
+    if (!folder.starts_with(L"\\\\?\\"))
+        folder = L"\\\\?\\" + folder;
+    while (folder.size() < 400) {
+        folder += L"\\\u00e9t\u00e9 \u6587\u4ef6 " + std::wstring(40, L'd');
+        EXPECT_TRUE(CreateDirectoryW(folder.c_str(), nullptr)) << GetLastError();
+    }
+    return folder;
+}
+
+TEST(WindowsPaths, LongAndNonAsciiPathsAreHashedAndReportedInto) {
+    const std::wstring folder = MakeLongFolder();
+    const std::wstring file = folder + L"\\hello \u00e9.txt";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, "hello\n", 6, &written, nullptr);
+    CloseHandle(handle);
+
+    // As the user gives it: no prefix, and forward slashes too.
+    std::string plain = Narrow(file.substr(4));
+    ASSERT_GT(plain.size(), MAX_PATH);
+    EXPECT_EQ(SystemPath(plain), file);
+    std::string slashed = plain;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    for (const std::string& path : {plain, slashed}) {
+        EXPECT_EQ(ClassifyPath(path), PathKind::Readable) << path;
+        DigestProgress progress;
+        std::string digest;
+        EXPECT_EQ(HashFileSha256(path, digest, progress), DigestStatus::Ok) << path;
+        EXPECT_EQ(digest, kHelloSha256);
+        EXPECT_EQ(HashFileWithProvider(kCalgMd5, path, digest, progress), DigestStatus::Ok);
+        EXPECT_EQ(digest, "b1946ac92492d2347c6235b4d2611184");
+    }
+    EXPECT_EQ(ClassifyPath(Narrow(folder.substr(4))), PathKind::Directory);
+    EXPECT_EQ(ClassifyPath(plain + ".gone"), PathKind::Missing);
+
+    // A report into the same folder, and over it again.
+    const std::string report = Narrow(folder.substr(4)) + "\\report \u00e9.txt";
+    ReportValues values;
+    values.filePath = plain;
+    for (int round = 0; round < 2; ++round)
+        ASSERT_EQ(WriteReportFile(report, ReportKind::Text, values, "", ""), ReportWrite::Written);
+    std::FILE* in = OpenFile(report, "rb");
+    ASSERT_NE(in, nullptr);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    std::fclose(in);
+    EXPECT_NE(text.find(plain), std::string::npos) << text;
+}
+
+TEST(WindowsPaths, DevicesAndPipesAreNotRegularFiles) {
+    const std::wstring pipeName =
+        L"\\\\.\\pipe\\tamsel-test-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
+                                   4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    for (const std::string& path :
+         {std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("nul"),
+          std::string("\\\\.\\NUL"), Narrow(pipeName)}) {
+        EXPECT_EQ(ClassifyPath(path), PathKind::Special) << path;
+        InputFile input;
+        EXPECT_FALSE(input.Open(path)) << path;
+        EXPECT_EQ(CheckVerifyInputs(path, kHelloSha256).problem, InputProblem::NotAFile) << path;
+    }
+    // The pipe was left alone: its one connection is still free.
+    HANDLE client =
+        CreateFileW(pipeName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
+    if (client != INVALID_HANDLE_VALUE)
+        CloseHandle(client);
+    CloseHandle(pipe);
+    EXPECT_NE(std::string(MessageFor(InputProblem::NotAFile)).find("NUL, CON, COM1"),
+              std::string::npos);
+    // A file in the device namespace's drive form is still a file.
+    EXPECT_FALSE(IsDevicePath(L"\\\\.\\C:\\folder\\file.iso"));
+    EXPECT_TRUE(IsDevicePath(L"\\\\.\\C:"));
+}
+
+TEST(WindowsPaths, TheBannerGoesToTheUsersOwnFolder) {
+    const auto local = test::TempDir();
+    test::SetEnvironment("LOCALAPPDATA", local.string());
+    const std::string banner = BannerPath();
+    EXPECT_EQ(banner, Narrow((local / L"Tamsel" / BannerFileName()).wstring()));
+    EXPECT_EQ(SaveBannerBitmap(banner, BannerDib()), BannerResult::Written);
+    EXPECT_EQ(SaveBannerBitmap(banner, BannerDib()), BannerResult::Reused);
+    // A folder planted under the name is neither used nor replaced.
+    const std::string planted = Narrow((local / L"planted.bmp").wstring());
+    ASSERT_TRUE(CreateDirectoryW(SystemPath(planted).c_str(), nullptr));
+    EXPECT_EQ(SaveBannerBitmap(planted, BannerDib()), BannerResult::Failed);
+    test::SetEnvironment("LOCALAPPDATA", "relative");
+    EXPECT_EQ(BannerPath(), "");
+}
+
+// The program file as the build made it; a path of the build machine's, when
+// that is Linux, reached through Wine's drive for its root.
+std::wstring Program() {
+    std::string path = TAMSEL_PROGRAM;
+    if (path.starts_with('/')) {
+        path = "Z:" + path;
+        std::replace(path.begin(), path.end(), '/', '\\');
+    }
+    return Widen(path);
+}
+
+std::wstring VersionString(const std::vector<char>& block, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring query = std::wstring(L"\\StringFileInfo\\040904E4\\") + name;
+    if (!VerQueryValueW(block.data(), query.c_str(), &value, &length) || length == 0)
+        return {};
+    return static_cast<const wchar_t*>(value);
+}
+
+TEST(ProgramFile, CarriesItsVersionAndManifest) {
+    const std::wstring program = Program();
+    const DWORD size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
+    ASSERT_GT(size, 0u) << Narrow(program);
+    std::vector<char> block(size);
+    ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, block.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    EXPECT_EQ(fixed->dwFileVersionMS, 0x00060000u);
+    EXPECT_EQ(fixed->dwFileVersionLS, 0u);
+    EXPECT_EQ(fixed->dwProductVersionMS, 0x00060000u);
+    EXPECT_EQ(VersionString(block, L"FileVersion"), L"6.0.0.0");
+    EXPECT_EQ(VersionString(block, L"ProductVersion"), L"6.0.0.0");
+    EXPECT_EQ(VersionString(block, L"FileDescription"), L"Downloaded File Hash Verification Tool");
+    EXPECT_EQ(VersionString(block, L"ProductName"), L"Tamsel");
+    EXPECT_EQ(VersionString(block, L"CompanyName"), L"Fenwold");
+    EXPECT_EQ(VersionString(block, L"InternalName"), L"Tamsel.exe");
+    EXPECT_EQ(VersionString(block, L"OriginalFilename"), L"Tamsel.exe");
+    DWORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    EXPECT_EQ(*translation, 0x04E40409u);
+
+    HMODULE module = LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HRSRC manifest = FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(manifest, nullptr);
+    const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
+                           SizeofResource(module, manifest));
+    for (const char* setting : {R"(level="asInvoker")", ">true</dpiAware>", ">true</longPathAware>",
+                                R"(name="Tamsel.exe")", "Microsoft.Windows.Common-Controls"})
+        EXPECT_NE(text.find(setting), std::string::npos) << setting;
+    EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)), nullptr)
+        << "the icon IDI_APP";
+    FreeLibrary(module);
+}
+
+// Runs the program with a command line as the system passes it; its exit code.
+DWORD RunProgram(const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + Program() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(Program().c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
+        return 0xFFFFFFFF;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0xFFFFFFFF;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code;
+}
+
+TEST(ProgramFile, VerifiesAFileWhoseNameIsNotAscii) {
+    const std::wstring folder = test::TempDir().wstring() + L"\\a b \u6587";
+    ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring file = folder + L"\\Ann's \u00e9t\u00e9.iso";
+    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, "hello\n", 6, &written, nullptr);
+    CloseHandle(handle);
+    const std::wstring quoted = Widen(QuoteWindowsArgument(Narrow(file)));
+    const std::wstring report = folder + L"\\r\u00e9port.txt";
+    EXPECT_EQ(RunProgram(L"--verify --report " + Widen(QuoteWindowsArgument(Narrow(report))) +
+                         L" " + quoted + L" " + Widen(kHelloSha256)),
+              0u);
+    EXPECT_NE(GetFileAttributesW(report.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(RunProgram(L"--verify " + quoted + L" " + std::wstring(64, L'0')), 1u);
+    EXPECT_EQ(RunProgram(L"--verify NUL " + Widen(kHelloSha256)), 2u);
+    EXPECT_EQ(RunProgram(L"--version"), 0u);
+}
+
+} // namespace
+} // namespace tamsel

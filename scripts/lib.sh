@@ -19,7 +19,7 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 TAMSEL_TEST_PACKAGES=(chromium openssl perl)
 # Packages for the Windows build of the core and its tests: mingw-w64 with
 # posix threads, Wine to run them, and GoogleTest's sources to build for it.
-TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest cmake make)
+TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make)
 # Packages for building the Debian package and checking what it installs.
 TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db)
 # Packages for showing the program without a desktop and for looking at it.

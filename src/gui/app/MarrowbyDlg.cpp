@@ -440,8 +440,8 @@ bool CMarrowbyDlg::SetupControls() {
             FitLabelToText(label);
     }
 
-    m_filePath->SetWindowText(tr(kPathPlaceholder));
-    m_hashText->SetWindowText(tr(kHashPlaceholder));
+    m_filePath->SetText(tr(kPathPlaceholder));
+    m_hashText->SetText(tr(kHashPlaceholder));
     return true;
 }
 

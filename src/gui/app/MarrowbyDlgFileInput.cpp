@@ -99,11 +99,11 @@ void CMarrowbyDlg::OnBrowse() {
 void CMarrowbyDlg::SetPathFromProgram(const std::string& systemPath) {
     m_programPath = systemPath;
     m_programPathText = QString::fromStdString(ToValidUtf8(systemPath));
-    m_filePath->SetWindowText(m_programPathText);
+    m_filePath->SetText(m_programPathText);
 }
 
 std::string CMarrowbyDlg::PathInBox() const {
-    const QString text = m_filePath->GetWindowText();
+    const QString text = m_filePath->Text();
     if (!m_programPath.empty() && text == m_programPathText)
         return m_programPath;
     return platform::ToSystemPath(text);

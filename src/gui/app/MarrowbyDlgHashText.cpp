@@ -25,7 +25,7 @@ constexpr const char* kNoLineForTheFile = QT_TRANSLATE_NOOP(
 } // namespace
 
 void CMarrowbyDlg::OnHashTextChange() {
-    const QString text = Trimmed(m_hashText->GetWindowText());
+    const QString text = Trimmed(m_hashText->Text());
     if (text.isEmpty())
         return; // the hint keeps its last message and colour
     ClassifyHashText(text);
@@ -36,13 +36,13 @@ void CMarrowbyDlg::OnHashTextSetFocus() {
     // through while a run locks the controls, nor its return afterwards.
     if (m_runUnderWay || m_restoringFocus)
         return;
-    const auto text = HashBoxAutoFill(
-        platform::ClipboardText().toStdString(), m_hashText->GetWindowText().toStdString(),
-        tr(kHashPlaceholder).toStdString(), m_lastAutoFill.toStdString());
+    const auto text =
+        HashBoxAutoFill(platform::ClipboardText().toStdString(), m_hashText->Text().toStdString(),
+                        tr(kHashPlaceholder).toStdString(), m_lastAutoFill.toStdString());
     if (!text)
         return;
     m_lastAutoFill = QString::fromStdString(*text);
-    m_hashText->SetWindowText(m_lastAutoFill);
+    m_hashText->SetText(m_lastAutoFill);
     ClassifyHashText(m_lastAutoFill);
 }
 

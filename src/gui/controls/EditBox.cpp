@@ -28,7 +28,7 @@ void CEditBox::SetLimitText(int maxCharacters) {
     m_limit = maxCharacters;
 }
 
-void CEditBox::SetWindowText(const QString& text) {
+void CEditBox::SetText(const QString& text) {
     // The limit is the user's: text the program sets is kept whole.
     m_settingText = true;
     setPlainText(text);

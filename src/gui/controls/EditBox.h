@@ -18,8 +18,8 @@ public:
     void SetLimitText(int maxCharacters);
     int LimitText() const { return m_limit; }
     // Sets the whole text without raising userEdited.
-    void SetWindowText(const QString& text);
-    QString GetWindowText() const { return toPlainText(); }
+    void SetText(const QString& text);
+    QString Text() const { return toPlainText(); }
     // Replaces the whole text as an edit of the user's would: it can be
     // undone and raises userEdited.
     void ReplaceTextAsUser(const QString& text);

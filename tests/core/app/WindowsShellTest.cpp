@@ -1,14 +1,15 @@
 // The Windows pieces, run under Windows or Wine: the Explorer command in a
 // scratch registry key, the command line read back as the program reads it,
-// long and non-ASCII paths, devices and pipes, Notepad's command line.
+// long and non-ASCII paths, devices and pipes, the program file itself.
 //
 // <windows.h> comes first here, in full, cryptography names and all: the
 // program's own headers must not care what came before them.
-#include <wincrypt.h>
 #include <windows.h>
+// (after it, as it wants)
+#include <shellapi.h>
+#include <wincrypt.h>
 
 #include <gtest/gtest.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -190,6 +191,20 @@ TEST(WindowsPaths, LongAndNonAsciiPathsAreHashedAndReportedInto) {
     text.resize(std::fread(text.data(), 1, text.size(), in));
     std::fclose(in);
     EXPECT_NE(text.find(plain), std::string::npos) << text;
+}
+
+TEST(WindowsPaths, AFileStillOpenForWritingElsewhereIsHashed) {
+    const std::string path = test::WriteFile("downloading.iso", "hello\n").string();
+    // As a browser holds a download: writing, letting others read.
+    HANDLE writer = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    DigestProgress progress;
+    std::string digest;
+    EXPECT_EQ(HashFileSha256(path, digest, progress), DigestStatus::Ok);
+    EXPECT_EQ(digest, kHelloSha256);
+    EXPECT_EQ(HashFileWithProvider(kCalgSha1, path, digest, progress), DigestStatus::Ok);
+    CloseHandle(writer);
 }
 
 TEST(WindowsPaths, DevicesAndPipesAreNotRegularFiles) {

@@ -219,7 +219,7 @@ TEST_F(MainDialog, LengthLimitsHoldForTypingAndPasting) {
 TEST_F(MainDialog, TextTheProgramSetsIsKeptWholeBeyondTheLimit) {
     CEditBox* path = Edit("IDC_FILE_PATH");
     const QString longPath = "/" + QString(699, QLatin1Char('p'));
-    path->SetWindowText(longPath);
+    path->SetText(longPath);
     EXPECT_EQ(path->toPlainText(), longPath);
     // Over the limit the user can shorten it, not lengthen it.
     path->setFocus();
@@ -268,7 +268,7 @@ TEST_F(MainDialog, EnterInsertsALineBreakInABoxAndNeverClosesTheDialog) {
 TEST_F(MainDialog, ProgramSetTextRaisesNoChangeButTypingDoes) {
     CEditBox* hash = Edit("IDC_HASH_TEXT");
     QSignalSpy edits(hash, &CEditBox::userEdited);
-    hash->SetWindowText("abc");
+    hash->SetText("abc");
     EXPECT_EQ(edits.count(), 0);
     hash->setFocus();
     QTest::keyClick(hash, Qt::Key_X);

@@ -83,12 +83,12 @@ TEST_F(Translation, EveryTextOfTheWindowsGoesThroughTheTranslation) {
     auto* hash = dialog.findChild<CEditBox*>("IDC_HASH_TEXT");
     hash->ReplaceTextAsUser("b1946ac92492d2347c6235b4d2611184");
     EXPECT_EQ(dialog.findChild<QLabel*>("IDC_HASH_HINT")->text(), "[MD5 hash detected !]");
-    path->SetWindowText("/nowhere/at/all");
+    path->SetText("/nowhere/at/all");
     QTest::mouseClick(dialog.findChild<QPushButton*>("IDOK"), Qt::LeftButton);
     ASSERT_EQ(m_errors.size(), 1);
     EXPECT_TRUE(Bracketed(m_errors[0])) << m_errors[0].toStdString();
 
-    path->SetWindowText(QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string()));
+    path->SetText(QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string()));
     QTest::mouseClick(dialog.findChild<QPushButton*>("IDOK"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.findChild<QPushButton*>("IDOK")->isEnabled(); },
                                 60000));

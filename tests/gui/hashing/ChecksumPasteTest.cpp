@@ -32,9 +32,7 @@ protected:
     }
     QString Box() { return Edit("IDC_HASH_TEXT")->toPlainText(); }
     QString Hint() { return Text("IDC_HASH_HINT"); }
-    void ChooseHello() {
-        Edit("IDC_FILE_PATH")->SetWindowText(QString::fromStdString(m_hello.string()));
-    }
+    void ChooseHello() { Edit("IDC_FILE_PATH")->SetText(QString::fromStdString(m_hello.string())); }
 
     std::filesystem::path m_hello;
 };
@@ -92,7 +90,7 @@ TEST_F(ChecksumPaste, SeveralLinesGiveTheLineOfThePathBoxsFile) {
     EXPECT_EQ(Hint(), "SHA256 hash detected !");
 
     // No line for the file: the box keeps its text and the hint says why.
-    Edit("IDC_FILE_PATH")->SetWindowText("/downloads/third.iso");
+    Edit("IDC_FILE_PATH")->SetText("/downloads/third.iso");
     Paste(kHelloMd5);
     Paste(list);
     EXPECT_EQ(Box(), kHelloMd5);

@@ -122,7 +122,7 @@ TEST_F(HashText, FocusTakesAnMd5OrSha256HashFromTheClipboard) {
         {"", "", ""},
     };
     for (const Case& c : cases) {
-        Edit("IDC_HASH_TEXT")->SetWindowText(placeholder);
+        Edit("IDC_HASH_TEXT")->SetText(placeholder);
         const QString hintBefore = Hint();
         test::SetClipboard(c.clipboard);
         FocusBox();

@@ -40,8 +40,8 @@ protected:
         m_hello = QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string());
     }
     void Run(const QString& hash) {
-        Edit("IDC_FILE_PATH")->SetWindowText(m_hello);
-        Edit("IDC_HASH_TEXT")->SetWindowText(hash);
+        Edit("IDC_FILE_PATH")->SetText(m_hello);
+        Edit("IDC_HASH_TEXT")->SetText(hash);
         QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
     }
@@ -193,7 +193,7 @@ TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
     int number = 0;
     for (const Case& c : cases) {
         dialog().SetPathFromProgram(c.path);
-        Edit("IDC_HASH_TEXT")->SetWindowText(QString::fromStdString(c.hash));
+        Edit("IDC_HASH_TEXT")->SetText(QString::fromStdString(c.hash));
         QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
         for (const char* extension : {".html", ".txt"}) {
@@ -210,8 +210,8 @@ TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
 }
 
 TEST_F(Export, UnreadableRunSaysSoInBothReports) {
-    Edit("IDC_FILE_PATH")->SetWindowText("/proc/self/mem");
-    Edit("IDC_HASH_TEXT")->SetWindowText(kHelloMd5);
+    Edit("IDC_FILE_PATH")->SetText("/proc/self/mem");
+    Edit("IDC_HASH_TEXT")->SetText(kHelloMd5);
     QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
     ExportAs("r.html", 1);

@@ -63,8 +63,8 @@ protected:
         m_hello = QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string());
     }
     void SetInputs(const QString& path, const QString& hash) {
-        Edit("IDC_FILE_PATH")->SetWindowText(path);
-        Edit("IDC_HASH_TEXT")->SetWindowText(hash);
+        Edit("IDC_FILE_PATH")->SetText(path);
+        Edit("IDC_HASH_TEXT")->SetText(hash);
     }
     // Presses "Verify Hash" and waits until the run has given its verdict.
     void VerifyAndWait() {
@@ -277,7 +277,7 @@ TEST_P(VerifyRun, TheClipboardNeverReplacesTheHashBeingVerified) {
     // The user clicks into the box, which takes the clipboard's hash, then
     // types the published one over it and presses Verify Hash.
     test::SetClipboard(kHelloSha256.toUpper().replace('5', '6'));
-    Edit("IDC_FILE_PATH")->SetWindowText(m_hello);
+    Edit("IDC_FILE_PATH")->SetText(m_hello);
     QTest::mouseClick(Edit("IDC_HASH_TEXT")->viewport(), Qt::LeftButton);
     ASSERT_EQ(Edit("IDC_HASH_TEXT")->toPlainText().size(), 64);
     Edit("IDC_HASH_TEXT")->selectAll();
@@ -292,7 +292,7 @@ TEST_P(VerifyRun, TheClipboardNeverReplacesTheHashBeingVerified) {
     // A box the clipboard filled, and another hash copied before Verify is
     // pressed from the keyboard: the run checks the box's hash and the box
     // keeps it.
-    Edit("IDC_HASH_TEXT")->SetWindowText("");
+    Edit("IDC_HASH_TEXT")->SetText("");
     test::SetClipboard(kHelloSha1);
     test::SetClipboard(kHelloSha256);
     QTest::mouseClick(Edit("IDC_HASH_TEXT")->viewport(), Qt::LeftButton);
@@ -332,7 +332,7 @@ TEST_P(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
 
         test::DropUriList(&dialog(), test::FileUri(path) + "\r\n");
         EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), shown);
-        Edit("IDC_HASH_TEXT")->SetWindowText(kHelloMd5);
+        Edit("IDC_HASH_TEXT")->SetText(kHelloMd5);
         VerifyAndWait();
         EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("|").toStdString();
         EXPECT_EQ(Text("IDC_RESULT_FILE"), " " + QString::fromStdString(ToValidUtf8(name)));
@@ -342,11 +342,11 @@ TEST_P(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
         CommandLineRequest request;
         request.file = path;
         SetStartupRequest(request);
-        Edit("IDC_FILE_PATH")->SetWindowText("");
+        Edit("IDC_FILE_PATH")->SetText("");
         dialog().LoadCommandLineFile();
         SetStartupRequest({});
         EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), shown);
-        Edit("IDC_HASH_TEXT")->SetWindowText(kHelloSha1);
+        Edit("IDC_HASH_TEXT")->SetText(kHelloSha1);
         VerifyAndWait();
         EXPECT_TRUE(m_errors.isEmpty());
         EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");

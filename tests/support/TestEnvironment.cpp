@@ -12,10 +12,12 @@
 
 #if defined(_WIN32)
 #include <process.h>
+#include <windows.h>
 #else
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -116,6 +118,21 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 #if defined(_WIN32)
 
+NamedPipe::NamedPipe() {
+    static std::atomic<int> counter{0};
+    m_path =
+        "\\\\.\\pipe\\tamsel-test-" + std::to_string(_getpid()) + "-" + std::to_string(counter++);
+    const std::wstring name(m_path.begin(), m_path.end());
+    m_handle = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096, 4096, 0,
+                                nullptr);
+    if (m_handle == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("cannot create a named pipe");
+}
+
+NamedPipe::~NamedPipe() {
+    CloseHandle(m_handle);
+}
+
 int RunArgv(const std::vector<std::string>&) {
     return -1;
 }
@@ -128,6 +145,15 @@ FileSizeLimit::FileSizeLimit(std::uint64_t) {}
 FileSizeLimit::~FileSizeLimit() = default;
 
 #else
+
+NamedPipe::NamedPipe() : m_path((TempDir() / "pipe").string()) {
+    if (mkfifo(m_path.c_str(), 0600) != 0)
+        throw std::runtime_error("cannot create a named pipe");
+}
+
+NamedPipe::~NamedPipe() {
+    ::unlink(m_path.c_str());
+}
 
 int RunArgv(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;

@@ -41,6 +41,21 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// A named pipe that nobody writes to, for as long as this object lives: a
+// FIFO in a fresh folder, or \\.\pipe\tamsel-test-... on Windows.
+class NamedPipe {
+public:
+    NamedPipe();
+    ~NamedPipe();
+    NamedPipe(const NamedPipe&) = delete;
+    NamedPipe& operator=(const NamedPipe&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    void* m_handle = nullptr; // the server end, on Windows
+};
+
 // Runs a program with arguments passed as they are, bytes and all, its
 // output thrown away; its exit code, or -1 when it could not run (always on
 // Windows, where the tests that need it are skipped).

@@ -41,6 +41,11 @@ std::vector<std::string> SystemSplit(const std::string& commandLine) {
     return split;
 }
 
+bool UnderWine() {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 // A key of its own under HKEY_CURRENT_USER, in the place of the classes root.
 class ScratchClasses {
 public:
@@ -55,6 +60,7 @@ public:
         RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Tamsel tests");
     }
     HKEY Key() const { return m_key; }
+    const std::wstring& Name() const { return m_name; }
 
 private:
     std::wstring m_name;
@@ -108,6 +114,20 @@ TEST(ExplorerVerb, TheRegisteredCommandGivesBackTheSameFile) {
     EXPECT_EQ(ReadCommand(classes.Key()), L"");
     EXPECT_FALSE(RemoveExplorerVerb(classes.Key()));
     EXPECT_FALSE(WriteExplorerVerb(classes.Key(), L""));
+}
+
+TEST(ExplorerVerb, AKeyThatMayOnlyBeReadIsRefused) {
+    if (UnderWine())
+        GTEST_SKIP() << "Wine does not hold a registry key to the rights it was opened with";
+    // As the classes root is for a standard user: the write fails and says so.
+    ScratchClasses classes;
+    const std::wstring program = L"C:\\Tools\\Tamsel.exe";
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, classes.Name().c_str(), 0, KEY_READ, &readOnly),
+              ERROR_SUCCESS);
+    EXPECT_FALSE(WriteExplorerVerb(readOnly, program));
+    RegCloseKey(readOnly);
+    EXPECT_EQ(ReadCommand(classes.Key()), L"");
 }
 
 TEST(WindowsCommandLine, ReadAsTheSystemReadsIt) {
@@ -207,27 +227,40 @@ TEST(WindowsPaths, AFileStillOpenForWritingElsewhereIsHashed) {
     CloseHandle(writer);
 }
 
+TEST(WindowsPaths, ALockedFileIsAReadFailureNotAHang) {
+    if (UnderWine())
+        GTEST_SKIP() << "Wine does not keep other handles out of a locked range";
+    const std::string path = test::WriteFile("locked.iso", std::string(100000, 'x')).string();
+    HANDLE holder = CreateFileW(SystemPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    OVERLAPPED from{};
+    ASSERT_TRUE(
+        LockFileEx(holder, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 4096, 0, &from));
+    DigestProgress progress;
+    std::string digest;
+    EXPECT_EQ(HashFileSha256(path, digest, progress), DigestStatus::ReadFailed);
+    EXPECT_EQ(HashFileWithProvider(kCalgMd5, path, digest, progress), DigestStatus::ReadFailed);
+    UnlockFileEx(holder, 0, 4096, 0, &from);
+    CloseHandle(holder);
+}
+
 TEST(WindowsPaths, DevicesAndPipesAreNotRegularFiles) {
-    const std::wstring pipeName =
-        L"\\\\.\\pipe\\tamsel-test-" + std::to_wstring(GetCurrentProcessId());
-    HANDLE pipe = CreateNamedPipeW(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE, 1, 4096,
-                                   4096, 0, nullptr);
-    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-    for (const std::string& path :
-         {std::string("NUL"), std::string("CON"), std::string("COM1"), std::string("nul"),
-          std::string("\\\\.\\NUL"), Narrow(pipeName)}) {
+    const test::NamedPipe pipe;
+    for (const std::string& path : {std::string("NUL"), std::string("CON"), std::string("COM1"),
+                                    std::string("nul"), std::string("\\\\.\\NUL"), pipe.Path()}) {
         EXPECT_EQ(ClassifyPath(path), PathKind::Special) << path;
         InputFile input;
         EXPECT_FALSE(input.Open(path)) << path;
         EXPECT_EQ(CheckVerifyInputs(path, kHelloSha256).problem, InputProblem::NotAFile) << path;
     }
     // The pipe was left alone: its one connection is still free.
-    HANDLE client =
-        CreateFileW(pipeName.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE client = CreateFileW(Widen(pipe.Path()).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                0, nullptr);
     EXPECT_NE(client, INVALID_HANDLE_VALUE) << GetLastError();
     if (client != INVALID_HANDLE_VALUE)
         CloseHandle(client);
-    CloseHandle(pipe);
     EXPECT_NE(std::string(MessageFor(InputProblem::NotAFile)).find("NUL, CON, COM1"),
               std::string::npos);
     // A file in the device namespace's drive form is still a file.

@@ -122,11 +122,12 @@ TEST_P(FileDigest, FailuresOfEveryMethod) {
         {folder / "missing", DigestStatus::OpenFailed},
         {folder, DigestStatus::OpenFailed},
     };
-#if !defined(_WIN32)
-    const auto fifo = folder / "pipe";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const test::NamedPipe pipe;
+    cases.push_back({pipe.Path(), DigestStatus::OpenFailed}); // never waited on
+#if defined(_WIN32)
+    cases.push_back({"NUL", DigestStatus::OpenFailed});
+#else
     cases.insert(cases.end(), {
-                                  {fifo, DigestStatus::OpenFailed},             // never waited on
                                   {"/dev/zero", DigestStatus::OpenFailed},      // would never end
                                   {"/proc/self/mem", DigestStatus::ReadFailed}, // EIO at once
                               });

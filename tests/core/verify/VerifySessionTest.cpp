@@ -35,10 +35,11 @@ TEST(CheckVerifyInputs, FirstFailingCheckWins) {
         {file, "  " + kHelloSha1 + "\r\n", InputProblem::None},
         {file, std::string(64, 'z'), InputProblem::None}, // not tested for hex digits
     };
-#if !defined(_WIN32)
-    const auto fifo = (folder / "pipe").string();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    cases.push_back({fifo, kHelloMd5, InputProblem::NotAFile});
+    const test::NamedPipe pipe;
+    cases.push_back({pipe.Path(), kHelloMd5, InputProblem::NotAFile});
+#if defined(_WIN32)
+    cases.push_back({"NUL", kHelloMd5, InputProblem::NotAFile});
+#else
     cases.push_back({"/dev/zero", kHelloMd5, InputProblem::NotAFile});
 #endif
     for (const Case& c : cases)

@@ -2,34 +2,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <tuple>
 #include <vector>
 
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/InputFile.h"
-#include "core/hashing/ProviderDigest.h"
 #include "support/Backends.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
 namespace {
-
-// What the system's tool prints for the file (md5sum, ...); on Windows, which
-// has no such tools, the platform's provider over the same bytes.
-std::string SystemDigest(const char* tool, const std::filesystem::path& path) {
-#if defined(_WIN32)
-    const HashMethod method = std::string(tool) == "md5sum"    ? HashMethod::MD5
-                              : std::string(tool) == "sha1sum" ? HashMethod::SHA1
-                                                               : HashMethod::SHA256;
-    ProviderDigest digest(MethodInfo(method).algorithmId);
-    const std::string bytes = test::ReadFile(path);
-    digest.Update(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-    return digest.FinalHex();
-#else
-    return test::RunCommand(std::string(tool) + " '" + path.string() + "'").substr(0, 64);
-#endif
-}
 
 struct DigestRun {
     DigestStatus status;
@@ -61,34 +43,49 @@ std::string PatternBytes(std::size_t length) {
 }
 
 const std::pair<HashMethod, const char*> kMethods[] = {
-    {HashMethod::MD5, "md5sum"}, {HashMethod::SHA1, "sha1sum"}, {HashMethod::SHA256, "sha256sum"}};
+    {HashMethod::MD5, "MD5"}, {HashMethod::SHA1, "SHA1"}, {HashMethod::SHA256, "SHA256"}};
 
-TEST_P(FileDigest, AgreesWithTheSystemToolsAndMovesTheBar) {
+TEST_P(FileDigest, GivesTheKnownDigestsAndMovesTheBar) {
     struct Case {
         std::size_t size;
         std::vector<int> positions;
+        // What md5sum, sha1sum and sha256sum print for the file.
+        const char* digests[3];
     };
     const Case cases[] = {
-        {0, {50}},                  // no chunk: only the end of the step
-        {1, {50, 50}},              // one chunk, then the end of the step
-        {50000, {50, 50}},          // exactly one chunk; the second read finds the end
-        {100001, {24, 49, 50, 50}}, // quotients are truncated
+        {0,
+         {50}, // no chunk: only the end of the step
+         {"d41d8cd98f00b204e9800998ecf8427e", "da39a3ee5e6b4b0d3255bfef95601890afd80709",
+          "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"}},
+        {1,
+         {50, 50}, // one chunk, then the end of the step
+         {"89e74e640b8c46257a29de0616794d5d", "5d1be7e9dda1ee8896be5b7e34a85ee16452a7b4",
+          "ca358758f6d27e6cf45272937977a748fd88391db679ceda7dc7bf1f005ee879"}},
+        {50000,
+         {50, 50}, // exactly one chunk; the second read finds the end
+         {"76a71bb43be09c29d3edb27ccd6ba074", "0f0ac8c5190d54d0ee759f5b8699e890cce1e7fa",
+          "6dba2043b9efb9269a4a52301ad6ed615e936af84cb8c6eec6f1db03ed347b3a"}},
+        {100001,
+         {24, 49, 50, 50}, // quotients are truncated
+         {"3c5a2c86d30d2ac6750b3c08f1f77259", "acade117d0cb508671a1632e63bd51906a74dbbe",
+          "4c684a1fcb380ed587fcf3b613a247ea52c6d0d506319aa09f2f356c0b26f887"}},
         // Chunks that straddle the 1 MiB reads, and a last chunk that ends
         // one byte into a read.
         {3 * kReadBlockBytes + 1,
          {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
           18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35,
-          36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 50}},
+          36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 50},
+         {"95d15a72167930911b5ce3d785c32c1f", "bd0a7fa80f68083959ae1a06a4e5872718dd01a9",
+          "e276908983c4f6f53308a6df14fd232bf5618546ad3270dbb44bcd45868fb6d7"}},
     };
     for (const auto& c : cases) {
         const auto path = test::WriteFile("data.bin", PatternBytes(c.size));
-        for (const auto& [method, tool] : kMethods) {
+        for (std::size_t m = 0; m < std::size(kMethods); ++m) {
+            const auto& [method, name] = kMethods[m];
             const DigestRun run = Hash(method, path);
             ASSERT_EQ(run.status, DigestStatus::Ok);
-            const std::string expected = SystemDigest(tool, path);
-            EXPECT_EQ(run.hash, expected.substr(0, run.hash.size())) << tool << " " << c.size;
-            EXPECT_EQ(run.hash.size(), MethodInfo(method).hexLength);
-            EXPECT_EQ(run.positions, c.positions) << tool << " " << c.size;
+            EXPECT_EQ(run.hash, c.digests[m]) << name << " " << c.size;
+            EXPECT_EQ(run.positions, c.positions) << name << " " << c.size;
         }
     }
 }
@@ -133,10 +130,10 @@ TEST_P(FileDigest, FailuresOfEveryMethod) {
                               });
 #endif
     for (const auto& [path, status] : cases) {
-        for (const auto& [method, tool] : kMethods) {
+        for (const auto& [method, name] : kMethods) {
             const DigestRun run = Hash(method, path);
-            EXPECT_EQ(run.status, status) << path << " " << tool;
-            EXPECT_TRUE(run.hash.empty()) << path << " " << tool;
+            EXPECT_EQ(run.status, status) << path << " " << name;
+            EXPECT_TRUE(run.hash.empty()) << path << " " << name;
         }
     }
 }

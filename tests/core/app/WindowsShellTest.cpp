@@ -174,12 +174,8 @@ std::wstring MakeLongFolder() {
 TEST(WindowsPaths, LongAndNonAsciiPathsAreHashedAndReportedInto) {
     const std::wstring folder = MakeLongFolder();
     const std::wstring file = folder + L"\\hello \u00e9.txt";
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, "hello\n", 6, &written, nullptr);
-    CloseHandle(handle);
+    test::WriteFileAt(file, "hello\n");
+    ASSERT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
 
     // As the user gives it: no prefix, and forward slashes too.
     std::string plain = Narrow(file.substr(4));
@@ -362,12 +358,8 @@ TEST(ProgramFile, VerifiesAFileWhoseNameIsNotAscii) {
     const std::wstring folder = test::TempDir().wstring() + L"\\a b \u6587";
     ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
     const std::wstring file = folder + L"\\Ann's \u00e9t\u00e9.iso";
-    HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
-    DWORD written = 0;
-    WriteFile(handle, "hello\n", 6, &written, nullptr);
-    CloseHandle(handle);
+    test::WriteFileAt(file, "hello\n");
+    ASSERT_NE(GetFileAttributesW(file.c_str()), INVALID_FILE_ATTRIBUTES);
     const std::wstring quoted = Widen(QuoteWindowsArgument(Narrow(file)));
     const std::wstring report = folder + L"\\r\u00e9port.txt";
     EXPECT_EQ(RunProgram(L"--verify --report " + Widen(QuoteWindowsArgument(Narrow(report))) +

@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <io.h>
 
 #include "core/app/CommandLineParse.h"
 #include "core/io/NativePath.h"

@@ -4,9 +4,6 @@
 #include "core/hashing/HashMethod.h"
 
 #if defined(_WIN32)
-#if !defined(WIN32_LEAN_AND_MEAN)
-#define WIN32_LEAN_AND_MEAN
-#endif
 #if !defined(NOMINMAX)
 #define NOMINMAX
 #endif

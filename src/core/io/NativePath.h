@@ -1,6 +1,6 @@
 // Paths as the system's own calls take them. The program holds every path as
-// UTF-8 text; Windows takes UTF-16, and a path of MAX_PATH characters or more
-// only in its \\?\ form.
+// UTF-8 text; Windows takes UTF-16, and a long path (from 248 characters on,
+// where some calls stop) only in its \\?\ form.
 #pragma once
 
 #include <cstdio>
@@ -30,8 +30,9 @@ std::string Narrow(std::wstring_view wide);
 // the reserved names NUL, CON, COM1... come out in the device namespace.
 std::wstring SystemPath(const std::string& utf8);
 
-// True for a path in the device namespace: \\.\NUL, \\.\pipe\name, \\?\...
-// for devices but not \\?\C:\ or \\?\UNC\ files.
+// True for a path (as SystemPath gives it) in the device namespace:
+// \\.\NUL, \\.\COM1, \\.\pipe\name, \\.\C: (a volume), but not a file named
+// in that namespace's drive form, \\.\C:\folder\file.
 bool IsDevicePath(std::wstring_view systemPath);
 
 #endif

@@ -7,9 +7,6 @@
 #include "core/verify/VerifySession.h"
 
 #if defined(_WIN32)
-#if !defined(WIN32_LEAN_AND_MEAN)
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include "core/io/NativePath.h"

@@ -8,6 +8,7 @@
 #include "core/app/DesktopFiles.h"
 #include "core/app/Settings.h"
 #include "core/checksum/ChecksumCheck.h"
+#include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
 #include "core/verify/HeadlessVerify.h"
 
@@ -79,7 +80,7 @@ bool IsTerminal(std::FILE* stream) {
 } // namespace
 
 #if !defined(_WIN32)
-std::vector<std::string> UnregisterDesktopEntries() {
+DesktopRemoval UnregisterDesktopEntries() {
     return RemoveOwnDesktopFiles(DataFoldersFromEnvironment().home, ExplorerVerbFiles(""));
 }
 #endif
@@ -103,6 +104,13 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
         HeadlessOutput output;
         output.showProgress = IsTerminal(stderr);
         ReportWriter writeReport;
+        if (!request.report.empty() && SameFile(request.report, *request.file)) {
+            // Through a link or another spelling of its path, the report
+            // would overwrite the very download it speaks of.
+            std::fprintf(stderr, "tamsel: --report names the file being verified; the report would "
+                                 "replace it. Name another file for the report.\n");
+            return 2;
+        }
         if (!request.report.empty()) {
             writeReport = [&request](const VerifySession& session) {
                 const ReportKind kind = ReportKindForPath(request.report);
@@ -121,10 +129,12 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
         return RunChecksumCheck(request.lists, request.check, output);
     }
     case Action::Unregister: {
-        const std::vector<std::string> removed = UnregisterDesktopEntries();
-        for (const std::string& entry : removed)
+        const DesktopRemoval result = UnregisterDesktopEntries();
+        for (const std::string& entry : result.removed)
             std::printf("Removed %s\n", entry.c_str());
-        if (removed.empty())
+        for (const std::string& entry : result.kept)
+            std::printf("Kept %s: changed since Tamsel wrote it\n", entry.c_str());
+        if (result.removed.empty() && result.kept.empty())
             std::printf("No file-manager entry of Tamsel's was found for this user.\n");
         return 0;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/app/CommandLineParse.h"
+#include "core/app/DesktopFiles.h"
 
 namespace tamsel {
 
@@ -18,7 +19,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
                                   CommandLineRequest& request);
 
 // Removes every file-manager entry (or the Explorer command) that Tamsel
-// wrote for this user; what was removed, one line each.
-std::vector<std::string> UnregisterDesktopEntries();
+// wrote for this user, exactly as it wrote them; what was removed, and what
+// was kept because the user changed it.
+DesktopRemoval UnregisterDesktopEntries();
 
 } // namespace tamsel

@@ -1,10 +1,17 @@
 #include "core/app/DesktopFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <system_error>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "core/io/FileSystem.h"
 
@@ -15,25 +22,6 @@ namespace {
 // came from and how it goes.
 constexpr char kWrittenBy[] =
     "# Written by Tamsel at each start; \"tamsel --unregister\" removes it.\n";
-
-// A file's lines with the program path and the comments taken out: what
-// every file that Tamsel wrote for a given name has in common.
-std::vector<std::string_view> Skeleton(std::string_view contents) {
-    std::vector<std::string_view> lines;
-    while (!contents.empty()) {
-        const std::size_t end = contents.find('\n');
-        std::string_view line = contents.substr(0, end);
-        contents.remove_prefix(end == std::string_view::npos ? contents.size() : end + 1);
-        if (line.starts_with("Exec="))
-            line = "Exec=";
-        else if (line.starts_with("exec "))
-            line = "exec ";
-        else if (line.starts_with('#') && !line.starts_with("#!"))
-            continue;
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -201,31 +189,221 @@ bool IsTemporaryProgram(const std::string& programPath) {
 #endif
 }
 
-bool IsOwnDesktopFile(const DesktopFile& file, std::string_view contents) {
-    return Skeleton(contents) == Skeleton(file.contents);
+namespace {
+
+// The program path that a Tamsel-quoted argument stands for; nothing when the
+// text is not exactly what QuoteShellArgument would write.
+std::optional<std::string> UnquoteShellArgument(std::string_view quoted) {
+    if (quoted.size() < 2 || quoted.front() != '\'' || quoted.back() != '\'')
+        return std::nullopt;
+    std::string argument;
+    for (std::size_t i = 1; i + 1 < quoted.size(); ++i) {
+        if (quoted[i] != '\'')
+            argument += quoted[i];
+        else if (quoted.substr(i, 4) == "'\\''")
+            argument += '\'', i += 3;
+        else
+            return std::nullopt;
+    }
+    return QuoteShellArgument(argument) == quoted ? std::optional(argument) : std::nullopt;
 }
 
-std::vector<std::string> RemoveOwnDesktopFiles(const std::string& dataHome,
-                                               const std::vector<DesktopFile>& files) {
-    std::vector<std::string> removed;
-    if (dataHome.empty())
-        return removed;
-    for (const DesktopFile& file : files) {
-        const std::filesystem::path path = std::filesystem::path(dataHome) / file.relativePath;
-        std::error_code error;
-        // A link of that name is not one that Tamsel wrote.
-        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+// The same for QuoteDesktopExecArgument.
+std::optional<std::string> UnquoteDesktopExecArgument(std::string_view quoted) {
+    std::string unescaped;
+    for (std::size_t i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] != '\\' || i + 1 == quoted.size()) {
+            unescaped += quoted[i];
             continue;
-        std::ifstream in(path, std::ios::binary);
-        std::string contents(64 * 1024, '\0');
-        in.read(contents.data(), static_cast<std::streamsize>(contents.size()));
-        contents.resize(static_cast<std::size_t>(in.gcount()));
-        if (!in.eof() || !IsOwnDesktopFile(file, contents))
-            continue;
-        if (std::filesystem::remove(path, error))
-            removed.push_back(path.string());
+        }
+        const char next = quoted[++i];
+        unescaped += next == 'n' ? '\n' : next == 't' ? '\t' : next == 'r' ? '\r' : next;
     }
-    return removed;
+    if (unescaped.size() < 2 || unescaped.front() != '"' || unescaped.back() != '"')
+        return std::nullopt;
+    std::string argument;
+    for (std::size_t i = 1; i + 1 < unescaped.size(); ++i) {
+        char c = unescaped[i];
+        if ((c == '\\' || c == '%') && i + 2 < unescaped.size())
+            c = unescaped[++i];
+        argument += c;
+    }
+    return QuoteDesktopExecArgument(argument) == quoted ? std::optional(argument) : std::nullopt;
 }
+
+// A file as the versions before the first comment wrote it.
+DesktopFile EarlierVersion(DesktopFile file) {
+    std::string& text = file.contents;
+    if (const std::size_t marker = text.find(kWrittenBy); marker != std::string::npos)
+        text.erase(marker, std::char_traits<char>::length(kWrittenBy));
+    if (text.starts_with("#!/bin/sh\n"))
+        text.insert(10, "# Opens the selected file in Tamsel; written by Tamsel at each start.\n");
+    return file;
+}
+
+// Every text that some version of Tamsel wrote at relativePath for program.
+std::vector<std::string> TextsFor(std::string_view relativePath, std::string_view program) {
+    std::vector<std::string> texts;
+    for (DesktopFile& file : ExplorerVerbFiles(program)) {
+        if (file.relativePath == relativePath) {
+            texts.push_back(EarlierVersion(file).contents);
+            texts.push_back(std::move(file.contents));
+        }
+    }
+    return texts;
+}
+
+constexpr std::string_view kProgramStandIn = "/tamsel-program-stand-in";
+
+} // namespace
+
+bool IsOwnDesktopFile(std::string_view relativePath, std::string_view contents) {
+    // Each text holds the program path once, quoted: what stands around the
+    // stand-in's place must match to the byte, and what stands in it must be
+    // a path exactly as Tamsel quotes one.
+    const bool shellQuoted =
+        relativePath.starts_with("nautilus/") || relativePath.starts_with("nemo/");
+    const std::string quotedStandIn = shellQuoted ? QuoteShellArgument(kProgramStandIn)
+                                                  : QuoteDesktopExecArgument(kProgramStandIn);
+    for (const std::string& text : TextsFor(relativePath, kProgramStandIn)) {
+        const std::size_t at = text.find(quotedStandIn);
+        const std::string_view before = std::string_view(text).substr(0, at);
+        const std::string_view after = std::string_view(text).substr(at + quotedStandIn.size());
+        if (contents.size() < before.size() + after.size() || !contents.starts_with(before) ||
+            !contents.ends_with(after))
+            continue;
+        const std::string_view quoted =
+            contents.substr(before.size(), contents.size() - before.size() - after.size());
+        if (shellQuoted ? UnquoteShellArgument(quoted) : UnquoteDesktopExecArgument(quoted))
+            return true;
+    }
+    return false;
+}
+
+#if !defined(_WIN32)
+
+namespace {
+
+constexpr std::size_t kLargestEntry = 64 * 1024;
+
+// The whole text of an open file, if it is a regular one of an entry's size.
+std::optional<std::string> ReadEntry(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string contents;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 || contents.size() + static_cast<std::size_t>(count) > kLargestEntry)
+            return std::nullopt;
+        if (count == 0)
+            return contents;
+        contents.append(buffer, static_cast<std::size_t>(count));
+    }
+}
+
+// Opens an existing entry for reading without following a link in its
+// place (a FIFO planted there does not block the start either).
+int OpenEntry(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+}
+
+bool WriteAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t count = ::write(fd, data.data(), data.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+}
+
+mode_t ModeFor(const DesktopFile& file) {
+    return file.executable ? 0755 : 0644;
+}
+
+// A new file where none is: O_EXCL neither follows a link nor replaces a
+// file that appeared meanwhile. Nothing half-written is left.
+bool CreateEntry(const std::string& path, const DesktopFile& file) {
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, ModeFor(file));
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, file.contents) && ::fchmod(fd, ModeFor(file)) == 0;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// Tamsel's own earlier file replaced in one step: a new file beside it,
+// renamed over it (the rename replaces the name, never a link's target).
+bool ReplaceEntry(const std::string& path, const DesktopFile& file) {
+    std::string temporary = path + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, file.contents) && ::fchmod(fd, ModeFor(file)) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+EntryWrite WriteDesktopFile(const std::string& dataHome, const DesktopFile& file) {
+    const std::string path = dataHome + "/" + file.relativePath;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    const int fd = OpenEntry(path);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            return errno == ELOOP ? EntryWrite::KeptUsers : EntryWrite::Failed;
+        return CreateEntry(path, file) ? EntryWrite::Written : EntryWrite::Failed;
+    }
+    const std::optional<std::string> contents = ReadEntry(fd);
+    struct stat info {};
+    const bool modeRight = ::fstat(fd, &info) == 0 && (info.st_mode & 07777) == ModeFor(file);
+    ::close(fd);
+    if (!contents || !IsOwnDesktopFile(file.relativePath, *contents))
+        return EntryWrite::KeptUsers;
+    if (*contents == file.contents && modeRight)
+        return EntryWrite::Unchanged;
+    return ReplaceEntry(path, file) ? EntryWrite::Written : EntryWrite::Failed;
+}
+
+DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
+                                     const std::vector<DesktopFile>& files) {
+    DesktopRemoval result;
+    if (dataHome.empty())
+        return result;
+    for (const DesktopFile& file : files) {
+        const std::string path = dataHome + "/" + file.relativePath;
+        const int fd = OpenEntry(path);
+        if (fd < 0) {
+            if (errno != ENOENT)
+                result.kept.push_back(path); // a link in its place, or unreadable
+            continue;
+        }
+        const std::optional<std::string> contents = ReadEntry(fd);
+        ::close(fd);
+        if (contents && IsOwnDesktopFile(file.relativePath, *contents) &&
+            ::unlink(path.c_str()) == 0)
+            result.removed.push_back(path);
+        else
+            result.kept.push_back(path);
+    }
+    return result;
+}
+
+#endif
 
 } // namespace tamsel

@@ -41,14 +41,32 @@ DesktopPlan PlanDesktopFiles(std::string_view programPath, const DataFolders& fo
 // build made to test (with a sanitizer). Its path is not written anywhere.
 bool IsTemporaryProgram(const std::string& programPath);
 
-// True when contents are file as Tamsel writes it (for any program path,
-// this version or an earlier one), not a file the user made or changed.
-bool IsOwnDesktopFile(const DesktopFile& file, std::string_view contents);
+// True when contents are, byte for byte, what this version or an earlier
+// one of Tamsel wrote at relativePath for some program path: not a file the
+// user made or changed, however little.
+bool IsOwnDesktopFile(std::string_view relativePath, std::string_view contents);
 
-// Removes, below dataHome, each of files that Tamsel wrote; a file of that
-// name that the user made or changed is left. The paths removed.
-std::vector<std::string> RemoveOwnDesktopFiles(const std::string& dataHome,
-                                               const std::vector<DesktopFile>& files);
+struct DesktopRemoval {
+    std::vector<std::string> removed; // paths removed
+    std::vector<std::string> kept;    // there, but not as Tamsel wrote them
+};
+
+#if !defined(_WIN32)
+enum class EntryWrite {
+    Written,   // created, or Tamsel's own earlier file replaced
+    Unchanged, // already as it should be
+    KeptUsers, // a file the user made or changed, or a link: left as it is
+    Failed,
+};
+// Writes file below dataHome where no file of its name is, or where the one
+// there is Tamsel's own; never through a link, never over the user's file.
+EntryWrite WriteDesktopFile(const std::string& dataHome, const DesktopFile& file);
+
+// Removes, below dataHome, each of files that is exactly as Tamsel wrote it;
+// a file of that name that the user made or changed, or a link, is kept.
+DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
+                                     const std::vector<DesktopFile>& files);
+#endif
 
 // One argument of a desktop entry's Exec key, quoted by the Desktop Entry
 // rules and escaped as a string value: the program path can hold blanks,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/app/CommandLine.h"
 #include "core/app/CommandLineParse.h"
 #include "core/io/NativePath.h"
 
@@ -58,10 +59,11 @@ bool RemoveExplorerVerb(HKEY classesRoot) {
     return RegDeleteTreeW(classesRoot, kExplorerVerbKey) == ERROR_SUCCESS;
 }
 
-std::vector<std::string> UnregisterDesktopEntries() {
-    if (!RemoveExplorerVerb(HKEY_CLASSES_ROOT))
-        return {};
-    return {"HKEY_CLASSES_ROOT\\" + Narrow(kExplorerVerbKey)};
+DesktopRemoval UnregisterDesktopEntries() {
+    DesktopRemoval result;
+    if (RemoveExplorerVerb(HKEY_CLASSES_ROOT))
+        result.removed.push_back("HKEY_CLASSES_ROOT\\" + Narrow(kExplorerVerbKey));
+    return result;
 }
 
 bool OpenInNotepad(const std::string& utf8Path) {

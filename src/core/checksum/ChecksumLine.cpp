@@ -177,11 +177,6 @@ std::size_t BlankAtBack(std::string_view text) {
 
 // The last part of a file name as a list gives it; lists written on Windows
 // separate folders with backslashes.
-std::string_view LastPart(std::string_view name) {
-    const std::size_t slash = name.find_last_of("/\\");
-    return slash == std::string_view::npos ? name : name.substr(slash + 1);
-}
-
 } // namespace
 
 const char* DigestKindName(DigestKind kind) {
@@ -331,7 +326,65 @@ ChecksumLine ParsePastedLine(std::string_view text) {
     return parsed ? std::move(*parsed) : Malformed();
 }
 
-PastedHash HashFromPastedText(std::string_view text, std::string_view path) {
+namespace {
+
+// The parts of a path between its separators, last first; "." and empty
+// parts left out.
+std::vector<std::string_view> PartsFromTheEnd(std::string_view path) {
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        const std::size_t slash = path.find_last_of("/\\");
+        const std::string_view part =
+            slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!part.empty() && part != ".")
+            parts.push_back(part);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
+    }
+    return parts;
+}
+
+// How many trailing parts name and path share: 0 when their file names
+// differ.
+std::size_t SharedTrailingParts(std::string_view name, std::string_view path) {
+    const auto nameParts = PartsFromTheEnd(name);
+    const auto pathParts = PartsFromTheEnd(path);
+    std::size_t shared = 0;
+    while (shared < nameParts.size() && shared < pathParts.size() &&
+           nameParts[shared] == pathParts[shared])
+        ++shared;
+    return shared;
+}
+
+// The path a list line names, relative to the list's folder unless it is
+// absolute, with "." and ".." resolved as text.
+std::string ResolvedPath(std::string_view folder, std::string_view name) {
+    std::vector<std::string_view> parts;
+    const std::string joined =
+        name.starts_with('/') ? std::string(name) : std::string(folder) + "/" + std::string(name);
+    std::string_view rest = joined;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".")
+            continue;
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string path;
+    for (std::string_view part : parts)
+        (path += '/') += part;
+    return path;
+}
+
+} // namespace
+
+PastedHash HashFromPastedText(std::string_view text, std::string_view path,
+                              std::string_view listFolder) {
     std::vector<std::string_view> lines;
     for (std::string_view line : SplitLines(text)) {
         const std::string_view trimmed = TrimUnicodeBlanks(line);
@@ -355,29 +408,64 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path) {
                           TrimWhiteSpace(text) == std::string_view(line.hash);
         if (!line.Valid() || bare || !MethodForKind(line.kind))
             return result;
+        result.fileName = line.fileName.value_or(std::string());
+        // A line for debian-12.iso is no hash for ubuntu.iso.
+        if (line.fileName && !path.empty() && SharedTrailingParts(*line.fileName, path) == 0) {
+            result.kind = PastedHash::Kind::OtherFile;
+            return result;
+        }
         result.kind = PastedHash::Kind::Hash;
         result.hash = line.hash;
-        result.fileName = line.fileName.value_or(std::string());
         return result;
     }
 
-    const std::string_view pathFileName = LastPart(path);
-    bool anyNamed = false;
+    std::vector<ChecksumLine> named;
     for (std::string_view candidate : lines) {
-        const ChecksumLine line = ParsePastedLine(candidate);
-        if (!line.Valid() || !line.fileName || !MethodForKind(line.kind))
-            continue;
-        anyNamed = true;
-        if (!pathFileName.empty() && LastPart(*line.fileName) == pathFileName) {
-            result.kind = PastedHash::Kind::Hash;
-            result.hash = line.hash;
-            result.fileName = *line.fileName;
-            return result;
+        ChecksumLine line = ParsePastedLine(candidate);
+        if (line.Valid() && line.fileName && MethodForKind(line.kind))
+            named.push_back(std::move(line));
+    }
+    if (named.empty())
+        return result;
+    auto take = [&result](const ChecksumLine& line) {
+        result.kind = PastedHash::Kind::Hash;
+        result.hash = line.hash;
+        result.fileName = *line.fileName;
+        return result;
+    };
+    if (!listFolder.empty() && path.starts_with('/')) {
+        const std::string target = ResolvedPath("", path);
+        for (const ChecksumLine& line : named) {
+            if (ResolvedPath(listFolder, *line.fileName) == target)
+                return take(line);
         }
     }
-    if (anyNamed)
+    // Otherwise the lines that share the most trailing parts with the path;
+    // all of them must agree.
+    const ChecksumLine* best = nullptr;
+    std::size_t bestShared = 0;
+    bool tie = false;
+    for (const ChecksumLine& line : named) {
+        const std::size_t shared = path.empty() ? 0 : SharedTrailingParts(*line.fileName, path);
+        if (shared == 0 || shared < bestShared)
+            continue;
+        if (shared == bestShared && best != nullptr) {
+            tie = tie || !EqualIgnoringAsciiCase(best->hash, line.hash);
+            continue;
+        }
+        best = &line;
+        bestShared = shared;
+        tie = false;
+    }
+    if (best == nullptr) {
         result.kind = PastedHash::Kind::NoMatchingLine;
-    return result;
+        return result;
+    }
+    if (tie) {
+        result.kind = PastedHash::Kind::Ambiguous;
+        return result;
+    }
+    return take(*best);
 }
 
 } // namespace tamsel

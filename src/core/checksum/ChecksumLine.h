@@ -78,6 +78,8 @@ struct PastedHash {
         Unchanged,      // not a checksum line: pasted as it is
         Hash,           // the box takes hash
         NoMatchingLine, // several lines, none naming the file in the path box
+        Ambiguous,      // several lines fit the file equally well, with other hashes
+        OtherFile,      // one line, plainly for another file (fileName)
         Disagrees,      // the text states an algorithm its hash does not have
     } kind = Kind::Unchanged;
     std::string hash;
@@ -85,9 +87,14 @@ struct PastedHash {
     std::string message;  // Disagrees: what is wrong
 };
 
-// A bare hash stays as it is. A single checksum line gives its hash; of
-// several, the line whose file name ends in the same last part as path (the
-// file in the path box). Only the dialog's three kinds are taken.
-PastedHash HashFromPastedText(std::string_view text, std::string_view path);
+// A bare hash stays as it is. A single checksum line gives its hash, unless
+// path (the file in the path box; empty when it names none) has another
+// name. Of several lines, the one that names path by the most of its
+// trailing folders ("arm64/image.img" before "amd64/image.img" for
+// ".../arm64/image.img"); when listFolder is given (the folder of a dropped
+// list, which its lines are relative to), first the line naming path
+// exactly. Only the dialog's three kinds are taken.
+PastedHash HashFromPastedText(std::string_view text, std::string_view path,
+                              std::string_view listFolder = {});
 
 } // namespace tamsel

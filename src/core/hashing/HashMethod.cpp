@@ -1,5 +1,6 @@
 #include "core/hashing/HashMethod.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tamsel {
@@ -74,16 +75,24 @@ const char* HintFor(std::string_view trimmed) {
 
 std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::string_view boxText,
                                            std::string_view placeholder,
-                                           std::string_view lastAutoFill) {
+                                           std::string_view lastAutoFill,
+                                           const std::vector<std::string>& produced) {
     std::string candidate = TrimWhiteSpace(clipboardText);
     const auto method = ClassifyHash(candidate);
-    if (!method || *method == HashMethod::SHA1)
+    if (!method || *method == HashMethod::SHA1 || IsProducedHash(candidate, produced))
         return std::nullopt;
     const bool boxIsFree = TrimWhiteSpace(boxText).empty() || boxText == placeholder ||
                            (!lastAutoFill.empty() && boxText == lastAutoFill);
     if (!boxIsFree)
         return std::nullopt;
     return candidate;
+}
+
+bool IsProducedHash(std::string_view text, const std::vector<std::string>& produced) {
+    const std::string trimmed = TrimWhiteSpace(text);
+    return std::any_of(produced.begin(), produced.end(), [&](const std::string& hash) {
+        return EqualIgnoringAsciiCase(trimmed, hash);
+    });
 }
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {

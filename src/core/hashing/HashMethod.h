@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app/Translatable.h"
 
@@ -62,10 +63,16 @@ const char* HintFor(std::string_view trimmed);
 // trimmed clipboard text that is an MD5 or SHA256 hash (not SHA1: a
 // 40-character text is as often something else), and only while the box
 // holds nothing of the user's own: blanks, the placeholder, or the text of an
-// earlier auto-fill.
+// earlier auto-fill that no run has used yet. A hash in produced (one the
+// program generated and found different from what it was given) is never
+// taken: fed back, it would turn a failed check into a successful one.
 std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::string_view boxText,
                                            std::string_view placeholder,
-                                           std::string_view lastAutoFill);
+                                           std::string_view lastAutoFill,
+                                           const std::vector<std::string>& produced = {});
+
+// True when text, trimmed, is one of the produced hashes, in either case.
+bool IsProducedHash(std::string_view text, const std::vector<std::string>& produced);
 
 // Compares two texts ignoring the case of the letters A to Z only.
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);

@@ -89,4 +89,9 @@ std::FILE* OpenFile(const std::string& utf8, const char* mode) {
 
 #endif
 
+bool SameFile(const std::string& utf8A, const std::string& utf8B) {
+    std::error_code error;
+    return std::filesystem::equivalent(NativePath(utf8A), NativePath(utf8B), error) && !error;
+}
+
 } // namespace tamsel

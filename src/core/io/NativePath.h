@@ -17,6 +17,10 @@ std::filesystem::path NativePath(const std::string& utf8);
 // std::fopen for a UTF-8 path.
 std::FILE* OpenFile(const std::string& utf8, const char* mode);
 
+// True when both paths name one existing file (the same device and inode, or
+// volume and file index), through links and whatever their spelling.
+bool SameFile(const std::string& utf8A, const std::string& utf8B);
+
 #if defined(_WIN32)
 
 // UTF-8 and UTF-16; a malformed sequence becomes U+FFFD.

@@ -449,7 +449,7 @@ void CMarrowbyDlg::ConnectHandlers() {
     connect(m_hashText, &CEditBox::userEdited, this, &CMarrowbyDlg::OnHashTextChange);
     connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
     m_hashText->SetPasteFilter(
-        [this](const QString& text) { return TakeChecksumText(text.toStdString(), false); });
+        [this](const QMimeData& source) { return FilterHashBoxPaste(source); });
     connect(m_verifyButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnVerify);
     connect(m_browseButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnBrowse);
     connect(m_exportButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExport);

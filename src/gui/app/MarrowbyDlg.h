@@ -24,6 +24,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "core/paint/ColorRef.h"
 #include "core/paint/DibSurface.h"
@@ -34,6 +35,7 @@
 
 class QGroupBox;
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QPushButton;
 
@@ -92,10 +94,16 @@ public slots:
     void OnHashTextSetFocus();
     void ClassifyHashText(QString text);
     void ShowHashHint(const QString& text);
-    // A checksum line or list pasted, dropped as text or as a file: the box
-    // takes the hash of the line for the file in the path box. False when the
-    // text is no checksum line, and so is pasted as it stands.
-    bool TakeChecksumText(const std::string& text, bool fromFile);
+    // A checksum line or list pasted, dropped as text or as a file (listFile,
+    // whose lines name files relative to its folder): the box takes the hash
+    // of the line for the file in the path box. False when the text is no
+    // checksum line, and so is pasted as it stands.
+    bool TakeChecksumText(const std::string& text, const std::string& listFile = {});
+    // A paste or a text drop into the hash box: the program's own output is
+    // refused, a checksum line gives its hash. False when pasted as it is.
+    bool FilterHashBoxPaste(const QMimeData& source);
+    // Says on the hint line that a text came from the program itself.
+    void RefuseProgramOutput();
 
     // The Verify command and its run.
     void OnVerify();
@@ -213,8 +221,12 @@ private:
     // replacement characters, but it is this file that is verified.
     std::string m_programPath;
     QString m_programPathText;
-    // The text the last clipboard auto-fill put into the hash box.
+    // The text the last clipboard auto-fill put into the hash box, until a
+    // run uses it: from then on it is the user's, as if typed.
     QString m_lastAutoFill;
+    // The hashes this window generated that differed from the text they were
+    // checked against: none of them is ever taken back into the hash box.
+    std::vector<std::string> m_producedHashes;
 };
 
 } // namespace tamsel

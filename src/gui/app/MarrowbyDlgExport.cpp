@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/app/Translation.h"
@@ -49,8 +50,14 @@ std::optional<ExportTarget> CMarrowbyDlg::ChooseExportTarget(QString initialName
         // The question is about the name that is really written, which the
         // chosen type may have given another extension; No chooses again.
         const QString path = platform::FromSystemPath(target->path);
-        if (MayReplace(path))
+        if (SameFile(target->path, m_lastRun.path)) {
+            // Replaced by its own report, the download would be lost.
+            platform::ShowError(this, tr("%1 is the file that was verified; the report cannot "
+                                         "replace it.\nChoose another name for the report.")
+                                          .arg(QFileInfo(path).fileName()));
+        } else if (MayReplace(path)) {
             return target;
+        }
         initialName = QFileInfo(path).fileName();
     }
 }

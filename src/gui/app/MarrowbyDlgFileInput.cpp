@@ -77,7 +77,7 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
     // A checksum list dropped on the hash box fills the box, not the path.
     const QPoint inHashBox = m_hashText->mapFrom(this, event->position().toPoint());
     if (m_hashText->rect().contains(inHashBox)) {
-        if (const auto text = SmallFileText(path); text && TakeChecksumText(*text, true))
+        if (const auto text = SmallFileText(path); text && TakeChecksumText(*text, path))
             return;
     }
     // Folders and paths that do not exist are ignored without a word.

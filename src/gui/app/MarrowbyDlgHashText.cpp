@@ -6,8 +6,12 @@
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/app/Translation.h"
 
+#include <QMimeData>
+#include <algorithm>
+
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/HashMethod.h"
+#include "core/verify/VerifyRules.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
 #include "gui/platform/Platform.h"
@@ -18,6 +22,16 @@ namespace {
 QString Trimmed(const QString& text) {
     return QString::fromStdString(TrimWhiteSpace(text.toStdString()));
 }
+
+constexpr const char* kProgramOutputRefused =
+    QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg",
+                      "That is the hash Tamsel generated, not the one published for the download");
+
+constexpr const char* kSeveralLinesFit = QT_TRANSLATE_NOOP(
+    "tamsel::CMarrowbyDlg",
+    "Several lines of the checksum list fit the download file above; none was taken");
+constexpr const char* kLineForAnotherFile = QT_TRANSLATE_NOOP(
+    "tamsel::CMarrowbyDlg", "This line is for %1, not for the download file above");
 
 constexpr const char* kNoLineForTheFile = QT_TRANSLATE_NOOP(
     "tamsel::CMarrowbyDlg", "No line of the checksum list is for the download file above");
@@ -36,9 +50,9 @@ void CMarrowbyDlg::OnHashTextSetFocus() {
     // through while a run locks the controls, nor its return afterwards.
     if (m_runUnderWay || m_restoringFocus)
         return;
-    const auto text =
-        HashBoxAutoFill(platform::ClipboardText().toStdString(), m_hashText->Text().toStdString(),
-                        tr(kHashPlaceholder).toStdString(), m_lastAutoFill.toStdString());
+    const auto text = HashBoxAutoFill(
+        platform::ClipboardText().toStdString(), m_hashText->Text().toStdString(),
+        tr(kHashPlaceholder).toStdString(), m_lastAutoFill.toStdString(), m_producedHashes);
     if (!text)
         return;
     m_lastAutoFill = QString::fromStdString(*text);
@@ -53,8 +67,36 @@ void CMarrowbyDlg::ClassifyHashText(QString text) {
     ShowHashHint(CoreText(HintFor(trimmed)));
 }
 
-bool CMarrowbyDlg::TakeChecksumText(const std::string& text, bool fromFile) {
-    PastedHash pasted = HashFromPastedText(text, PathInBox());
+bool CMarrowbyDlg::FilterHashBoxPaste(const QMimeData& source) {
+    if (platform::IsProgramOutput(source)) {
+        RefuseProgramOutput();
+        return true;
+    }
+    return TakeChecksumText(source.text().toStdString());
+}
+
+void CMarrowbyDlg::RefuseProgramOutput() {
+    m_hintColor = kStatusRed;
+    ShowHashHint(tr(kProgramOutputRefused));
+}
+
+bool CMarrowbyDlg::TakeChecksumText(const std::string& text, const std::string& listFile) {
+    const bool fromFile = !listFile.empty();
+    // A hash this window generated, dragged or pasted back from the result
+    // area, is no published hash.
+    if (IsProducedHash(TrimUnicodeBlanks(text), m_producedHashes)) {
+        RefuseProgramOutput();
+        return true;
+    }
+    // The path box names no file while it shows its placeholder.
+    const QString box = Trimmed(m_filePath->Text());
+    const std::string path =
+        box.isEmpty() || box == tr(kPathPlaceholder) ? std::string() : PathInBox();
+    const std::size_t slash = listFile.rfind('/');
+    const std::string listFolder = slash == std::string::npos
+                                       ? std::string()
+                                       : listFile.substr(0, std::max<std::size_t>(slash, 1));
+    PastedHash pasted = HashFromPastedText(text, path, listFolder);
     // A file that holds nothing but a hash gives that hash.
     if (fromFile && pasted.kind == PastedHash::Kind::Unchanged) {
         const std::string trimmed(TrimUnicodeBlanks(text));
@@ -67,12 +109,25 @@ bool CMarrowbyDlg::TakeChecksumText(const std::string& text, bool fromFile) {
     case PastedHash::Kind::Unchanged:
         return false;
     case PastedHash::Kind::Hash:
+        if (IsProducedHash(pasted.hash, m_producedHashes)) {
+            RefuseProgramOutput();
+            return true;
+        }
         // An edit of the user's: it can be undone, and the hint follows it.
         m_hashText->ReplaceTextAsUser(QString::fromStdString(pasted.hash));
         return true;
     case PastedHash::Kind::NoMatchingLine:
         m_hintColor = kStatusRed;
         ShowHashHint(tr(kNoLineForTheFile));
+        return true;
+    case PastedHash::Kind::Ambiguous:
+        m_hintColor = kStatusRed;
+        ShowHashHint(tr(kSeveralLinesFit));
+        return true;
+    case PastedHash::Kind::OtherFile:
+        m_hintColor = kStatusRed;
+        ShowHashHint(
+            tr(kLineForAnotherFile).arg(QString::fromStdString(ToValidUtf8(pasted.fileName))));
         return true;
     case PastedHash::Kind::Disagrees:
         m_hintColor = kStatusRed;

@@ -44,6 +44,9 @@ void CMarrowbyDlg::OnVerify() {
     // box shows the file that is verified.
     if (session.path != path)
         SetPathFromProgram(session.path);
+    // Used by a run, the box's text is the user's, as if typed: the
+    // clipboard no longer replaces it.
+    m_lastAutoFill.clear();
 
     // Left where it is, the focus would move on from each control as it is
     // disabled, into the hash box, whose focus handler would replace the
@@ -84,6 +87,8 @@ void CMarrowbyDlg::OnVerifyFinished(const VerifySession& session) {
         return;
     }
     m_lastRun = session;
+    if (session.outcome == Outcome::Mismatch)
+        m_producedHashes.push_back(session.generatedHash);
     m_verdictColor = ColourFor(ResultTextsFor(session).role);
     m_verifySucceeded = session.outcome == Outcome::Match;
     ShowSession(session);

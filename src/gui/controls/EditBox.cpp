@@ -98,7 +98,7 @@ bool CEditBox::canInsertFromMimeData(const QMimeData* source) const {
 void CEditBox::insertFromMimeData(const QMimeData* source) {
     if (source->hasUrls() || !source->hasText())
         return;
-    if (m_pasteFilter && m_pasteFilter(source->text()))
+    if (m_pasteFilter && m_pasteFilter(*source))
         return;
     const int room = Room();
     if (room <= 0) {

@@ -26,7 +26,7 @@ public:
 
     // Sees every text the user pastes or drops before it is inserted, the
     // limit not yet applied; returns true when it took the text itself.
-    using PasteFilter = std::function<bool(const QString& text)>;
+    using PasteFilter = std::function<bool(const QMimeData& source)>;
     void SetPasteFilter(PasteFilter filter) { m_pasteFilter = std::move(filter); }
 
 signals:

@@ -1,8 +1,6 @@
 #include "gui/controls/ValueText.h"
 
 #include <QAccessible>
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -58,7 +56,7 @@ private:
     void Copy() {
         const QString text = TextToCopy(m_label);
         if (!text.isEmpty())
-            QApplication::clipboard()->setText(text);
+            platform::CopyProgramOutput(text);
     }
 
     void ShowMenu(const QPoint& at) {

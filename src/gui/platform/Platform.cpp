@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -77,7 +78,10 @@ Hooks DefaultHooks() {
     hooks.chooseSaveFile = DefaultChooseSaveFile;
     hooks.openAddress = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
     hooks.launchTextEditor = DefaultLaunchTextEditor;
-    hooks.clipboardText = [] { return QApplication::clipboard()->text(); };
+    hooks.clipboardText = [] {
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        return data == nullptr || IsProgramOutput(*data) ? QString() : data->text();
+    };
     hooks.sendAccessibleEvent = [](QAccessibleEvent* event) {
         QAccessible::updateAccessibility(event);
     };
@@ -116,6 +120,21 @@ bool LaunchTextEditor(const QString& path) {
 }
 QString ClipboardText() {
     return CurrentHooks().clipboardText();
+}
+
+namespace {
+constexpr const char* kProgramOutputType = "application/x-tamsel-output";
+} // namespace
+
+void CopyProgramOutput(const QString& text) {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setData(QString::fromLatin1(kProgramOutputType), QByteArray("1"));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+bool IsProgramOutput(const QMimeData& data) {
+    return data.hasFormat(QString::fromLatin1(kProgramOutputType));
 }
 void SendAccessibleEvent(QAccessibleEvent* event) {
     CurrentHooks().sendAccessibleEvent(event);

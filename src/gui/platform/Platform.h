@@ -14,6 +14,7 @@
 class QWidget;
 
 class QAccessibleEvent;
+class QMimeData;
 
 namespace tamsel::platform {
 
@@ -51,7 +52,14 @@ std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& initialN
                                          const QStringList& filters);
 bool OpenAddress(const QUrl& address);
 bool LaunchTextEditor(const QString& path);
+// The clipboard's text; nothing when Tamsel itself put it there (a value
+// copied from the result area), so that no output of the program comes back
+// as an input.
 QString ClipboardText();
+// Puts text on the clipboard marked as the program's own output.
+void CopyProgramOutput(const QString& text);
+// True for data that CopyProgramOutput put on the clipboard.
+bool IsProgramOutput(const QMimeData& data);
 void SendAccessibleEvent(QAccessibleEvent* event);
 
 // A path as the system's file calls take it (the local 8-bit encoding).

@@ -154,32 +154,106 @@ TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
     EXPECT_EQ(relativePaths(plan.remove), all);
 }
 
+TEST(DesktopFiles, OwnTextsAreKnownWhateverTheProgramPath) {
+    const std::string programs[] = {"/usr/bin/tamsel", "/home/ann's/b \"x\" $y/100%/t\\a\tb"};
+    for (const std::string& program : programs) {
+        for (const DesktopFile& file : ExplorerVerbFiles(program)) {
+            EXPECT_TRUE(IsOwnDesktopFile(file.relativePath, file.contents)) << file.relativePath;
+            // An earlier version's file, without the first comment.
+            std::string earlier = file.contents;
+            earlier.erase(earlier.find("# Written by"),
+                          earlier.find("\n", earlier.find("# Written by")) -
+                              earlier.find("# Written by") + 1);
+            if (file.relativePath.starts_with("nautilus/"))
+                earlier.insert(
+                    10, "# Opens the selected file in Tamsel; written by Tamsel at each start.\n");
+            EXPECT_TRUE(IsOwnDesktopFile(file.relativePath, earlier)) << file.relativePath;
+        }
+    }
+    // Any change of the user's, the Exec line and comments included, makes
+    // the file theirs; so does a path quoted otherwise than Tamsel quotes.
+    const DesktopFile nemo = ExplorerVerbFiles("/opt/t")[3];
+    std::string wrapper = nemo.contents;
+    wrapper.replace(wrapper.find("'/opt/t'"), 8, "'/opt/wrap' '/opt/t'");
+    std::string unquoted = nemo.contents;
+    unquoted.replace(unquoted.find("'/opt/t'"), 8, "/opt/t");
+    std::string commented = nemo.contents;
+    commented.insert(commented.find("Exec="), "# mine\n");
+    for (const std::string& changed :
+         {wrapper, unquoted, commented, nemo.contents + "Quote=double\n", nemo.contents.substr(1),
+          std::string()})
+        EXPECT_FALSE(IsOwnDesktopFile(nemo.relativePath, changed)) << changed;
+    EXPECT_FALSE(IsOwnDesktopFile("applications/tamsel-open-with.desktop", nemo.contents));
+}
+
+#if !defined(_WIN32)
 TEST(DesktopFiles, OnlyTheFilesTamselWroteAreRemoved) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "Wine cannot make the symbolic link this needs";
-#endif
     const auto home = test::TempDir();
     const auto written = ExplorerVerbFiles("/home/ann/old build/tamsel");
     for (const DesktopFile& file : written) {
         std::filesystem::create_directories((home / file.relativePath).parent_path());
         test::WriteFileAt(home / file.relativePath, file.contents);
     }
-    // An earlier version's file, without the first comment, is Tamsel's too.
-    std::string earlier = written[0].contents;
-    earlier.erase(0, earlier.find('\n') + 1);
-    test::WriteFileAt(home / written[0].relativePath, earlier);
-    // A file the user changed is theirs now; so is a link.
+    // A file the user changed is theirs now (an edited Exec line too); so is
+    // a link.
+    std::string wrapped = written[0].contents;
+    wrapped.replace(wrapped.find("Exec=") + 5, 0, "/usr/bin/wrapper ");
+    test::WriteFileAt(home / written[0].relativePath, wrapped);
     test::WriteFileAt(home / written[3].relativePath, written[3].contents + "Quote=double\n");
     std::filesystem::remove(home / written[1].relativePath);
     std::filesystem::create_symlink(home / written[2].relativePath, home / written[1].relativePath);
 
-    const auto removed = RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles(""));
-    EXPECT_EQ(removed, (std::vector<std::string>{(home / written[0].relativePath).string(),
-                                                 (home / written[2].relativePath).string()}));
-    EXPECT_TRUE(std::filesystem::exists(home / written[3].relativePath));
-    EXPECT_TRUE(std::filesystem::is_symlink(home / written[1].relativePath));
-    EXPECT_TRUE(RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles("")).empty());
+    auto path = [&](std::size_t i) { return (home / written[i].relativePath).string(); };
+    const DesktopRemoval result = RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles(""));
+    EXPECT_EQ(result.removed, (std::vector<std::string>{path(2)}));
+    EXPECT_EQ(result.kept, (std::vector<std::string>{path(0), path(1), path(3)}));
+    EXPECT_EQ(test::ReadFile(path(0)), wrapped);
+    EXPECT_TRUE(std::filesystem::is_symlink(path(1)));
+    EXPECT_EQ(RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles("")).removed.size(), 0u);
 }
+
+// A start writes where nothing is, replaces only Tamsel's own text, and
+// leaves the user's files and links (and what they point to) alone.
+TEST(DesktopFiles, AStartWritesNeitherOverTheUsersFilesNorThroughLinks) {
+    const auto home = test::TempDir();
+    const auto outside = test::WriteFile("my-script.sh", "#!/bin/sh\necho mine\n");
+    const auto files = ExplorerVerbFiles("/opt/new/tamsel");
+    const auto old = ExplorerVerbFiles("/opt/old/tamsel");
+    for (const DesktopFile& file : files)
+        std::filesystem::create_directories((home / file.relativePath).parent_path());
+    std::string edited = old[0].contents;
+    edited.replace(edited.find("Name=Tamsel"), 11, "Name=Check it");
+    test::WriteFileAt(home / files[0].relativePath, edited);
+    test::WriteFileAt(home / files[1].relativePath, old[1].contents);
+    std::filesystem::create_symlink(outside, home / files[2].relativePath);
+    // files[3]: nothing there yet.
+
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[0]), EntryWrite::KeptUsers);
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[1]), EntryWrite::Written);
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[2]), EntryWrite::KeptUsers);
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[3]), EntryWrite::Written);
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[3]), EntryWrite::Unchanged);
+
+    EXPECT_EQ(test::ReadFile(home / files[0].relativePath), edited);
+    EXPECT_EQ(test::ReadFile(home / files[1].relativePath), files[1].contents);
+    EXPECT_TRUE(std::filesystem::is_symlink(home / files[2].relativePath));
+    EXPECT_EQ(test::ReadFile(outside), "#!/bin/sh\necho mine\n");
+    EXPECT_EQ(test::ReadFile(home / files[3].relativePath), files[3].contents);
+    for (std::size_t i : {1u, 3u}) {
+        const auto perms = std::filesystem::status(home / files[i].relativePath).permissions();
+        EXPECT_EQ((perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none,
+                  files[i].executable);
+    }
+    // Nothing half-written is left beside them.
+    for (const DesktopFile& file : files) {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto& entry :
+             std::filesystem::directory_iterator((home / file.relativePath).parent_path()))
+            ++count;
+        EXPECT_EQ(count, 1u) << file.relativePath;
+    }
+}
+#endif
 
 TEST(DesktopFiles, AProgramInTheTemporaryFolderIsNotRegistered) {
 #if defined(TAMSEL_INSTRUMENTED)

@@ -201,9 +201,11 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         {nbsp + kHelloSha256 + nbsp, "", Kind::Hash, kHelloSha256},
         {bom + zwsp + kHelloMd5 + zwsp + "\n", "", Kind::Hash, kHelloMd5},
         {kHelloSha256 + nbsp + nbsp + "ubuntu.iso", "", Kind::Hash, kHelloSha256},
-        // One named line: its hash, whatever the path box holds.
+        // One named line: its hash, unless the path box names another file.
         {kHelloSha256 + "  ubuntu.iso", "", Kind::Hash, kHelloSha256},
-        {kHelloSha256 + " *ubuntu.iso\r\n", "other.iso", Kind::Hash, kHelloSha256},
+        {kHelloSha256 + " *ubuntu.iso\r\n", "/dl/ubuntu.iso", Kind::Hash, kHelloSha256},
+        {kHelloSha256 + "  amd64/ubuntu.iso", "/dl/arm64/ubuntu.iso", Kind::Hash, kHelloSha256},
+        {kHelloSha256 + " *debian-12.iso\r\n", "/dl/ubuntu.iso", Kind::OtherFile, ""},
         {"SHA256 (ubuntu.iso) = "s + kHelloSha256, "", Kind::Hash, kHelloSha256},
         {"SHA2-256(ubuntu.iso)= "s + kHelloSha256, "", Kind::Hash, kHelloSha256},
         {"MD5 (ubuntu.iso) = "s + kHelloMd5, "", Kind::Hash, kHelloMd5},
@@ -223,6 +225,18 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         {kHelloMd5 + "  a.iso\n"s + kHelloSha256 + "  b.iso\n", "c.iso", Kind::NoMatchingLine, ""},
         {kHelloMd5 + "  a.iso\n"s + kHelloSha256 + "  b.iso\n", "", Kind::NoMatchingLine, ""},
         {kHelloMd5 + "  a.iso\n"s + kHelloSha256 + "  B.ISO\n", "b.iso", Kind::NoMatchingLine, ""},
+        // The same file name in two folders: the line naming more of the
+        // path wins; where two fit as well with other hashes, neither.
+        {kHelloMd5 + "  amd64/image.img\n"s + kHelloSha256 + "  arm64/image.img\n",
+         "/dl/arm64/image.img", Kind::Hash, kHelloSha256},
+        {kHelloMd5 + "  ./amd64/image.img\n"s + kHelloSha256 + "  ./arm64/image.img\n",
+         "/dl/amd64/image.img", Kind::Hash, kHelloMd5},
+        {kHelloMd5 + "  amd64/image.img\n"s + kHelloSha256 + "  image.img\n", "/dl/amd64/image.img",
+         Kind::Hash, kHelloMd5},
+        {kHelloMd5 + "  amd64/image.img\n"s + kHelloSha256 + "  arm64/image.img\n", "/dl/image.img",
+         Kind::Ambiguous, ""},
+        {kHelloMd5 + "  a/image.img\n"s + kHelloMd5 + "  b/image.img\n", "/dl/image.img",
+         Kind::Hash, kHelloMd5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -230,6 +244,22 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         EXPECT_EQ(pasted.kind, c.kind);
         EXPECT_EQ(pasted.hash, c.hash);
     }
+    // A dropped list's lines name files relative to its folder: exactly one.
+    const std::string list = kHelloMd5 + "  amd64/image.img\n"s + kHelloSha256 +
+                             "  arm64/image.img\n" + kHelloSha1 + "  image.img\n";
+    const struct {
+        std::string path;
+        std::string hash;
+    } dropped[] = {
+        {"/srv/dl/arm64/image.img", kHelloSha256},
+        {"/srv/dl/./amd64/../amd64/image.img", kHelloMd5},
+        {"/srv/dl/image.img", kHelloSha1},
+        {"/elsewhere/arm64/image.img", kHelloSha256}, // the list moved: by trailing parts
+    };
+    for (const auto& d : dropped)
+        EXPECT_EQ(HashFromPastedText(list, d.path, "/srv/dl").hash, d.hash) << d.path;
+    EXPECT_EQ(HashFromPastedText(kHelloSha256 + " *debian-12.iso"s, "/dl/ubuntu.iso").fileName,
+              "debian-12.iso");
     EXPECT_EQ(HashFromPastedText("sha256:"s + kHelloMd5, "").message,
               "The text says SHA256, but its hash has 32 digits (MD5)");
 }

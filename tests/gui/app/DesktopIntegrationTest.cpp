@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+#include <filesystem>
 
+#include "core/app/DesktopFiles.h"
 #include "gui/app/CommandLine.h"
 #include "gui/app/ExplorerVerb.h"
 #include "support/GuiTestSupport.h"
@@ -87,12 +89,10 @@ TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
 #endif
     const SystemDataFolder notInstalled(false);
     const QString home = DataHome();
-    // A stale entry from another program path is replaced whole.
+    // What Tamsel wrote for another program path is replaced whole.
     QDir().mkpath(home + "/nemo/actions");
-    QFile stale(home + "/nemo/actions/tamsel.nemo_action");
-    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
-    stale.write("[Nemo Action]\nExec='/old/tamsel' -- %F\n");
-    stale.close();
+    test::WriteFileAt((home + "/nemo/actions/tamsel.nemo_action").toStdString(),
+                      ExplorerVerbFiles("/old/tamsel")[3].contents);
 
     CMarrowbyDlg dialog;
     dialog.Create();
@@ -113,6 +113,44 @@ TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
         EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 1)
             << relative;
     }
+}
+
+// Entries the user edited, and a link put in an entry's place, survive the
+// next start untouched, and so does the file the link points to.
+TEST(ExplorerVerb, AStartKeepsTheUsersEditsAndNeverWritesThroughALink) {
+#if defined(TAMSEL_INSTRUMENTED)
+    GTEST_SKIP() << "a sanitizer build registers nothing with the desktop";
+#endif
+    const SystemDataFolder notInstalled(false);
+    ASSERT_TRUE(RegisterExplorerVerb());
+    const std::string home = DataHome().toStdString();
+    const std::string entry = home + "/applications/tamsel-open-with.desktop";
+    std::string edited = test::ReadFile(entry);
+    edited.replace(edited.find("Name=Tamsel"), 11, "Name=Verify download");
+    test::WriteFileAt(entry, edited);
+    const std::string script = home + "/nautilus/scripts/Tamsel";
+    const auto mine = test::WriteFile("mine.sh", "#!/bin/sh\nexec my-viewer \"$1\"\n");
+    std::filesystem::remove(script);
+    std::filesystem::create_symlink(mine, script);
+
+    {
+        CMarrowbyDlg dialog; // the next start
+        dialog.Create();
+    }
+    EXPECT_EQ(test::ReadFile(entry), edited);
+    EXPECT_TRUE(std::filesystem::is_symlink(script));
+    EXPECT_EQ(test::ReadFile(mine), "#!/bin/sh\nexec my-viewer \"$1\"\n");
+
+    // --unregister names what it keeps, and keeps it.
+    const ProgramRun unregister = RunProgram({"--unregister"}, false);
+    EXPECT_TRUE(unregister.out.contains("Kept " + QString::fromStdString(entry) +
+                                        ": changed since Tamsel wrote it\n"));
+    EXPECT_TRUE(unregister.out.contains("Kept " + QString::fromStdString(script) +
+                                        ": changed since Tamsel wrote it\n"));
+    EXPECT_EQ(test::ReadFile(entry), edited);
+    EXPECT_EQ(test::ReadFile(mine), "#!/bin/sh\nexec my-viewer \"$1\"\n");
+    std::filesystem::remove(entry);
+    std::filesystem::remove(script);
 }
 
 TEST(ExplorerVerb, ScriptRunsTheProgramWithAPathThatNeedsQuoting) {
@@ -166,21 +204,24 @@ TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesT
     }
     const SystemDataFolder notInstalled(false);
     ASSERT_TRUE(RegisterExplorerVerb());
-    // An entry the user has edited since is theirs.
-    QFile edited(DataHome() + "/nemo/actions/tamsel.nemo_action");
-    ASSERT_TRUE(edited.open(QIODevice::Append));
-    edited.write("Separator=,\n");
-    edited.close();
+    // An entry the user has edited since is theirs, even where only its
+    // Exec line changed (to run a wrapper, say).
+    const QString nemo = DataHome() + "/nemo/actions/tamsel.nemo_action";
+    std::string edited = test::ReadFile(nemo.toStdString());
+    edited.replace(edited.find("Exec=") + 5, 0, "/usr/local/bin/wrapper ");
+    test::WriteFileAt(nemo.toStdString(), edited);
     const ProgramRun unregister = RunProgram({"--unregister"}, false);
     EXPECT_EQ(unregister.code, 0);
     QString expected;
     for (const char* entry : kUserEntries) {
-        if (QString(entry).startsWith("nemo"))
-            continue;
-        expected += "Removed " + DataHome() + "/" + entry + "\n";
+        if (!QString(entry).startsWith("nemo"))
+            expected += "Removed " + DataHome() + "/" + entry + "\n";
     }
+    expected += "Kept " + nemo + ": changed since Tamsel wrote it\n";
     EXPECT_EQ(unregister.out, expected);
     EXPECT_EQ(UserEntriesPresent(), QStringList{"nemo/actions/tamsel.nemo_action"});
+    EXPECT_EQ(test::ReadFile(nemo.toStdString()), edited);
+    std::filesystem::remove(nemo.toStdString());
     EXPECT_EQ(RunProgram({"--unregister"}, false).out,
               "No file-manager entry of Tamsel's was found for this user.\n");
 }

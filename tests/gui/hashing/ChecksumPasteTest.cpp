@@ -98,6 +98,54 @@ TEST_F(ChecksumPaste, SeveralLinesGiveTheLineOfThePathBoxsFile) {
     EXPECT_EQ(dialog().HintColor(), kStatusRed);
 }
 
+// One list for two builds: the same file name in two folders. The line for
+// the path box's folder is taken, pasted or dropped, and Verify agrees.
+TEST_F(ChecksumPaste, TheLineOfTheRightFolderNotTheFirstWithTheSameName) {
+    const auto root = test::TempDir();
+    std::filesystem::create_directories(root / "amd64");
+    std::filesystem::create_directories(root / "arm64");
+    test::WriteFileAt(root / "amd64/image.img", "amd64 build\n");
+    test::WriteFileAt(root / "arm64/image.img", "hello\n");
+    const QString list =
+        kOtherSha256 + "  amd64/image.img\n" + kHelloSha256 + "  arm64/image.img\n";
+    test::WriteFileAt(root / "SHA256SUMS", list.toStdString());
+    Edit("IDC_FILE_PATH")->SetText(QString::fromStdString((root / "arm64/image.img").string()));
+
+    Paste(list);
+    EXPECT_EQ(Box(), kHelloSha256);
+    Paste(kHelloMd5);
+    test::DropUriList(Edit("IDC_HASH_TEXT")->viewport(),
+                      test::FileUri((root / "SHA256SUMS").string()) + "\r\n");
+    EXPECT_EQ(Box(), kHelloSha256);
+    QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }, 20000));
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+
+    // Pasted for a copy outside both folders, two lines fit as well: the
+    // hint says so and the box keeps its text.
+    Edit("IDC_FILE_PATH")
+        ->SetText(QString::fromStdString(m_hello.parent_path().string()) + "/image.img");
+    Paste(kHelloMd5);
+    Paste(list);
+    EXPECT_EQ(Box(), kHelloMd5);
+    EXPECT_EQ(Hint(), "Several lines of the checksum list fit the download file above; none "
+                      "was taken");
+    EXPECT_EQ(dialog().HintColor(), kStatusRed);
+}
+
+TEST_F(ChecksumPaste, ALineForAnotherFileIsNotTakenSilently) {
+    Edit("IDC_FILE_PATH")->SetText("/downloads/ubuntu.iso");
+    Paste(kHelloMd5);
+    Paste(kHelloSha256 + "  debian-12.iso");
+    EXPECT_EQ(Box(), kHelloMd5);
+    EXPECT_EQ(Hint(), "This line is for debian-12.iso, not for the download file above");
+    EXPECT_EQ(dialog().HintColor(), kStatusRed);
+    // With no file named yet, the line's hash is taken.
+    Edit("IDC_FILE_PATH")->SetText("");
+    Paste(kHelloSha256 + "  debian-12.iso");
+    EXPECT_EQ(Box(), kHelloSha256);
+}
+
 TEST_F(ChecksumPaste, AnAlgorithmThatDisagreesWithTheHashIsSaidPlainly) {
     Paste(kHelloSha1);
     Paste("SHA256 (hello.txt) = " + kHelloMd5);

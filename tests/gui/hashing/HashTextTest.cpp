@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include "gui/controls/ColourLabel.h"
 #include "support/GuiTestSupport.h"
+#include "support/TestEnvironment.h"
 
 namespace tamsel {
 namespace {
@@ -43,6 +46,7 @@ protected:
         QTest::keyClicks(box, text);
     }
     QString Hint() { return Text("IDC_HASH_HINT"); }
+    void ClassifyBox() { dialog().ClassifyHashText(Edit("IDC_HASH_TEXT")->toPlainText()); }
 };
 
 TEST_F(HashText, TypingAnMd5HashCharacterByCharacter) {
@@ -167,6 +171,69 @@ TEST_F(HashText, FocusBackFromTheContextMenuDoesNotRefillTheBox) {
     QFocusEvent back(QEvent::FocusIn, Qt::PopupFocusReason);
     QApplication::sendEvent(Edit("IDC_HASH_TEXT"), &back);
     EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), "typed");
+}
+
+// The hash a failed run generated, copied from the result area as the user
+// copies it, never comes back as the expected hash: not by the clipboard's
+// auto-fill, not pasted, not dragged back. Fed back, it would turn a red
+// verdict green for a file that is not the one published.
+TEST_F(HashText, TheGeneratedHashOfAFailedRunNeverBecomesTheExpectedHash) {
+    const QString helloSha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+    const QString failed = "Failed => Original and Generated Hashes are Different";
+    const QString refused =
+        "That is the hash Tamsel generated, not the one published for the download";
+    Edit("IDC_FILE_PATH")
+        ->SetText(QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string()));
+    auto verify = [&] {
+        QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
+    };
+    test::SetClipboard(kSha256); // a hash that hello.txt does not have
+    FocusBox();
+    ASSERT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kSha256);
+    verify();
+    ASSERT_EQ(Text("IDC_RESULT_VERDICT"), failed);
+
+    auto* generated = Find<QLabel>("IDC_RESULT_GENERATED");
+    generated->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(generated, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(generated, Qt::Key_C, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::clipboard()->text(), helloSha256);
+
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kSha256);
+    verify();
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), failed);
+
+    QTest::keyClick(Edit("IDC_HASH_TEXT"), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(Edit("IDC_HASH_TEXT"), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kSha256);
+    EXPECT_EQ(Hint(), refused);
+    EXPECT_EQ(dialog().HintColor(), kStatusRed);
+
+    // Dragged from the result area (no clipboard involved), or pasted as a
+    // checksum line, it is refused all the same.
+    Edit("IDC_HASH_TEXT")->SetText(kSha256);
+    ClassifyBox();
+    test::DropText(Edit("IDC_HASH_TEXT"), helloSha256.toUpper());
+    test::SetClipboard(helloSha256 + "  hello.txt");
+    Edit("IDC_HASH_TEXT")->selectAll();
+    Edit("IDC_HASH_TEXT")->paste();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kSha256);
+    EXPECT_EQ(Hint(), refused);
+}
+
+TEST_F(HashText, AHashARunUsedIsTheUsersAndStaysWhenTheBoxIsClickedAgain) {
+    Edit("IDC_FILE_PATH")
+        ->SetText(QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string()));
+    test::SetClipboard(kMd5);
+    FocusBox();
+    ASSERT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kMd5);
+    QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }));
+    test::SetClipboard(kSha256);
+    FocusBox();
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), kMd5);
 }
 
 TEST_F(HashText, PlaceholderIsNeverClassified) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QPushButton>
@@ -207,6 +208,35 @@ TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
         }
     }
     EXPECT_TRUE(m_errors.isEmpty());
+}
+
+// Named as the report, by its own path, another spelling or a link, the
+// download is never replaced: the window asks for another name, the
+// command line refuses with a usage error.
+TEST_F(Export, TheReportNeverReplacesTheVerifiedFile) {
+    Run(kHelloMd5);
+    const std::string hello = m_hello.toStdString();
+    const std::string link = (test::TempDir() / "link.txt").string();
+    std::filesystem::create_symlink(hello, link);
+    const std::string respelled =
+        (std::filesystem::path(hello).parent_path() / "." / ".." /
+         std::filesystem::path(hello).parent_path().filename() / "hello.txt")
+            .string();
+    for (const std::string& report : {hello, link, respelled}) {
+        m_choice = platform::SaveChoice{QString::fromStdString(report), 2};
+        QTest::mouseClick(Find<QPushButton>("IDC_EXPORT_TEXT"), Qt::LeftButton);
+        ASSERT_EQ(m_errors.size(), 1) << report;
+        EXPECT_EQ(m_errors.takeFirst(),
+                  QFileInfo(QString::fromStdString(report)).fileName() +
+                      " is the file that was verified; the report cannot replace it.\n"
+                      "Choose another name for the report.");
+        EXPECT_TRUE(m_questions.isEmpty());
+        EXPECT_EQ(test::RunArgv({TAMSEL_BINARY, "--verify", "--report", report, hello,
+                                 kHelloMd5.toStdString()}),
+                  2);
+        EXPECT_EQ(test::ReadFile(hello), "hello\n") << report;
+    }
+    EXPECT_TRUE(m_edited.isEmpty());
 }
 
 TEST_F(Export, UnreadableRunSaysSoInBothReports) {

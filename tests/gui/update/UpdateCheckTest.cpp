@@ -73,6 +73,16 @@ TEST_F(UpdateCheckTest, FeedsAndTheNoticeTheyBring) {
         {500, Feed("7.1"), "New Version 7.1 is Available, Download Now"},
         {200, QByteArray(200000, ' ') + Feed("7.2"), ""}, // past what is kept
         {200, "", ""},
+        // A right-to-left override would show "9.9" reversed, an escape
+        // sequence or a line break would reshape the notice: each is shown
+        // by its code point instead.
+        {200,
+         Feed("\xE2\x80\xAE"
+              "9.9"),
+         "New Version U+202E9.9 is Available, Download Now"},
+        {200, Feed("7\x1B\n\xE2\x81\xA6"),
+         "New Version 7U+001BU+000AU+2066 is Available, Download Now"},
+        {200, Feed("8\xFF"), "New Version 8\uFFFD is Available, Download Now"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NoticeFor(c.status, c.body), c.notice) << c.body.left(80).toStdString();

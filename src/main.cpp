@@ -1,6 +1,7 @@
 // Tamsel: tells whether a downloaded file is the file its publisher meant.
 // The command line runs without the toolkit; the window is loaded only when
 // one is wanted.
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@
 #endif
 
 int main(int argc, char* argv[]) {
+    // Which bytes of a file name are printable characters is the user's
+    // locale's to say, as for the coreutils whose messages --check matches.
+    std::setlocale(LC_CTYPE, "");
 #if defined(_WIN32)
     // argv comes in the ANSI code page, which cannot hold every file name:
     // the wide command line is read instead.

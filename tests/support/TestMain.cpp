@@ -2,6 +2,7 @@
 // directories, so no test reads or writes the real user's files.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,9 @@
 #include "support/TestEnvironment.h"
 
 int main(int argc, char** argv) {
+    // As the program does: --check quotes names after the locale, and is
+    // compared with the coreutils run in the same environment.
+    std::setlocale(LC_CTYPE, "");
     tamsel::test::IsolateHome();
     tamsel::test::PrepareApplication(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,5 +1,7 @@
 // "tamsel --check LIST...": verifies every file that checksum lists name, with
-// the output and exit status of "sha256sum -c". Each line's algorithm is told
+// the output and exit status of "sha256sum -c" (a line naming "-" reads
+// standard input; of character devices, only those at their end at once, as
+// /dev/null, are read, and no FIFO: those could block or never end). Each line's algorithm is told
 // by the line (MD5, SHA1, SHA256 or SHA512), a file's name is taken relative
 // to the folder of its list, and the files of a list are hashed in parallel,
 // one worker per core, while the results are printed in the list's order.
@@ -38,8 +40,10 @@ int RunChecksumCheck(const std::vector<std::string>& lists, const CheckOptions& 
                      const CheckOutput& output, Sha256Backend sha256Backend = Sha256ActiveBackend(),
                      FileSystem& files = SystemFileSystem());
 
-// A name as an error message quotes it: as it is when it holds only
-// characters that need no quoting, otherwise in single quotes.
+// A name as the coreutils' error messages quote it (their shell-escape
+// style): as it is when it needs no quoting; in double quotes when it holds a
+// single quote and nothing else that needs more; otherwise in single quotes,
+// with $'\t' for bytes that are not printable in the current locale.
 std::string QuoteForMessage(const std::string& name);
 
 } // namespace tamsel

@@ -53,21 +53,49 @@ std::string ToHex(const unsigned char* bytes, std::size_t count) {
 
 namespace {
 
-// The file is read in large blocks, ahead of the digest on a helper thread
-// (aligned, so that a file that is not in memory can be read past the
-// system's cache); the blocks are then handed on chunk by chunk, and the bar
-// moves once per whole chunk, so the digest and the bar see the same chunks
-// wherever the blocks end. A chunk that spans two blocks reaches the digest
-// in two parts, which gives the same digest.
-// Feeds every chunk of the file to consume(data, count) until the end. The
-// step ends at the end of the file and after a failed read too, so the bar
-// does not stop half way; a cancelled run or a failing digest leaves it.
-template <typename Consume>
-DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
-                           Consume&& consume) {
-    progress.BeginStep(file.Size());
-    file.PrepareForOneRead();
-    BlockReader reader(file, kReadBlockBytes);
+// Files smaller than this are read on the calling thread, into a buffer that
+// the thread keeps for its whole life: below it, a helper thread and fresh
+// memory for each file cost more than the overlap of reading and hashing
+// saves (a list of many small files spends its time there, not hashing).
+constexpr std::uint64_t kReadAheadMinimum = std::uint64_t{8} << 20;
+
+// Reads block after block in step with its caller, into the thread's buffer.
+class InlineReader {
+public:
+    explicit InlineReader(InputFile& file) : m_file(file), m_buffer(ThreadBuffer()) {}
+
+    BlockReader::Block Next() {
+        if (!m_ended) {
+            m_count = m_file.Read(m_buffer, kReadBlockBytes);
+            m_ended = m_count <= 0;
+        }
+        return {m_buffer, m_count};
+    }
+    void Release() {}
+
+private:
+    static unsigned char* ThreadBuffer() {
+        thread_local const std::unique_ptr<unsigned char[]> buffer(
+            new unsigned char[kReadBlockBytes]);
+        return buffer.get();
+    }
+
+    InputFile& m_file;
+    unsigned char* m_buffer;
+    std::int64_t m_count = 0;
+    bool m_ended = false;
+};
+
+// The blocks are handed on chunk by chunk, and the bar moves once per whole
+// chunk, so the digest and the bar see the same chunks wherever the blocks
+// end. A chunk that spans two blocks reaches the digest in two parts, which
+// gives the same digest. Feeds every chunk of the file to
+// consume(data, count) until the end. The step ends at the end of the file
+// and after a failed read too, so the bar does not stop half way; a
+// cancelled run or a failing digest leaves it.
+template <typename Reader, typename Consume>
+DigestStatus FeedChunks(Reader& reader, DigestProgress& progress, std::stop_token& stop,
+                        Consume&& consume) {
     std::size_t chunkFed = 0; // bytes of the current chunk given to the digest
     for (;;) {
         const BlockReader::Block block = reader.Next();
@@ -93,6 +121,22 @@ DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_
         }
         reader.Release();
     }
+}
+
+// A large file is read in large blocks, ahead of the digest on a helper
+// thread (aligned, so that a file that is not in memory can be read past the
+// system's cache).
+template <typename Consume>
+DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
+                           Consume&& consume) {
+    progress.BeginStep(file.Size());
+    if (file.Size() < kReadAheadMinimum && CurrentReadMode() != ReadMode::Direct) {
+        InlineReader reader(file);
+        return FeedChunks(reader, progress, stop, consume);
+    }
+    file.PrepareForOneRead();
+    BlockReader reader(file, kReadBlockBytes);
+    return FeedChunks(reader, progress, stop, consume);
 }
 
 } // namespace

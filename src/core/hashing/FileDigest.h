@@ -1,6 +1,6 @@
 // Digests of whole files, fed to the digest in 50000-byte chunks, with progress
 // reported as positions of a bar. Runs on whichever thread calls it (the
-// verification worker), with a helper thread of its own that reads ahead; the
+// verification worker); a large file is read ahead by a helper thread of its own; the
 // progress sink is called on the calling thread.
 #pragma once
 

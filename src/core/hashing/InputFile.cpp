@@ -138,7 +138,9 @@ bool InputFile::Open(const std::string& utf8Path) {
         ::close(fd);
         return false;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // Reads of a regular file never wait for O_NONBLOCK's sake; a device's may.
+    if (!S_ISREG(info.st_mode))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     std::uint64_t size = static_cast<std::uint64_t>(info.st_size);
     if (S_ISBLK(info.st_mode)) {
         const off_t end = ::lseek(fd, 0, SEEK_END);

@@ -79,6 +79,31 @@ protected:
         // list gives them.
         Shell("{ head -c 2100000 /dev/zero | tr '\\0' a; echo; head -1 good.sums; } > long.sums");
         Shell("sha256sum many-* > many.sums && echo changed > many-7 && rm many-12");
+
+        // Beyond the usual: a name under a file (ENOTDIR, no missing file), a
+        // name longer than the system takes, a mismatch beside a missing
+        // file, malformed lines between files that fail, names that need
+        // quoting, a NUL inside a line, "-" and /dev/null, a folder as list.
+        const std::string hello =
+            "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+        Put("notdir.sums", hello + "  hello.txt\n" + hello + "  hello.txt/x\n");
+        Put("longname.sums",
+            hello + "  " + std::string(1100000, 'n') + "\n" + hello + "  hello.txt\n");
+        Put("mismatch-missing.sums", hello + "  copy.txt\n" + hello + "  nothere\n");
+        Put("warn-order.sums",
+            "junk\n" + hello + "  nothere\n\n# note\nmore junk\n" + hello + "  hello.txt\n");
+        std::string quoted;
+        for (const char* name : {"no'pe", "ta\tb", "a b", "it's $x", "x'y'z", "a:b", "#lead",
+                                 "mid#", "~", "{", "a{b}", "q?", "it's\001", "\001'\002", "a@b",
+                                 "caf\xC3\xA9 'x", "bad\xFF byte", "d\x7F", "it's\\z"})
+            quoted += hello + "  " + name + "\n";
+        quoted += "\\" + hello + "  new\\nline's\n";
+        Put("quoted.sums", quoted);
+        Put("nul.sums", hello + "  hello.txt"s + '\0' + "junk\n" + hello + "  copy.txt\n");
+        Put("dash.sums", hello + "  -\n");
+        Put("devnull.sums",
+            "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855  /dev/null\n");
+        std::filesystem::create_directory(m_folder / "folder.sums");
     }
 
     void Put(const std::string& name, const std::string& bytes) {
@@ -143,7 +168,6 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         std::vector<std::string> arguments;
         std::string input = {}; // on standard input
         const char* tool = "sha256sum";
-        bool sameErrors = true; // the messages on standard error match too
     };
     const std::string goodList = test::ReadFile(m_folder / "good.sums");
     ASSERT_EQ(goodList.find("5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  "
@@ -171,13 +195,24 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         {{"--status", "corrupt.sums"}},
         {{"--status", "good.sums"}},
         {{"--status", "missing.sums"}},
-        {{"--warn", "malformed.sums"}, {}, "sha256sum", false}, // the warning names no algorithm
+        {{"--warn", "malformed.sums"}},
         {{"-"}, goodList},
         {{}, corruptList},
         {{"-"}, "junk\n"},
         {{"good.md5"}, {}, "md5sum"},
         {{"good.sha1"}, {}, "sha1sum"},
         {{"good.sha512"}, {}, "sha512sum"},
+        {{"--ignore-missing", "notdir.sums"}},
+        {{"longname.sums"}},
+        {{"--ignore-missing", "mismatch-missing.sums"}},
+        {{"--warn", "warn-order.sums"}},
+        {{"warn-order.sums"}},
+        {{"quoted.sums"}},
+        {{"nul.sums"}},
+        {{"dash.sums"}, "hello\n"},
+        {{"dash.sums"}, "other\n"},
+        {{"devnull.sums"}},
+        {{"folder.sums"}},
     };
     for (const Case& c : cases) {
         std::string label = c.tool;
@@ -189,10 +224,24 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         const Result actual = RunTamsel(c.tool, c.arguments, c.input);
         EXPECT_EQ(actual.exitCode, expected.exitCode);
         EXPECT_EQ(actual.out, expected.out);
-        if (c.sameErrors) {
-            EXPECT_EQ(actual.err, expected.err);
-        }
+        // A list may mix algorithms: the warning names none.
+        std::string expectedErr = expected.err;
+        for (std::size_t at; (at = expectedErr.find(" SHA256 checksum line")) != std::string::npos;)
+            expectedErr.erase(at, 7);
+        EXPECT_EQ(actual.err, expectedErr);
     }
+}
+
+// What could block or never end is refused, where sha256sum would wait or
+// read forever: a FIFO nobody writes to, and a device that never ends.
+TEST_F(CheckSideBySide, FifosAndEndlessDevicesAreRefusedNotWaitedFor) {
+    test::NamedPipe pipe;
+    const std::string hash(64, '0');
+    Put("endless.sums", hash + "  " + pipe.Path() + "\n" + hash + "  /dev/zero\n");
+    const Result result = RunTamsel("sha256sum", {"endless.sums"}, "");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, pipe.Path() + ": FAILED open or read\n/dev/zero: FAILED open or read\n");
+    EXPECT_NE(result.err.find("/dev/zero: Not a regular file"), std::string::npos);
 }
 
 TEST_F(CheckSideBySide, ResultsKeepTheListsOrderWhateverTheNumberOfWorkers) {
@@ -228,7 +277,9 @@ TEST_F(CheckSideBySide, NamesAreReadBesideTheirListAndAlgorithmsMixPerLine) {
 TEST(QuoteForMessage, QuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(QuoteForMessage("ubuntu-24.04_amd64.iso"), "ubuntu-24.04_amd64.iso");
     EXPECT_EQ(QuoteForMessage("a b.txt"), "'a b.txt'");
-    EXPECT_EQ(QuoteForMessage("it's"), "'it'\\''s'");
+    EXPECT_EQ(QuoteForMessage("it's"), "\"it's\"");
+    EXPECT_EQ(QuoteForMessage("it's $x"), "'it'\\''s $x'");
+    EXPECT_EQ(QuoteForMessage("ta\tb"), "'ta'$'\\t''b'");
     EXPECT_EQ(QuoteForMessage(""), "''");
 }
 

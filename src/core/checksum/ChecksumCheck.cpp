@@ -227,6 +227,18 @@ void HashEntries(std::vector<Entry>& entries, const CheckOptions& options,
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
     std::atomic<std::uint64_t> bytesRead{0};
+    // The reporter, when it has to wait, waits for the entry it is at and
+    // a batch behind it: waking it for every small file would cost more
+    // than hashing the file.
+    constexpr std::size_t kBatch = 64;
+    std::size_t completed = 0;
+    std::size_t awaited = 0; // the entry the reporter is at
+    std::size_t awaitedBatchEnd = 0;
+    auto complete = [&](std::size_t index) {
+        ++completed;
+        if (entries[awaited].done && (index >= awaitedBatchEnd || completed == entries.size()))
+            finished.notify_one();
+    };
 
     auto work = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++) {
@@ -234,7 +246,7 @@ void HashEntries(std::vector<Entry>& entries, const CheckOptions& options,
             if (entry.kind != Entry::Kind::File) {
                 std::lock_guard lock(mutex);
                 entry.done = true;
-                finished.notify_all();
+                complete(i);
                 continue;
             }
             DigestProgress progress;
@@ -263,7 +275,7 @@ void HashEntries(std::vector<Entry>& entries, const CheckOptions& options,
             entry.missing = missing;
             entry.reason = std::move(reason);
             entry.done = true;
-            finished.notify_all();
+            complete(i);
         }
     };
 
@@ -286,8 +298,11 @@ void HashEntries(std::vector<Entry>& entries, const CheckOptions& options,
     std::uint64_t total = 0;
     for (const Entry& entry : entries)
         total += entry.size;
-    for (Entry& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
         std::unique_lock lock(mutex);
+        awaited = i;
+        awaitedBatchEnd = std::min(i + kBatch, entries.size()) - 1;
         while (!entry.done) {
             if (!line) {
                 finished.wait(lock);

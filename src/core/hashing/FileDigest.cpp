@@ -65,10 +65,14 @@ public:
     explicit InlineReader(InputFile& file) : m_file(file), m_buffer(ThreadBuffer()) {}
 
     BlockReader::Block Next() {
-        if (!m_ended) {
-            m_count = m_file.Read(m_buffer, kReadBlockBytes);
-            m_ended = m_count <= 0;
+        // A short read met the end of the file (or failed): that is said
+        // again without another read.
+        if (m_atEnd) {
+            m_count = std::min<std::int64_t>(m_count, 0);
+            return {m_buffer, m_count};
         }
+        m_count = m_file.Read(m_buffer, kReadBlockBytes);
+        m_atEnd = m_count < static_cast<std::int64_t>(kReadBlockBytes);
         return {m_buffer, m_count};
     }
     void Release() {}
@@ -83,7 +87,7 @@ private:
     InputFile& m_file;
     unsigned char* m_buffer;
     std::int64_t m_count = 0;
-    bool m_ended = false;
+    bool m_atEnd = false;
 };
 
 // The blocks are handed on chunk by chunk, and the bar moves once per whole

@@ -117,6 +117,8 @@ PathKind ClassifyPath(const std::string& utf8Path) {
 #else
 
 namespace {
+constexpr std::uint64_t kSequentialHintMinimum = std::uint64_t{1} << 20;
+
 bool IsReadableKind(mode_t mode) {
     return S_ISREG(mode) || S_ISBLK(mode);
 }
@@ -147,7 +149,9 @@ bool InputFile::Open(const std::string& utf8Path) {
         size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
         ::lseek(fd, 0, SEEK_SET);
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // The system's own read-ahead covers a small file without the hint.
+    if (size >= kSequentialHintMinimum)
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_fd = fd;
     m_size = size;
     return true;

@@ -1,0 +1,176 @@
+// "tamsel --check" against "sha256sum -c" (and "rhash -c", where installed)
+// on lists of every shape: a few large files, many small ones, many middling
+// ones, and a long list naming one small file over and over. Each program is
+// started as a user starts it, rounds are interleaved, medians are printed
+// with the peak memory of each, and Tamsel's output is compared with
+// sha256sum's, byte for byte.
+//
+//   build/bench/tamsel_list_bench [FOLDER] [ROUNDS] [SHAPE...]
+//
+// FOLDER (default /tmp/tamsel-list-bench) receives the files once; SHAPE is
+// any of big, small, middling, repeated (all by default). The files are read
+// once before the rounds, so every program finds them in the page cache.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+struct Shape {
+    const char* name;
+    const char* label;
+    int files;
+    std::size_t bytes;
+    int lines; // lines of the list; more than files: the same file again
+};
+
+constexpr Shape kShapes[] = {
+    {"big", "8 files x 256 MiB", 8, std::size_t{256} << 20, 8},
+    {"small", "20,000 files x 4 KiB", 20000, 4096, 20000},
+    {"middling", "2,000 files x 1 MiB", 2000, std::size_t{1} << 20, 2000},
+    {"repeated", "100,000 lines naming one 4 KiB file", 1, 4096, 100000},
+};
+
+bool Shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+// Files of random bytes and the list over them, made once.
+fs::path Prepare(const fs::path& root, const Shape& shape) {
+    const fs::path folder = root / shape.name;
+    const fs::path list = folder / "SHA256SUMS";
+    if (fs::exists(list))
+        return folder;
+    fs::create_directories(folder);
+    std::mt19937_64 random(42);
+    std::vector<std::uint64_t> block(std::min<std::size_t>(shape.bytes, 1 << 20) / 8);
+    for (int i = 0; i < shape.files; ++i) {
+        std::ofstream out(folder / ("f" + std::to_string(i)), std::ios::binary);
+        for (std::size_t written = 0; written < shape.bytes; written += block.size() * 8) {
+            for (auto& word : block)
+                word = random();
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(block.size() * 8));
+        }
+    }
+    const std::string in = "cd '" + folder.string() + "' && ";
+    if (shape.lines == shape.files) {
+        Shell(in + "find . -name 'f*' -printf '%f\\n' | sort | xargs sha256sum > SHA256SUMS.tmp");
+    } else {
+        Shell(in + "sha256sum f0 > one && for i in $(seq " + std::to_string(shape.lines) +
+              "); do cat one; done > SHA256SUMS.tmp && rm one");
+    }
+    fs::rename(folder / "SHA256SUMS.tmp", list);
+    return folder;
+}
+
+struct Run {
+    double seconds = 0;
+    long peakKiB = 0; // the child's largest resident set
+    std::string out;
+};
+
+// Runs argv in folder, its standard output into a file, and times it.
+Run Measure(const fs::path& folder, const std::vector<std::string>& argv) {
+    const fs::path outPath = folder / ".bench-out";
+    std::fflush(nullptr); // nothing buffered is written twice
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        std::FILE* out = std::freopen(outPath.c_str(), "w", stdout);
+        if (out == nullptr)
+            _exit(127);
+        std::vector<char*> args;
+        for (const std::string& argument : argv)
+            args.push_back(const_cast<char*>(argument.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Run run;
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.peakKiB = usage.ru_maxrss;
+    std::ifstream in(outPath, std::ios::binary);
+    run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "%s exited with %d\n", argv[0].c_str(), WEXITSTATUS(status));
+    return run;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+bool Installed(const char* program) {
+    return Shell(std::string("command -v ") + program + " >/dev/null 2>&1");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const fs::path root = argc > 1 ? argv[1] : "/tmp/tamsel-list-bench";
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    std::vector<std::string> wanted(argv + std::min(argc, 3), argv + argc);
+    const bool rhash = Installed("rhash");
+
+    double load[3] = {};
+    if (getloadavg(load, 3) < 0)
+        load[0] = -1;
+    std::printf("%u cores, load average %.2f; %d rounds, medians in seconds\n",
+                std::thread::hardware_concurrency(), load[0], rounds);
+    std::printf("%-38s %9s %13s %9s %8s  %s\n", "list", "tamsel", "sha256sum -c", "rhash -c",
+                "ratio", "peak RSS (tamsel / sha256sum)");
+    for (const Shape& shape : kShapes) {
+        if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), shape.name) == wanted.end())
+            continue;
+        const fs::path folder = Prepare(root, shape);
+        const std::vector<std::string> tamsel = {TAMSEL_BINARY, "--check", "SHA256SUMS"};
+        const std::vector<std::string> coreutils = {"sha256sum", "-c", "SHA256SUMS"};
+        const std::vector<std::string> peer = {"rhash", "-c", "SHA256SUMS"};
+        Measure(folder, tamsel); // into the page cache
+        std::vector<double> ours, theirs, other;
+        long ourPeak = 0, theirPeak = 0;
+        bool same = true;
+        for (int round = 0; round < rounds; ++round) {
+            const Run a = Measure(folder, tamsel);
+            const Run b = Measure(folder, coreutils);
+            ours.push_back(a.seconds);
+            theirs.push_back(b.seconds);
+            ourPeak = std::max(ourPeak, a.peakKiB);
+            theirPeak = std::max(theirPeak, b.peakKiB);
+            same = same && a.out == b.out;
+            if (rhash)
+                other.push_back(Measure(folder, peer).seconds);
+        }
+        const double fastestPeer =
+            rhash ? std::min(Median(theirs), Median(other)) : Median(theirs);
+        char peerText[32] = "-";
+        if (rhash)
+            std::snprintf(peerText, sizeof(peerText), "%.3f", Median(other));
+        std::printf("%-38s %9.3f %13.3f %9s %7.2fx  %ld / %ld KiB%s\n", shape.label, Median(ours),
+                    Median(theirs), peerText, Median(ours) / fastestPeer, ourPeak, theirPeak,
+                    same ? "" : "  OUTPUT DIFFERS");
+    }
+    std::printf("ratio: tamsel's median over the faster peer's\n");
+    return 0;
+}

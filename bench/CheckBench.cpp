@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/checksum/ChecksumCheck.h"
+#include "core/checksum/CheckRun.h"
 
 namespace {
 
@@ -51,16 +51,13 @@ void MakeFiles(const std::filesystem::path& folder) {
 }
 
 double TamselSeconds(const std::string& list, unsigned jobs) {
-    CheckOptions options;
+    CheckRunOptions options;
     options.jobs = jobs;
-    CheckOutput output;
-    output.out = std::fopen("/dev/null", "w");
     const auto start = Clock::now();
-    const int status = RunChecksumCheck({list}, options, output);
+    const CheckListResult result = RunCheckList(list, options, {});
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::fclose(output.out);
-    if (status != 0)
-        std::fprintf(stderr, "tamsel --check failed\n");
+    if (!result.error.empty() || result.counts.ok != static_cast<std::size_t>(kFiles))
+        std::fprintf(stderr, "the list run failed\n");
     return seconds;
 }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "FuzzCheck.h"
-#include "core/app/CommandLineParse.h"
+#include "cli/Options.h"
+#include "core/desktop/WindowsCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -24,7 +24,7 @@ std::string ProgramFolder() {
 
 } // namespace
 
-int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
+int StartWindow(int argc, char* argv[], const std::optional<std::string>& file) {
     // Beside the program in its build folder; in the library folder of its
     // installation.
     const std::string folder = ProgramFolder();
@@ -38,13 +38,13 @@ int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
             error = ::dlerror();
             break;
         }
-        using Entry = int (*)(int, char**, const CommandLineRequest*);
+        using Entry = int (*)(int, char**, const char*);
         auto entry = reinterpret_cast<Entry>(::dlsym(library, "TamselRunWindow"));
         if (entry == nullptr) {
             error = ::dlerror();
             break;
         }
-        return entry(argc, argv, &request);
+        return entry(argc, argv, file ? file->c_str() : nullptr);
     }
     std::fprintf(stderr, "tamsel: the window cannot be started: %s\n",
                  error.empty() ? TAMSEL_WINDOW_MODULE " is missing beside the program and in "
@@ -61,7 +61,7 @@ int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
 
 namespace tamsel {
 
-int StartWindow(int, char*[], const CommandLineRequest&) {
+int StartWindow(int, char*[], const std::optional<std::string>&) {
     std::fprintf(stderr, "tamsel: this build has no window; use --verify or --check "
                          "(see --help).\n");
     return 1;
@@ -73,8 +73,8 @@ int StartWindow(int, char*[], const CommandLineRequest&) {
 
 namespace tamsel {
 
-int StartWindow(int argc, char* argv[], const CommandLineRequest& request) {
-    return TamselRunWindow(argc, argv, &request);
+int StartWindow(int argc, char* argv[], const std::optional<std::string>& file) {
+    return TamselRunWindow(argc, argv, file ? file->c_str() : nullptr);
 }
 
 } // namespace tamsel

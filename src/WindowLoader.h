@@ -4,15 +4,18 @@
 // into the program.
 #pragma once
 
-#include "core/app/CommandLineParse.h"
+#include <optional>
+#include <string>
 
 namespace tamsel {
 
-// Runs the main dialog for request until it closes; the exit code, or 1 with
-// a message when the window's library cannot be loaded.
-int StartWindow(int argc, char* argv[], const CommandLineRequest& request);
+// Runs the main dialog, with file (the system's bytes) in its path box when
+// given, until it closes; the exit code, or 1 with a message when the
+// window's library cannot be loaded.
+int StartWindow(int argc, char* argv[], const std::optional<std::string>& file);
 
 } // namespace tamsel
 
-// The window library's one entry, looked up by this name.
-extern "C" int TamselRunWindow(int argc, char* argv[], const tamsel::CommandLineRequest* request);
+// The window library's one entry, looked up by this name; file is null when
+// none was named.
+extern "C" int TamselRunWindow(int argc, char* argv[], const char* file);

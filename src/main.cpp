@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "WindowLoader.h"
-#include "core/app/CommandLine.h"
+#include "cli/CommandLine.h"
 #if defined(_WIN32)
-#include "core/app/WindowsShell.h"
+#include "core/desktop/WindowsShell.h"
 #endif
 
 int main(int argc, char* argv[]) {
@@ -23,8 +23,8 @@ int main(int argc, char* argv[]) {
 #else
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
-    tamsel::CommandLineRequest request;
-    if (const auto code = tamsel::RunCommandLine(arguments, request))
+    std::optional<std::string> file;
+    if (const auto code = tamsel::RunCommandLine(arguments, file))
         return *code;
-    return tamsel::StartWindow(argc, argv, request);
+    return tamsel::StartWindow(argc, argv, file);
 }

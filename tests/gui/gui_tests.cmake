@@ -25,6 +25,7 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   add_test(NAME ProgramLinksNoQtNetwork
     COMMAND sh -c "ldd \"$1\" | grep -q 'libQt6Gui' && ! ldd \"$1\" | grep -q 'libQt6Network'"
             check $<TARGET_FILE:tamsel_window>)
+  set_tests_properties(ProgramLinksNoQtNetwork PROPERTIES LABELS program)
 endif()
 target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
 if(TARGET tamsel_window)
@@ -33,15 +34,16 @@ if(TARGET tamsel_window)
   add_test(NAME ProgramLoadsNoQtForTheCommandLine
     COMMAND sh -c "! ldd \"$1\" | grep -q 'libQt6' && ldd \"$2\" | grep -q 'libQt6Widgets'"
             check $<TARGET_FILE:tamsel> $<TARGET_FILE:tamsel_window>)
+  set_tests_properties(ProgramLoadsNoQtForTheCommandLine PROPERTIES LABELS program)
 endif()
 add_dependencies(tamsel_gui_tests tamsel)
 # Slow: a run over a 2 GiB file; the browser test also needs Chromium.
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60 TEST_FILTER "-*ADropDuringARunIsRefused*:*ReportRendersInABrowser*"
-  PROPERTIES TIMEOUT 600 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES TIMEOUT 600 LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60 TEST_FILTER "*ADropDuringARunIsRefused*"
-  PROPERTIES TIMEOUT 600 LABELS slow ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES TIMEOUT 600 LABELS "gui;slow" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60 TEST_FILTER "*ReportRendersInABrowser*"
-  PROPERTIES TIMEOUT 600 LABELS "slow;browser" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES TIMEOUT 600 LABELS "gui;slow;browser" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

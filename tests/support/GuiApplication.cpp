@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <cstdlib>
 
-#include "gui/app/CommandLine.h"
+#include "gui/app/WindowStartup.h"
 #include "gui/platform/Workers.h"
 #if defined(TAMSEL_UPDATE_CHECK)
 #include "gui/update/UpdateCheck.h"

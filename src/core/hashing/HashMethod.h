@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/app/Translatable.h"
+#include "core/product/Translatable.h"
 
 namespace tamsel {
 

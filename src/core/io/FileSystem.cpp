@@ -1,5 +1,6 @@
 #include "core/io/FileSystem.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #if defined(_WIN32)
@@ -7,8 +8,8 @@
 
 #include "core/io/NativePath.h"
 #else
-#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -24,6 +25,19 @@ std::string UserBaseFolder(const char* variable, const char* underHome) {
 }
 
 #if defined(_WIN32)
+
+std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
+    const HANDLE handle = CreateFileW(SystemPath(utf8Path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
+                    ? ENOENT
+                    : EACCES;
+        return std::nullopt;
+    }
+    return handle;
+}
 
 std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {
     DWORD count = 0;
@@ -55,6 +69,13 @@ bool FileSystem::Rename(const std::string& from, const std::string& to) {
 }
 
 #else
+
+std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return fd;
+}
 
 std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {
     for (;;) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace tamsel {
@@ -21,6 +22,9 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
+    // Opens a file (or a pipe) for reading, as a checksum list is read;
+    // nothing on failure, with errno saying why.
+    virtual std::optional<FileHandle> OpenRead(const std::string& utf8Path);
     // Bytes read into buffer, 0 at the end of the file, -1 on an error.
     virtual std::int64_t Read(FileHandle file, void* buffer, std::size_t capacity);
     // Bytes written, perhaps fewer than asked; -1 on an error.

@@ -17,8 +17,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/app/Translatable.h"
 #include "core/io/NativePath.h"
+#include "core/product/Translatable.h"
 
 namespace tamsel {
 namespace {

@@ -15,7 +15,9 @@ struct ReportValues {
     std::string generatedHash; // lower-case hexadecimal
     bool succeeded = false;    // the last run found the hashes identical
     bool fileRead = true;      // false when the last run could not read its file
-    std::string verdictText;   // the dialog's verdict line (text report)
+    // The dialog's verdict line: the program's own words, written into both
+    // reports as they are (the HTML report's, when the file was not read).
+    std::string verdictText;
 };
 
 // A control text as a report takes it: at most 4,999 characters.

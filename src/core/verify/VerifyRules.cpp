@@ -1,7 +1,7 @@
 #include "core/verify/VerifyRules.h"
 
-#include "core/app/Translatable.h"
 #include "core/hashing/InputFile.h"
+#include "core/product/Translatable.h"
 
 namespace tamsel {
 

@@ -10,9 +10,9 @@
 #include <stop_token>
 #include <string>
 
-#include "core/app/Translatable.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashMethod.h"
+#include "core/product/Translatable.h"
 #include "core/report/Reports.h"
 #include "core/verify/VerifyRules.h"
 

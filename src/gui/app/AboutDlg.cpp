@@ -4,10 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "core/app/Settings.h"
+#include "core/product/Settings.h"
+#include "gui/app/ControlIds.h"
 #include "gui/app/DialogFont.h"
 #include "gui/app/DialogTemplate.h"
-#include "gui/app/Resource.h"
 #include "gui/app/Resources.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/DibPaint.h"

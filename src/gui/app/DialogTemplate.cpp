@@ -5,7 +5,7 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-#include "gui/app/Resource.h"
+#include "gui/app/ControlIds.h"
 
 namespace tamsel {
 namespace {

@@ -3,10 +3,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include "core/app/DesktopFiles.h"
+#include "core/desktop/DesktopFiles.h"
 
 #if defined(Q_OS_WIN)
-#include "core/app/WindowsShell.h"
+#include "core/desktop/WindowsShell.h"
 #endif
 
 namespace tamsel {

@@ -8,14 +8,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 
-#include "core/app/Settings.h"
+#include "core/product/Settings.h"
 #include "gui/app/AboutDlg.h"
-#include "gui/app/CommandLine.h"
+#include "gui/app/ControlIds.h"
 #include "gui/app/DialogFont.h"
 #include "gui/app/DialogTemplate.h"
 #include "gui/app/ExplorerVerb.h"
-#include "gui/app/Resource.h"
 #include "gui/app/Resources.h"
+#include "gui/app/WindowStartup.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/DibPaint.h"
 #include "gui/controls/EditBox.h"
@@ -463,7 +463,7 @@ void CMarrowbyDlg::ConnectHandlers() {
 bool CMarrowbyDlg::LoadCommandLineFile() {
     // Read before any window: from argv, or on Windows from the wide command
     // line, as the Explorer command passes it.
-    const auto& file = StartupRequest().file;
+    const auto& file = StartupFile();
     if (!file)
         return false;
     SetPathFromProgram(*file);

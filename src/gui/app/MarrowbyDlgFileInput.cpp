@@ -11,8 +11,8 @@
 #include <iterator>
 #include <optional>
 
-#include "core/app/Settings.h"
 #include "core/hashing/InputFile.h"
+#include "core/product/Settings.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"

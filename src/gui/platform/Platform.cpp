@@ -12,7 +12,7 @@
 #include <QStandardPaths>
 
 #if defined(Q_OS_WIN)
-#include "core/app/WindowsShell.h"
+#include "core/desktop/WindowsShell.h"
 #endif
 
 namespace tamsel::platform {

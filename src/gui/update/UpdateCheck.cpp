@@ -8,7 +8,7 @@
 #include <memory>
 #include <mutex>
 
-#include "core/app/Settings.h"
+#include "core/product/Settings.h"
 #include "core/update/FeedScan.h"
 
 namespace tamsel {

@@ -8,9 +8,9 @@
 #include <QTest>
 #include <filesystem>
 
-#include "core/app/DesktopFiles.h"
-#include "gui/app/CommandLine.h"
+#include "core/desktop/DesktopFiles.h"
 #include "gui/app/ExplorerVerb.h"
+#include "gui/app/WindowStartup.h"
 #include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -227,14 +227,12 @@ TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesT
 }
 
 TEST(CommandLineFile, TheFileArgumentGoesIntoThePathBox) {
-    CommandLineRequest request;
-    request.file = "/home/ann/Downloads/Setup File.ZIP";
-    SetStartupRequest(request);
+    SetStartupFile("/home/ann/Downloads/Setup File.ZIP");
     CMarrowbyDlg dialog;
     dialog.Create();
     EXPECT_EQ(dialog.findChild<CEditBox*>("IDC_FILE_PATH")->toPlainText(),
               "/home/ann/Downloads/Setup File.ZIP");
-    SetStartupRequest({});
+    SetStartupFile({});
 }
 
 TEST(Program, VersionHelpAndHeadlessVerify) {

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 #include "core/verify/VerifyRules.h"
-#include "gui/app/CommandLine.h"
+#include "gui/app/WindowStartup.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/platform/Workers.h"
 #include "support/Backends.h"
@@ -339,12 +339,10 @@ TEST_P(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
         EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
         EXPECT_EQ(dialog().LastRun().path, path);
 
-        CommandLineRequest request;
-        request.file = path;
-        SetStartupRequest(request);
+        SetStartupFile(path);
         Edit("IDC_FILE_PATH")->SetText("");
         dialog().LoadCommandLineFile();
-        SetStartupRequest({});
+        SetStartupFile({});
         EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), shown);
         Edit("IDC_HASH_TEXT")->SetText(kHelloSha1);
         VerifyAndWait();

@@ -1,12 +1,11 @@
-// How Tamsel reads its command line. Plain functions on plain data.
+// How a Windows command line is split into arguments, and how an argument is
+// written so that it comes back whole. Portable code on plain data (tested on
+// every system); safe on any thread.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include "core/checksum/ChecksumCheck.h"
 
 namespace tamsel {
 
@@ -28,19 +27,5 @@ std::string QuoteWindowsArgument(std::string_view argument);
 // taken whole as the command line gives it, when nothing there is an option
 // or a quote: "Tamsel.exe C:\Downloads\Setup File.zip" names one file.
 std::vector<std::string> WindowsArguments(std::string_view commandLine);
-
-struct CommandLineRequest {
-    enum class Action { Run, Version, Help, Verify, Check, Unregister, Usage } action = Action::Run;
-    std::optional<std::string> file; // Run: the file for the path box
-    std::string hash;                // Verify: the hash text
-    std::string report;              // Verify: where to write a report, if anywhere
-    std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
-    CheckOptions check;              // Check: its options
-    std::string error;               // Usage: what was wrong
-};
-
-// The arguments after the program name. "--" ends the options, so that a file
-// whose name starts with a dash can be given.
-CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
 
 } // namespace tamsel

@@ -1,4 +1,4 @@
-#include "core/app/DesktopFiles.h"
+#include "core/desktop/DesktopFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -402,6 +402,10 @@ DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
             result.kept.push_back(path);
     }
     return result;
+}
+
+DesktopRemoval UnregisterDesktopEntries() {
+    return RemoveOwnDesktopFiles(DataFoldersFromEnvironment().home, ExplorerVerbFiles(""));
 }
 
 #endif

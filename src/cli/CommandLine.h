@@ -7,20 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/app/CommandLineParse.h"
-#include "core/app/DesktopFiles.h"
-
 namespace tamsel {
 
 // Runs what the arguments after the program name ask for and returns the exit
-// code; nothing when a window is wanted, and then request holds what it is
-// to show.
+// code; nothing when a window is wanted, and then fileForWindow holds the
+// file it is to show, if one was named.
 std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  CommandLineRequest& request);
-
-// Removes every file-manager entry (or the Explorer command) that Tamsel
-// wrote for this user, exactly as it wrote them; what was removed, and what
-// was kept because the user changed it.
-DesktopRemoval UnregisterDesktopEntries();
+                                  std::optional<std::string>& fileForWindow);
 
 } // namespace tamsel

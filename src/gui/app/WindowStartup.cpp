@@ -1,4 +1,4 @@
-#include "gui/app/CommandLine.h"
+#include "gui/app/WindowStartup.h"
 
 #include <chrono>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #endif
 #include <QSettings>
 
-#include "core/app/Settings.h"
+#include "core/product/Settings.h"
 #include "gui/app/MarrowbyApp.h"
 #include "gui/app/Resources.h"
 #include "gui/app/Translation.h"
@@ -19,22 +19,22 @@
 namespace tamsel {
 namespace {
 
-CommandLineRequest& TheRequest() {
-    static CommandLineRequest request;
-    return request;
+std::optional<std::string>& TheFile() {
+    static std::optional<std::string> file;
+    return file;
 }
 
 } // namespace
 
-const CommandLineRequest& StartupRequest() {
-    return TheRequest();
+const std::optional<std::string>& StartupFile() {
+    return TheFile();
 }
-void SetStartupRequest(CommandLineRequest request) {
-    TheRequest() = std::move(request);
+void SetStartupFile(std::optional<std::string> file) {
+    TheFile() = std::move(file);
 }
 
-int RunWindow(int argc, char* argv[], const CommandLineRequest& request) {
-    SetStartupRequest(request);
+int RunWindow(int argc, char* argv[], std::optional<std::string> file) {
+    SetStartupFile(std::move(file));
     QApplication application(argc, argv);
     PrepareApplication(application);
     CMarrowbyApp app;

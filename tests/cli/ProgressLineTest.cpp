@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app/ProgressLine.h"
+#include "cli/ProgressLine.h"
 #include "core/hashing/HashMethod.h"
 
 namespace tamsel {

@@ -1,39 +1,39 @@
-#include "core/verify/HeadlessVerify.h"
+#include "cli/VerifyCommand.h"
 
-#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <optional>
+
+#include "cli/ProgressLine.h"
+#include "core/io/NativePath.h"
 
 #include "core/verify/VerifySession.h"
 
 namespace tamsel {
-namespace {
-
-void DrawProgress(std::FILE* err, int position) {
-    const int percent = std::min(position, 50) * 2;
-    char bar[41];
-    for (int i = 0; i < 40; ++i)
-        bar[i] = i < percent * 40 / 100 ? '#' : '.';
-    bar[40] = '\0';
-    std::fprintf(err, "\r[%s] %3d%%", bar, percent);
-    std::fflush(err);
-}
-
-} // namespace
-
-int RunHeadlessVerify(const std::string& path, const std::string& hashText,
-                      const ReportWriter& writeReport, const HeadlessOutput& output,
-                      Sha256Backend sha256Backend) {
+int RunVerifyCommand(const std::string& path, const std::string& hashText,
+                     const ReportWriter& writeReport, const VerifyOutput& output,
+                     Sha256Backend sha256Backend) {
     VerifySession session = BeginSession(path, hashText, sha256Backend);
     if (session.outcome == Outcome::Refused) {
         std::fprintf(output.err, "%s\n", MessageFor(session.problem));
         return 2;
     }
 
+    std::optional<ProgressLine> line;
+    std::atomic<std::uint64_t> bytesRead{0};
     DigestProgress progress;
-    if (output.showProgress)
-        progress = DigestProgress([&](int position) { DrawProgress(output.err, position); });
+    if (output.showProgress) {
+        line.emplace(output.err);
+        std::error_code error;
+        const std::uint64_t size = std::filesystem::file_size(NativePath(session.path), error);
+        const std::string name = std::filesystem::path(session.path).filename().string();
+        progress = DigestProgress([&, size, name](int) {
+            line->Update(name, bytesRead.load(std::memory_order_relaxed), error ? 0 : size);
+        });
+        progress.CountBytesInto(&bytesRead);
+    }
     HashSession(session, progress);
-    if (output.showProgress)
-        std::fprintf(output.err, "\r%50s\r", "");
+    line.reset(); // cleared before the result is printed
 
     const ResultTexts texts = ResultTextsFor(session);
     std::fprintf(output.out, "File name: %s\n", texts.fileLabel.c_str());

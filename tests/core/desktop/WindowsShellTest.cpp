@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/app/CommandLineParse.h"
-#include "core/app/WindowsShell.h"
+#include "core/desktop/WindowsCommandLine.h"
+#include "core/desktop/WindowsShell.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashMethod.h"
 #include "core/hashing/InputFile.h"

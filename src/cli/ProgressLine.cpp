@@ -1,4 +1,4 @@
-#include "core/app/ProgressLine.h"
+#include "cli/ProgressLine.h"
 
 #include <cinttypes>
 

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "core/app/CommandLineParse.h"
-#include "core/app/DesktopFiles.h"
-#include "core/checksum/ChecksumCheck.h"
+#include "cli/CheckCommand.h"
+#include "cli/Options.h"
+#include "core/desktop/DesktopFiles.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -139,7 +139,7 @@ protected:
         arguments.insert(arguments.begin(), "--check");
         CommandLineRequest request = ParseArguments(arguments);
         EXPECT_EQ(request.action, CommandLineRequest::Action::Check) << request.error;
-        request.check.jobs = jobs;
+        request.check.run.jobs = jobs;
         std::FILE* in = std::tmpfile();
         std::fwrite(input.data(), 1, input.size(), in);
         std::rewind(in);
@@ -151,7 +151,7 @@ protected:
         Result result;
         {
             InFolder here(m_folder);
-            result.exitCode = RunChecksumCheck(request.lists, request.check, output);
+            result.exitCode = RunCheckCommand(request.lists, request.check, output);
         }
         result.out = Contents(output.out);
         result.err = Contents(output.err);
@@ -265,7 +265,7 @@ TEST_F(CheckSideBySide, NamesAreReadBesideTheirListAndAlgorithmsMixPerLine) {
     CheckOutput output;
     output.out = std::tmpfile();
     output.err = std::tmpfile();
-    EXPECT_EQ(RunChecksumCheck({(m_folder / "sub" / "mixed.sums").string()}, {}, output), 0);
+    EXPECT_EQ(RunCheckCommand({(m_folder / "sub" / "mixed.sums").string()}, {}, output), 0);
     const std::string absolute = (m_folder / "sub").string() + "/../a b.txt";
     EXPECT_EQ(Contents(output.out),
               "../hello.txt: OK\n../big.bin: OK\n../copy.txt: OK\n" + absolute + ": OK\n");

@@ -1,97 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "core/app/CommandLineParse.h"
-#include "core/app/DesktopFiles.h"
+#include <filesystem>
+
+#include "core/desktop/DesktopFiles.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
 namespace {
-
-TEST(WindowsArguments, ExplorerAndConsoleCommandLines) {
-    using Arguments = std::vector<std::string>;
-    struct Case {
-        const char* commandLine;
-        Arguments arguments;
-    };
-    const Case cases[] = {
-        {R"("C:\Tools\Tamsel.exe")", {}}, // started by a double click
-        {R"("C:\Program Files\Tamsel\Tamsel.exe" "C:\Downloads\Setup File.ZIP")",
-         {R"(C:\Downloads\Setup File.ZIP)"}}, // the Explorer command: case kept
-        {"\"C:\\T\\Tamsel.exe\" \"C:\\D\\Ann's \xC3\xA9t\xC3\xA9 \xE6\x96\x87.iso\"",
-         {"C:\\D\\Ann's \xC3\xA9t\xC3\xA9 \xE6\x96\x87.iso"}},
-        // Typed without quotes: the blanks stay part of the one path.
-        {R"(C:\Tools\Tamsel.exe C:\Downloads\Setup  File.ZIP  )",
-         {R"(C:\Downloads\Setup  File.ZIP)"}},
-        {"C:\\Tools\\Tamsel.exe \t ", {}},
-        {R"(C:\Tools\Tamsel.exe "")", {""}},
-        {R"(Tamsel --verify "C:\a b.iso" 0123abc)", {"--verify", R"(C:\a b.iso)", "0123abc"}},
-        {R"(Tamsel --verify C:\a b.iso)", {"--verify", R"(C:\a)", "b.iso"}}, // options: split
-        {R"(Tamsel "a b" c)", {"a b", "c"}},                                 // quotes: as split
-        {R"(Tamsel "C:\Down loads\\" x)", {R"(C:\Down loads\)", "x"}},
-        {R"(Tamsel a\\\"b "c""d" e\\f)", {R"(a\"b)", R"(c"d e\\f)"}},
-        {R"(Tamsel """" x)", {R"(" x)"}}, // a group left open runs to the end
-        {R"("C:\Odd Folder\Tamsel.exe"-- f)", {"--", "f"}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(WindowsArguments(c.commandLine), c.arguments) << c.commandLine;
-    EXPECT_EQ(SplitWindowsCommandLine(R"("C:\Odd Folder\Tamsel.exe" x)").front(),
-              R"(C:\Odd Folder\Tamsel.exe)");
-    EXPECT_EQ(SplitWindowsCommandLine(R"(C:\Tools\Tamsel.exe)").front(), R"(C:\Tools\Tamsel.exe)");
-    for (const char* argument : {"", "a b", R"(C:\a b\\)", R"(say "hi" \"x\")", "\"\"\""})
-        EXPECT_EQ(SplitWindowsCommandLine("T " + QuoteWindowsArgument(argument)),
-                  (std::vector<std::string>{"T", argument}))
-            << argument;
-}
-
-TEST(ParseArguments, FileOptionsAndVerify) {
-    using Action = CommandLineRequest::Action;
-    struct Case {
-        std::vector<std::string> arguments;
-        Action action;
-        std::optional<std::string> file;
-    };
-    const Case cases[] = {
-        {{}, Action::Run, std::nullopt},
-        {{"/tmp/Setup File.ZIP"}, Action::Run, "/tmp/Setup File.ZIP"}, // unchanged
-        {{"--", "--version"}, Action::Run, "--version"},
-        {{"--", "-"}, Action::Run, "-"},
-        {{"-"}, Action::Run, "-"},
-        {{"--version"}, Action::Version, std::nullopt},
-        {{"--help"}, Action::Help, std::nullopt},
-        {{"--unregister"}, Action::Unregister, std::nullopt},
-        {{"--unregister", "f.iso"}, Action::Usage, std::nullopt},
-        {{"--frobnicate"}, Action::Usage, std::nullopt},
-        {{"a", "b"}, Action::Usage, std::nullopt},
-        {{"--verify", "f.iso", "abc"}, Action::Verify, "f.iso"},
-        {{"--verify", "f.iso"}, Action::Usage, std::nullopt},
-        {{"--verify", "--", "-f.iso", "abc"}, Action::Verify, "-f.iso"},
-        {{"--report", "r.html"}, Action::Usage, std::nullopt},
-        {{"--verify", "--report", "", "f.iso", "abc"}, Action::Usage, std::nullopt},
-        {{"--check"}, Action::Check, std::nullopt},
-        {{"--check", "--verify", "f.iso", "abc"}, Action::Usage, std::nullopt},
-        {{"--check", "--report", "r.txt", "SUMS"}, Action::Usage, std::nullopt},
-        {{"--quiet", "f.iso"}, Action::Usage, std::nullopt}, // belongs to --check
-        {{"--verify", "--strict", "f.iso", "abc"}, Action::Usage, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const CommandLineRequest request = ParseArguments(c.arguments);
-        EXPECT_EQ(request.action, c.action) << testing::PrintToString(c.arguments);
-        if (c.action == Action::Run || c.action == Action::Verify) {
-            EXPECT_EQ(request.file, c.file) << testing::PrintToString(c.arguments);
-        }
-    }
-    const auto verify = ParseArguments({"--verify", "--report", "out.html", "f.iso", "ABC"});
-    EXPECT_EQ(verify.hash, "ABC");
-    EXPECT_EQ(verify.report, "out.html");
-
-    const auto check = ParseArguments({"--quiet", "--check", "-w", "A.sums", "-", "--strict",
-                                       "--ignore-missing", "--", "--status"});
-    EXPECT_EQ(check.action, Action::Check);
-    EXPECT_EQ(check.lists, (std::vector<std::string>{"A.sums", "-", "--status"}));
-    EXPECT_TRUE(check.check.quiet && check.check.warn && check.check.strict &&
-                check.check.ignoreMissing);
-    EXPECT_FALSE(check.check.status);
-}
 
 TEST(DesktopFiles, QuotingKeepsTheProgramPathOneArgument) {
     const std::pair<const char*, const char*> desktop[] = {

@@ -51,6 +51,10 @@ struct DesktopRemoval {
     std::vector<std::string> kept;    // there, but not as Tamsel wrote them
 };
 
+// Removes every file-manager entry (on Windows, the Explorer command) that
+// Tamsel wrote for this user, exactly as it wrote them.
+DesktopRemoval UnregisterDesktopEntries();
+
 #if !defined(_WIN32)
 enum class EntryWrite {
     Written,   // created, or Tamsel's own earlier file replaced

@@ -11,7 +11,7 @@
 
 namespace tamsel {
 
-struct HeadlessOutput {
+struct VerifyOutput {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool showProgress = false; // a bar on err while the file is read
@@ -23,8 +23,8 @@ using ReportWriter = std::function<std::string(const VerifySession& session)>;
 // Exit codes: 0 the hashes match, 1 they differ, 2 the inputs were refused,
 // the file could not be read or the report could not be written. When
 // writeReport is set, the run's report goes through it.
-int RunHeadlessVerify(const std::string& path, const std::string& hashText,
-                      const ReportWriter& writeReport, const HeadlessOutput& output,
-                      Sha256Backend sha256Backend = Sha256ActiveBackend());
+int RunVerifyCommand(const std::string& path, const std::string& hashText,
+                     const ReportWriter& writeReport, const VerifyOutput& output,
+                     Sha256Backend sha256Backend = Sha256ActiveBackend());
 
 } // namespace tamsel

@@ -1,12 +1,12 @@
-#include "core/app/WindowsShell.h"
+#include "core/desktop/WindowsShell.h"
 
 #if defined(_WIN32)
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app/CommandLine.h"
-#include "core/app/CommandLineParse.h"
+#include "core/desktop/DesktopFiles.h"
+#include "core/desktop/WindowsCommandLine.h"
 #include "core/io/NativePath.h"
 
 namespace tamsel {

@@ -1,0 +1,112 @@
+#include "cli/CommandLine.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cli/CheckCommand.h"
+#include "cli/Options.h"
+#include "cli/VerifyCommand.h"
+#include "core/desktop/DesktopFiles.h"
+#include "core/io/NativePath.h"
+#include "core/product/Settings.h"
+#include "core/report/ReportFile.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
+
+namespace tamsel {
+namespace {
+
+bool HasDisplay() {
+#if defined(__linux__) || defined(__FreeBSD__)
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+bool IsTerminal(std::FILE* stream) {
+    return isatty(fileno(stream)) != 0;
+}
+
+} // namespace
+
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
+                                  std::optional<std::string>& fileForWindow) {
+    using Action = CommandLineRequest::Action;
+    const CommandLineRequest request = ParseArguments(arguments);
+    fileForWindow = request.file;
+    switch (request.action) {
+    case Action::Version:
+        std::printf("Tamsel %s\n", APP_VERSION);
+        return 0;
+    case Action::Help:
+        PrintUsage(stdout);
+        return 0;
+    case Action::Usage:
+        std::fprintf(stderr, "tamsel: %s\n\n", request.error.c_str());
+        PrintUsage(stderr);
+        return 2;
+    case Action::Verify: {
+        VerifyOutput output;
+        output.showProgress = IsTerminal(stderr);
+        ReportWriter writeReport;
+        if (!request.report.empty() && SameFile(request.report, *request.file)) {
+            // Through a link or another spelling of its path, the report
+            // would overwrite the very download it speaks of.
+            std::fprintf(stderr, "tamsel: --report names the file being verified; the report would "
+                                 "replace it. Name another file for the report.\n");
+            return 2;
+        }
+        if (!request.report.empty()) {
+            writeReport = [&request](const VerifySession& session) {
+                const ReportKind kind = ReportKindForPath(request.report);
+                const ReportWrite result =
+                    WriteReportWithBanner(request.report, kind, ReportValuesFor(session));
+                return result == ReportWrite::Written
+                           ? std::string()
+                           : std::string(ReportFailureMessage(kind, result));
+            };
+        }
+        return RunVerifyCommand(*request.file, request.hash, writeReport, output);
+    }
+    case Action::Check: {
+        CheckOutput output;
+        output.showProgress = IsTerminal(stderr);
+        return RunCheckCommand(request.lists, request.check, output);
+    }
+    case Action::Unregister: {
+        const DesktopRemoval result = UnregisterDesktopEntries();
+        for (const std::string& entry : result.removed)
+            std::printf("Removed %s\n", entry.c_str());
+        for (const std::string& entry : result.kept)
+            std::printf("Kept %s: changed since Tamsel wrote it\n", entry.c_str());
+        if (result.removed.empty() && result.kept.empty())
+            std::printf("No file-manager entry of Tamsel's was found for this user.\n");
+        return 0;
+    }
+    case Action::Run:
+        break;
+    }
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "tamsel: no graphical display is available (DISPLAY and "
+                             "WAYLAND_DISPLAY are not set).\n"
+                             "Start it from a desktop session, or under a virtual display:\n"
+                             "  xvfb-run -a tamsel [FILE]\n");
+        return 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace tamsel

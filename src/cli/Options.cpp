@@ -1,0 +1,201 @@
+#include "cli/Options.h"
+
+#include <string_view>
+
+namespace tamsel {
+
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {OptionId::Verify, "--verify", nullptr, nullptr,
+     "verify FILE against HASH without a window: prints the\n"
+     "file name, hash method, both hashes and the result;\n"
+     "exit status 0 when they match, 1 when they differ, 2\n"
+     "when the inputs are wrong or the file cannot be read"},
+    {OptionId::Report, "--report", nullptr, "REPORT",
+     "with --verify, also write the report: HTML for a name\n"
+     "ending in .html, plain text otherwise"},
+    {OptionId::Check, "--check", nullptr, nullptr,
+     "verify every file that the checksum lists name (as\n"
+     "sha256sum, md5sum or \"SHA256 (name) = hash\" lines write\n"
+     "them; MD5, SHA1, SHA256 and SHA512, told per line),\n"
+     "relative to the list's folder; \"-\" or no LIST reads\n"
+     "the list from standard input. Prints \"name: OK\" or\n"
+     "\"name: FAILED\"; exit status 0 when every file matched"},
+    {OptionId::Quiet, "--quiet", nullptr, nullptr,
+     "with --check, print nothing for a file that is OK"},
+    {OptionId::Status, "--status", nullptr, nullptr,
+     "with --check, print nothing: the exit status tells"},
+    {OptionId::IgnoreMissing, "--ignore-missing", nullptr, nullptr,
+     "with --check, pass over files that do not exist"},
+    {OptionId::Strict, "--strict", nullptr, nullptr,
+     "with --check, fail on improperly formatted lines"},
+    {OptionId::Warn, "--warn", "-w", nullptr, "with --check, name each improperly formatted line"},
+    {OptionId::EndOfOptions, "--", nullptr, nullptr,
+     "end of options: what follows is FILE (and HASH), even\n"
+     "when it starts with a dash"},
+    {OptionId::Unregister, "--unregister", nullptr, nullptr,
+     "remove the file-manager entries that Tamsel wrote for\n"
+     "this user, and say which"},
+    {OptionId::Version, "--version", nullptr, nullptr, "print the version and exit"},
+    {OptionId::Help, "--help", "-h", nullptr, "print this help and exit"},
+};
+
+const OptionSpec* FindOption(const std::string& argument) {
+    for (const OptionSpec& option : kOptions) {
+        if (argument == option.name ||
+            (option.shortName != nullptr && argument == option.shortName))
+            return &option;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::span<const OptionSpec> Options() {
+    return kOptions;
+}
+
+void PrintUsage(std::FILE* stream) {
+    std::fputs("Usage: tamsel [--] [FILE]\n"
+               "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
+               "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
+               "                      [--warn] [--] [LIST...]\n"
+               "       tamsel --unregister | --version | --help\n"
+               "\n"
+               "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
+               "Name the file, paste the MD5, SHA1 or SHA256 hash text from the download\n"
+               "page and press \"Verify Hash\".\n"
+               "\n"
+               "  FILE             put this file's path into the path box\n",
+               stream);
+    constexpr int kHelpColumn = 19;
+    for (const OptionSpec& option : kOptions) {
+        std::string left = "  ";
+        if (option.shortName != nullptr)
+            (left += option.shortName) += ", ";
+        left += option.name;
+        if (option.argument != nullptr)
+            (left += ' ') += option.argument;
+        std::string_view help = option.help;
+        // A name longer than its column puts one blank before the words.
+        left.append(left.size() < kHelpColumn ? kHelpColumn - left.size() : 1, ' ');
+        while (!help.empty()) {
+            const std::size_t end = help.find('\n');
+            std::fprintf(stream, "%s%.*s\n", left.c_str(),
+                         static_cast<int>(help.substr(0, end).size()), help.data());
+            help.remove_prefix(end == std::string_view::npos ? help.size() : end + 1);
+            left.assign(kHelpColumn, ' ');
+        }
+    }
+}
+
+CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
+    using Action = CommandLineRequest::Action;
+    CommandLineRequest request;
+    std::vector<std::string> positional;
+    std::string checkOption; // the first option that belongs to --check
+    bool options = true;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        const OptionSpec* option = options ? FindOption(argument) : nullptr;
+        if (option == nullptr) {
+            if (options && argument.size() > 1 && argument[0] == '-') {
+                request.action = Action::Usage;
+                request.error = "unknown option " + argument;
+                return request;
+            }
+            positional.push_back(argument);
+            continue;
+        }
+        switch (option->id) {
+        case OptionId::EndOfOptions:
+            options = false;
+            break;
+        case OptionId::Version:
+            request.action = Action::Version;
+            return request;
+        case OptionId::Help:
+            request.action = Action::Help;
+            return request;
+        case OptionId::Unregister:
+            request.action = arguments.size() == 1 ? Action::Unregister : Action::Usage;
+            request.error = "--unregister takes no other argument";
+            return request;
+        case OptionId::Verify:
+        case OptionId::Check: {
+            const Action action = option->id == OptionId::Verify ? Action::Verify : Action::Check;
+            if (request.action != Action::Run && request.action != action) {
+                request.action = Action::Usage;
+                request.error = "--verify and --check cannot be given together";
+                return request;
+            }
+            request.action = action;
+            break;
+        }
+        case OptionId::Report:
+            // An empty name would quietly write nothing.
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                request.action = Action::Usage;
+                request.error = "--report needs a file name";
+                return request;
+            }
+            request.report = arguments[++i];
+            break;
+        case OptionId::Quiet:
+        case OptionId::Status:
+        case OptionId::IgnoreMissing:
+        case OptionId::Strict:
+        case OptionId::Warn: {
+            CheckOptions& check = request.check;
+            (option->id == OptionId::Quiet           ? check.quiet
+             : option->id == OptionId::Status        ? check.status
+             : option->id == OptionId::IgnoreMissing ? check.run.ignoreMissing
+             : option->id == OptionId::Strict        ? check.strict
+                                                     : check.warn) = true;
+            if (checkOption.empty())
+                checkOption = argument;
+            break;
+        }
+        }
+    }
+    if (request.action == Action::Check) {
+        if (!request.report.empty()) {
+            request.action = Action::Usage;
+            request.error = "--report goes with --verify";
+            return request;
+        }
+        request.lists = positional;
+        return request;
+    }
+    if (!checkOption.empty()) {
+        request.action = Action::Usage;
+        request.error = checkOption + " goes with --check";
+        return request;
+    }
+    if (request.action == Action::Verify) {
+        if (positional.size() != 2) {
+            request.action = Action::Usage;
+            request.error = "--verify needs a file and a hash text";
+            return request;
+        }
+        request.file = positional[0];
+        request.hash = positional[1];
+        return request;
+    }
+    if (!request.report.empty()) {
+        request.action = Action::Usage;
+        request.error = "--report goes with --verify";
+        return request;
+    }
+    if (positional.size() > 1) {
+        request.action = Action::Usage;
+        request.error = "only one file can be given";
+        return request;
+    }
+    if (!positional.empty())
+        request.file = positional[0];
+    return request;
+}
+
+} // namespace tamsel

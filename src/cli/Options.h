@@ -1,0 +1,68 @@
+// The terminal's options, defined once: the table below gives both the
+// parsing and the usage text, and a test holds the manual page to it. Plain
+// functions on plain data; safe on any thread.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/checksum/CheckRun.h"
+
+namespace tamsel {
+
+enum class OptionId {
+    Verify,
+    Report,
+    Check,
+    Quiet,
+    Status,
+    IgnoreMissing,
+    Strict,
+    Warn,
+    EndOfOptions,
+    Unregister,
+    Version,
+    Help,
+};
+
+struct OptionSpec {
+    OptionId id;
+    const char* name;      // "--verify"
+    const char* shortName; // "-w", or nullptr
+    const char* argument;  // the value it takes ("REPORT"), or nullptr
+    const char* help;      // the usage text's words; '\n' breaks a line
+};
+
+// Every option, in the order the usage text lists them.
+std::span<const OptionSpec> Options();
+
+// What --check prints and how strictly it judges, besides the run itself.
+struct CheckOptions {
+    CheckRunOptions run;
+    bool quiet = false;  // no line for a file that is OK
+    bool status = false; // no output on standard output: the exit status says it
+    bool strict = false; // an improperly formatted line fails the check
+    bool warn = false;   // each improperly formatted line is named
+};
+
+struct CommandLineRequest {
+    enum class Action { Run, Version, Help, Verify, Check, Unregister, Usage } action = Action::Run;
+    std::optional<std::string> file; // Run: the file for the path box
+    std::string hash;                // Verify: the hash text
+    std::string report;              // Verify: where to write a report, if anywhere
+    std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
+    CheckOptions check;              // Check: its options
+    std::string error;               // Usage: what was wrong
+};
+
+// The arguments after the program name. "--" ends the options, so that a file
+// whose name starts with a dash can be given.
+CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
+
+// The usage text, with a line for every option of the table.
+void PrintUsage(std::FILE* stream);
+
+} // namespace tamsel

@@ -1,0 +1,366 @@
+#include "core/checksum/CheckRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "core/hashing/FileDigest.h"
+#include "core/hashing/ProviderDigest.h"
+#include "core/io/NativePath.h"
+
+namespace tamsel {
+namespace {
+
+// One line of a list that counts, while the run works on it.
+struct Entry {
+    CheckItem item;
+    bool standardInput = false; // the line names "-"
+    std::uint64_t size = 0;     // for the progress, when it is wanted
+    bool done = false;
+};
+
+unsigned AlgorithmIdFor(DigestKind kind) {
+    const auto method = MethodForKind(kind);
+    return method ? MethodInfo(*method).algorithmId : kCalgSha512;
+}
+
+// The digest of what remains of a stream, for a line that names "-".
+bool HashStream(std::FILE* in, DigestKind kind, std::string& digest) {
+    ProviderDigest provider(AlgorithmIdFor(kind));
+    if (!provider.Ready())
+        return false;
+    unsigned char buffer[1 << 16];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof(buffer), in)) > 0) {
+        if (!provider.Update(buffer, count))
+            return false;
+    }
+    if (std::ferror(in) != 0)
+        return false;
+    digest = provider.FinalHex();
+    return !digest.empty();
+}
+
+// True for a character device that is at its end at once, as /dev/null is:
+// it reads as an empty file. Any other (a terminal, /dev/zero) is refused
+// with FIFOs, as its reading could block or never end.
+bool IsEmptyDevice(const std::string& path) {
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    char byte = 0;
+    const bool empty =
+        ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::read(fd, &byte, 1) == 0;
+    ::close(fd);
+    return empty;
+#endif
+}
+
+// Why a file could not be opened, in the system's words; missing tells
+// whether it does not exist at all (a name under a file, ENOTDIR, is no
+// missing file but a failure).
+std::string OpenFailureReason(const std::string& path, bool& missing) {
+#if defined(_WIN32)
+    std::error_code error;
+    const auto status = std::filesystem::status(NativePath(path), error);
+    missing = status.type() == std::filesystem::file_type::not_found;
+    if (error)
+        return error.message();
+    if (std::filesystem::is_directory(status))
+        return std::strerror(EISDIR);
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_block_file(status))
+        return "Not a regular file";
+#else
+    struct stat info {};
+    missing = false;
+    if (::stat(path.c_str(), &info) != 0) {
+        missing = errno == ENOENT;
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode))
+        return std::strerror(EISDIR);
+    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
+        return "Not a regular file";
+#endif
+    std::FILE* file = OpenFile(path, "rb");
+    if (file == nullptr)
+        return std::strerror(errno);
+    std::fclose(file);
+    return std::strerror(EIO);
+}
+
+// A file name relative to the list's folder; an absolute name as it is.
+std::string PathBesideList(const std::string& list, const std::string& name) {
+    if (list == "-" || NativePath(name).is_absolute())
+        return name;
+#if defined(_WIN32)
+    const std::size_t slash = list.find_last_of("/\\:");
+#else
+    const std::size_t slash = list.rfind('/');
+#endif
+    return slash == std::string::npos ? name : list.substr(0, slash + 1) + name;
+}
+
+// Far longer than any name a system takes (whose open then fails, as it
+// should); a longer line (a file that is no list at all) is taken as one
+// improperly formatted line and not kept.
+constexpr std::size_t kLongestLine = std::size_t{64} << 20;
+
+// Hands each line of the list to line(text), without its line break and its
+// carriage return; a line too long to be a checksum line comes as nullopt.
+// Empty when the list was read whole, else why not.
+template <typename Line>
+std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& files, Line&& line) {
+    // A folder opens, but does not read: "read error", as sha256sum says.
+    std::optional<FileHandle> handle;
+    if (list != "-") {
+        std::error_code status;
+        if (std::filesystem::is_directory(NativePath(list), status))
+            return "read error";
+        handle = files.OpenRead(list);
+        if (!handle)
+            return std::strerror(errno);
+    }
+    std::string pending;
+    bool overlong = false;
+    auto finish = [&] {
+        if (overlong) {
+            line(std::nullopt);
+        } else {
+            if (!pending.empty() && pending.back() == '\r')
+                pending.pop_back();
+            line(std::optional<std::string_view>(pending));
+        }
+        pending.clear();
+        overlong = false;
+    };
+    auto append = [&](std::string_view part) {
+        if (overlong || pending.size() + part.size() > kLongestLine) {
+            overlong = true;
+            pending.clear();
+        } else {
+            pending += part;
+        }
+    };
+    std::vector<char> buffer(std::size_t{1} << 16);
+    auto read = [&]() -> std::int64_t {
+        if (handle)
+            return files.Read(*handle, buffer.data(), buffer.size());
+        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
+        return count == 0 && std::ferror(in) != 0 ? -1 : static_cast<std::int64_t>(count);
+    };
+    std::int64_t count = 0;
+    while ((count = read()) > 0) {
+        std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
+        for (std::size_t end = chunk.find('\n'); end != std::string_view::npos;
+             end = chunk.find('\n')) {
+            append(chunk.substr(0, end));
+            finish();
+            chunk.remove_prefix(end + 1);
+        }
+        append(chunk);
+    }
+    std::string error;
+    if (count < 0)
+        error = "read error";
+    else if (!pending.empty() || overlong)
+        finish(); // the last line, without a line break
+    if (handle)
+        files.Close(*handle);
+    return error;
+}
+
+// Hashes one file of the list into its item.
+void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::uint64_t>& bytesRead,
+               std::stop_token stop, Sha256Backend backend, FileSystem& files) {
+    CheckItem& item = entry.item;
+    DigestProgress progress;
+    progress.CountBytesInto(&bytesRead);
+    std::string digest;
+    const auto method = MethodForKind(item.kind);
+    const DigestStatus status =
+        method ? HashFile(*method, item.path, digest, progress, stop, backend, files)
+               : HashFileWithProvider(kCalgSha512, item.path, digest, progress, stop, files);
+    if (status == DigestStatus::Cancelled) {
+        item.status = CheckStatus::Skipped;
+        return;
+    }
+    if (status == DigestStatus::OpenFailed && IsEmptyDevice(item.path)) {
+        ProviderDigest empty(AlgorithmIdFor(item.kind));
+        digest = empty.Ready() ? empty.FinalHex() : std::string();
+    } else if (status == DigestStatus::OpenFailed) {
+        bool missing = false;
+        item.reason = OpenFailureReason(item.path, missing);
+        item.status =
+            missing && options.ignoreMissing ? CheckStatus::Missing : CheckStatus::Unreadable;
+        return;
+    } else if (status != DigestStatus::Ok) {
+        item.reason = std::strerror(EIO);
+    }
+    if (digest.empty()) {
+        item.status = CheckStatus::Unreadable;
+        if (item.reason.empty())
+            item.reason = std::strerror(EIO);
+        return;
+    }
+    item.computed = std::move(digest);
+    item.status = EqualIgnoringAsciiCase(item.computed, item.expected) ? CheckStatus::Ok
+                                                                       : CheckStatus::Failed;
+}
+
+// Hashes the entries on workers, at most jobs at once, and hands each to
+// report(entry) on the calling thread in the list's order. Standard input
+// is read there too, once, where its line comes.
+template <typename Report>
+void HashEntries(std::vector<Entry>& entries, const CheckRunOptions& options,
+                 const CheckSinks& sinks, std::stop_token stop, Sha256Backend backend,
+                 FileSystem& files, Report&& report) {
+    std::mutex mutex;
+    std::condition_variable finished;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::uint64_t> bytesRead{0};
+    // The reporter, when it has to wait, waits for the entry it is at and
+    // a batch behind it: waking it for every small file would cost more
+    // than hashing the file.
+    constexpr std::size_t kBatch = 64;
+    std::size_t completed = 0;
+    std::size_t awaited = 0; // the entry the reporter is at
+    std::size_t awaitedBatchEnd = 0;
+    auto complete = [&](std::size_t index) {
+        ++completed;
+        if (entries[awaited].done && (index >= awaitedBatchEnd || completed == entries.size()))
+            finished.notify_one();
+    };
+
+    auto work = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++) {
+            Entry& entry = entries[i];
+            if (entry.item.status == CheckStatus::Pending && !entry.standardInput) {
+                if (stop.stop_requested())
+                    entry.item.status = CheckStatus::Skipped;
+                else
+                    HashEntry(entry, options, bytesRead, stop, backend, files);
+            }
+            std::lock_guard lock(mutex);
+            entry.done = true;
+            complete(i);
+        }
+    };
+
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const std::size_t workers =
+        std::min<std::size_t>(options.jobs == 0 ? cores : options.jobs, entries.size());
+    std::vector<std::jthread> threads;
+    try {
+        for (std::size_t i = 0; i < workers; ++i)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads to be had: those running take the rest.
+    }
+    if (threads.empty())
+        work();
+
+    std::uint64_t total = 0;
+    for (const Entry& entry : entries)
+        total += entry.size;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& entry = entries[i];
+        std::unique_lock lock(mutex);
+        awaited = i;
+        awaitedBatchEnd = std::min(i + kBatch, entries.size()) - 1;
+        while (!entry.done) {
+            if (!sinks.progress) {
+                finished.wait(lock);
+                continue;
+            }
+            finished.wait_for(lock, std::chrono::milliseconds(100));
+            if (!entry.done)
+                sinks.progress(entry.item.name, bytesRead.load(std::memory_order_relaxed), total);
+        }
+        lock.unlock();
+        CheckItem& item = entry.item;
+        if (entry.standardInput && item.status == CheckStatus::Pending) {
+            if (HashStream(sinks.standardInput, item.kind, item.computed)) {
+                item.status = EqualIgnoringAsciiCase(item.computed, item.expected)
+                                  ? CheckStatus::Ok
+                                  : CheckStatus::Failed;
+            } else {
+                item.status = CheckStatus::Unreadable;
+                item.reason = std::strerror(EIO);
+            }
+        }
+        report(item);
+    }
+}
+
+} // namespace
+
+CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
+                             const CheckSinks& sinks, std::stop_token stop,
+                             Sha256Backend sha256Backend, FileSystem& files) {
+    CheckListResult result;
+    std::vector<Entry> entries;
+    std::size_t lineNumber = 0;
+    ChecksumListReader reader;
+    auto take = [&](std::optional<std::string_view> lineText) {
+        ++lineNumber;
+        std::optional<ChecksumLine> line;
+        if (lineText) {
+            line = reader.Read(*lineText);
+            if (!line)
+                return;
+        }
+        Entry entry;
+        CheckItem& item = entry.item;
+        item.lineNumber = lineNumber;
+        if (!line || !line->Valid()) {
+            item.status = CheckStatus::Malformed;
+            if (line && line->problem == ChecksumProblem::KindDisagrees)
+                item.reason = DisagreementMessage(*line);
+            entries.push_back(std::move(entry));
+            return;
+        }
+        // A name ends at a NUL byte, as the system reads it.
+        item.name = line->fileName->substr(0, line->fileName->find('\0'));
+        entry.standardInput = item.name == "-";
+        item.path = entry.standardInput ? item.name : PathBesideList(list, item.name);
+        item.kind = line->kind;
+        item.expected = line->hash;
+        if (sinks.progress && !entry.standardInput) {
+            std::error_code sizeError;
+            entry.size = std::filesystem::file_size(NativePath(item.path), sizeError);
+            if (sizeError)
+                entry.size = 0;
+        }
+        entries.push_back(std::move(entry));
+    };
+    result.error = ReadListLines(list, sinks.standardInput, files, take);
+    if (!result.error.empty())
+        return result;
+
+    HashEntries(entries, options, sinks, stop, sha256Backend, files, [&](const CheckItem& item) {
+        result.counts.Add(item.status);
+        if (sinks.result)
+            sinks.result(item);
+    });
+    return result;
+}
+
+} // namespace tamsel

@@ -1,0 +1,101 @@
+// One run over a checksum list: reads the list through the file-system seam,
+// hashes the files it names on workers (one per core unless told), and
+// hands each line's result to the caller in the list's order, on the calling
+// thread, with progress while it waits. Can be stopped. It prints nothing:
+// "tamsel --check" prints from it, and a window can show it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <stop_token>
+#include <string>
+
+#include "core/checksum/ChecksumLine.h"
+#include "core/hashing/Sha256.h"
+#include "core/io/FileSystem.h"
+
+namespace tamsel {
+
+struct CheckRunOptions {
+    bool ignoreMissing = false; // a file that does not exist is Missing, not Unreadable
+    unsigned jobs = 0;          // files hashed at once; 0 is one per core
+};
+
+enum class CheckStatus {
+    Pending,
+    Ok,         // read, and its digest is the one listed
+    Failed,     // read, and its digest differs
+    Missing,    // not there, and ignoreMissing passes it over
+    Unreadable, // not there, not a file, or a read failed (reason says why)
+    Malformed,  // the line is no checksum line (reason may say more)
+    Skipped,    // the run was stopped before it
+};
+
+// What became of one line of the list that counts (blank lines and comments
+// do not).
+struct CheckItem {
+    std::size_t lineNumber = 0;
+    CheckStatus status = CheckStatus::Pending;
+    std::string name; // the file as the list names it; "-" is standard input
+    std::string path; // where it was read: beside the list unless absolute
+    DigestKind kind = DigestKind::SHA256;
+    std::string expected; // the listed digest, as written
+    std::string computed; // lower-case hexadecimal, when read
+    std::string reason;   // Unreadable: the system's words; Malformed: what is wrong, if known
+};
+
+struct CheckCounts {
+    std::size_t ok = 0, failed = 0, missing = 0, unreadable = 0, malformed = 0, skipped = 0;
+
+    void Add(CheckStatus status) {
+        switch (status) {
+        case CheckStatus::Ok:
+            ++ok;
+            break;
+        case CheckStatus::Failed:
+            ++failed;
+            break;
+        case CheckStatus::Missing:
+            ++missing;
+            break;
+        case CheckStatus::Unreadable:
+            ++unreadable;
+            break;
+        case CheckStatus::Malformed:
+            ++malformed;
+            break;
+        case CheckStatus::Skipped:
+            ++skipped;
+            break;
+        case CheckStatus::Pending:
+            break;
+        }
+    }
+    std::size_t Lines() const { return ok + failed + missing + unreadable + malformed + skipped; }
+};
+
+struct CheckSinks {
+    // Each line's result, in the list's order.
+    std::function<void(const CheckItem& item)> result;
+    // About every 100 ms while a file is awaited: its name, the bytes read of
+    // all files so far, and the size of them all. Leave it empty to have no
+    // sizes taken.
+    std::function<void(const std::string& name, std::uint64_t read, std::uint64_t total)> progress;
+    // The list called "-", and the file a line names "-".
+    std::FILE* standardInput = stdin;
+};
+
+struct CheckListResult {
+    std::string error; // why the list could not be read; empty when it was
+    CheckCounts counts;
+};
+
+// Runs over one list ("-" is standard input). After stop, the lines not yet
+// hashed come as Skipped.
+CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
+                             const CheckSinks& sinks, std::stop_token stop = {},
+                             Sha256Backend sha256Backend = Sha256ActiveBackend(),
+                             FileSystem& files = SystemFileSystem());
+
+} // namespace tamsel

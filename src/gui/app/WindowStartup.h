@@ -1,0 +1,27 @@
+// The window's start-up: the file the command line named for it, and the
+// application around the dialog.
+#pragma once
+
+#include <optional>
+#include <string>
+
+class QApplication;
+
+namespace tamsel {
+
+// The file the command line named (the system's bytes); the dialog takes it
+// into its path box.
+const std::optional<std::string>& StartupFile();
+void SetStartupFile(std::optional<std::string> file);
+
+// Runs the main dialog, with file in its path box, until it closes; the exit
+// code.
+int RunWindow(int argc, char* argv[], std::optional<std::string> file);
+
+// Names the application for the desktop.
+void PrepareApplication(QApplication& application);
+// After the dialog has closed: stops the workers that are still running and
+// returns the exit code.
+int FinishApplication();
+
+} // namespace tamsel

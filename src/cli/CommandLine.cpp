@@ -43,37 +43,41 @@ bool IsTerminal(std::FILE* stream) {
 } // namespace
 
 std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  std::optional<std::string>& fileForWindow) {
+                                  std::optional<std::string>& fileForWindow,
+                                  const Terminal& terminal) {
     using Action = CommandLineRequest::Action;
     const CommandLineRequest request = ParseArguments(arguments);
     fileForWindow = request.file;
     switch (request.action) {
     case Action::Version:
-        std::printf("Tamsel %s\n", APP_VERSION);
+        std::fprintf(terminal.out, "Tamsel %s\n", APP_VERSION);
         return 0;
     case Action::Help:
-        PrintUsage(stdout);
+        PrintUsage(terminal.out);
         return 0;
     case Action::Usage:
-        std::fprintf(stderr, "tamsel: %s\n\n", request.error.c_str());
-        PrintUsage(stderr);
+        std::fprintf(terminal.err, "tamsel: %s\n\n", request.error.c_str());
+        PrintUsage(terminal.err);
         return 2;
     case Action::Verify: {
         VerifyOutput output;
-        output.showProgress = IsTerminal(stderr);
+        output.out = terminal.out;
+        output.err = terminal.err;
+        output.showProgress = IsTerminal(terminal.err);
         ReportWriter writeReport;
         if (!request.report.empty() && SameFile(request.report, *request.file)) {
             // Through a link or another spelling of its path, the report
             // would overwrite the very download it speaks of.
-            std::fprintf(stderr, "tamsel: --report names the file being verified; the report would "
-                                 "replace it. Name another file for the report.\n");
+            std::fprintf(terminal.err,
+                         "tamsel: --report names the file being verified; the report would "
+                         "replace it. Name another file for the report.\n");
             return 2;
         }
         if (!request.report.empty()) {
-            writeReport = [&request](const VerifySession& session) {
+            writeReport = [&request, &terminal](const VerifySession& session) {
                 const ReportKind kind = ReportKindForPath(request.report);
-                const ReportWrite result =
-                    WriteReportWithBanner(request.report, kind, ReportValuesFor(session));
+                const ReportWrite result = WriteReportWithBanner(
+                    request.report, kind, ReportValuesFor(session), *terminal.files);
                 return result == ReportWrite::Written
                            ? std::string()
                            : std::string(ReportFailureMessage(kind, result));
@@ -83,27 +87,32 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
     }
     case Action::Check: {
         CheckOutput output;
-        output.showProgress = IsTerminal(stderr);
-        return RunCheckCommand(request.lists, request.check, output);
+        output.out = terminal.out;
+        output.err = terminal.err;
+        output.in = terminal.in;
+        output.showProgress = IsTerminal(terminal.err);
+        return RunCheckCommand(request.lists, request.check, output, Sha256ActiveBackend(),
+                               *terminal.files);
     }
     case Action::Unregister: {
         const DesktopRemoval result = UnregisterDesktopEntries();
         for (const std::string& entry : result.removed)
-            std::printf("Removed %s\n", entry.c_str());
+            std::fprintf(terminal.out, "Removed %s\n", entry.c_str());
         for (const std::string& entry : result.kept)
-            std::printf("Kept %s: changed since Tamsel wrote it\n", entry.c_str());
+            std::fprintf(terminal.out, "Kept %s: changed since Tamsel wrote it\n", entry.c_str());
         if (result.removed.empty() && result.kept.empty())
-            std::printf("No file-manager entry of Tamsel's was found for this user.\n");
+            std::fprintf(terminal.out,
+                         "No file-manager entry of Tamsel's was found for this user.\n");
         return 0;
     }
     case Action::Run:
         break;
     }
     if (!HasDisplay()) {
-        std::fprintf(stderr, "tamsel: no graphical display is available (DISPLAY and "
-                             "WAYLAND_DISPLAY are not set).\n"
-                             "Start it from a desktop session, or under a virtual display:\n"
-                             "  xvfb-run -a tamsel [FILE]\n");
+        std::fprintf(terminal.err, "tamsel: no graphical display is available (DISPLAY and "
+                                   "WAYLAND_DISPLAY are not set).\n"
+                                   "Start it from a desktop session, or under a virtual display:\n"
+                                   "  xvfb-run -a tamsel [FILE]\n");
         return 1;
     }
     return std::nullopt;

@@ -3,16 +3,28 @@
 // wrong option run here to their end; a start without a display is refused.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/io/FileSystem.h"
+
 namespace tamsel {
+
+// Where the commands print and read, and the files they write through.
+struct Terminal {
+    std::FILE* out = stdout;
+    std::FILE* err = stderr;
+    std::FILE* in = stdin;
+    FileSystem* files = &SystemFileSystem();
+};
 
 // Runs what the arguments after the program name ask for and returns the exit
 // code; nothing when a window is wanted, and then fileForWindow holds the
 // file it is to show, if one was named.
 std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  std::optional<std::string>& fileForWindow);
+                                  std::optional<std::string>& fileForWindow,
+                                  const Terminal& terminal = {});
 
 } // namespace tamsel

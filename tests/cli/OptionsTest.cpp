@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "cli/Options.h"
 
 namespace tamsel {
@@ -53,6 +61,71 @@ TEST(ParseArguments, FileOptionsAndVerify) {
     EXPECT_TRUE(check.check.quiet && check.check.warn && check.check.strict &&
                 check.check.run.ignoreMissing);
     EXPECT_FALSE(check.check.status);
+}
+
+// The option names a manual page's OPTIONS section gives, each ".TP" item's
+// first line read for its \-\-long and \-s names.
+std::set<std::string> ManualPageOptions(const std::string& page) {
+    std::set<std::string> names;
+    std::istringstream lines(page);
+    std::string line;
+    bool inOptions = false, itemStarts = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with(".SH")) {
+            inOptions = line == ".SH OPTIONS";
+            continue;
+        }
+        if (!inOptions)
+            continue;
+        if (line == ".TP") {
+            itemStarts = true;
+            continue;
+        }
+        if (!itemStarts)
+            continue;
+        itemStarts = false;
+        static const std::regex kName(R"(\\-\\-(?:[a-z]|\\-)*|\\-[a-z]\b)");
+        for (std::sregex_iterator it(line.begin(), line.end(), kName), end; it != end; ++it) {
+            std::string name = it->str();
+            for (std::size_t at; (at = name.find("\\-")) != std::string::npos;)
+                name.replace(at, 2, "-");
+            names.insert(name);
+        }
+    }
+    return names;
+}
+
+// Parsing, the usage text and the manual page all come from, or are held
+// to, the one table: an option added, removed or renamed in one place
+// without the others fails here.
+TEST(Options, TheTableTheUsageTextAndTheManualPageAgree) {
+    std::set<std::string> table;
+    std::FILE* usage = std::tmpfile();
+    PrintUsage(usage);
+    std::string usageText(static_cast<std::size_t>(std::ftell(usage)), '\0');
+    std::rewind(usage);
+    usageText.resize(std::fread(usageText.data(), 1, usageText.size(), usage));
+    std::fclose(usage);
+    for (const OptionSpec& option : Options()) {
+        for (const char* name : {option.name, option.shortName}) {
+            if (name == nullptr)
+                continue;
+            table.insert(name);
+            EXPECT_NE(usageText.find(std::string(" ") + name), std::string::npos) << name;
+            // Every name the table gives is one the parser takes.
+            const CommandLineRequest parsed = ParseArguments({name, "x"});
+            EXPECT_NE(parsed.error, std::string("unknown option ") + name);
+        }
+    }
+    std::ifstream in(TAMSEL_MANUAL_PAGE);
+    ASSERT_TRUE(in) << TAMSEL_MANUAL_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ManualPageOptions(page), table);
+
+    // The reader itself: a page that gains an option no longer agrees.
+    EXPECT_NE(ManualPageOptions(page + ".SH OPTIONS\n.TP\n.B \\-\\-frobnicate\n"), table);
+    EXPECT_EQ(ManualPageOptions(".SH OPTIONS\n.TP\n.BR \\-w \", \" \\-\\-warn\n.SH EXIT\n"),
+              (std::set<std::string>{"-w", "--warn"}));
 }
 
 } // namespace

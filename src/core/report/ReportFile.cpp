@@ -213,10 +213,10 @@ std::string BannerPath() {
 }
 
 ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,
-                                  const ReportValues& values) {
+                                  const ReportValues& values, FileSystem& files) {
     const bool html = kind == ReportKind::Html;
     return WriteReportFile(path, kind, values, html ? BannerPath() : std::string(),
-                           html ? BannerDib() : std::string_view());
+                           html ? BannerDib() : std::string_view(), files);
 }
 
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result) {

@@ -39,7 +39,8 @@ std::string BannerPath();
 // "tamsel --verify --report" write it: the banner picture kept in
 // BannerPath(), then the report.
 ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,
-                                  const ReportValues& values);
+                                  const ReportValues& values,
+                                  FileSystem& files = SystemFileSystem());
 
 // The message for a report that could not be created or written.
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result);

@@ -170,7 +170,7 @@ int main(int argc, char** argv) {
         begin = Clock::now();
         std::string hash;
         DigestProgress progress;
-        HashFile(HashMethod::SHA256, path, hash, progress);
+        HashFile(Algorithm::SHA256, path, hash, progress);
         routine.values.push_back(std::chrono::duration<double>(Clock::now() - begin).count());
         if (hash != sha256)
             std::fprintf(stderr, "the file routine gave another digest\n");

@@ -22,7 +22,7 @@ void CheckLine(const tamsel::ChecksumLine& line, const std::string& text) {
     if (!line.Valid())
         return;
     FUZZ_CHECK(AllHex(line.hash));
-    FUZZ_CHECK(line.hash.size() == tamsel::DigestKindHexLength(line.kind));
+    FUZZ_CHECK(line.hash.size() == tamsel::InfoFor(line.kind).hexLength);
     if (line.fileName)
         FUZZ_CHECK(!line.fileName->empty() && line.fileName->size() <= text.size());
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 #include "core/update/FeedScan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -18,14 +18,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool rightLength = size == 32 || size == 40 || size == 64;
     FUZZ_CHECK(method.has_value() == (allHex && rightLength));
     if (method)
-        FUZZ_CHECK(tamsel::MethodInfo(*method).hexLength == size);
+        FUZZ_CHECK(tamsel::InfoFor(*method).hexLength == size);
 
     const std::string trimmed = tamsel::TrimWhiteSpace(text);
     FUZZ_CHECK(trimmed.size() <= size && text.find(trimmed) != std::string::npos);
     const auto fill = tamsel::HashBoxAutoFill(text, "", "<placeholder>", "");
     if (fill) {
         const auto filled = tamsel::ClassifyHash(*fill);
-        FUZZ_CHECK(filled && *filled != tamsel::HashMethod::SHA1);
+        FUZZ_CHECK(filled && *filled != tamsel::Algorithm::SHA1);
     }
     return 0;
 }

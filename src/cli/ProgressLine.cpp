@@ -2,7 +2,7 @@
 
 #include <cinttypes>
 
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ProgressLine.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 namespace tamsel {
 namespace {

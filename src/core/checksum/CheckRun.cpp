@@ -31,14 +31,9 @@ struct Entry {
     bool done = false;
 };
 
-unsigned AlgorithmIdFor(DigestKind kind) {
-    const auto method = MethodForKind(kind);
-    return method ? MethodInfo(*method).algorithmId : kCalgSha512;
-}
-
 // The digest of what remains of a stream, for a line that names "-".
-bool HashStream(std::FILE* in, DigestKind kind, std::string& digest) {
-    ProviderDigest provider(AlgorithmIdFor(kind));
+bool HashStream(std::FILE* in, Algorithm kind, std::string& digest) {
+    ProviderDigest provider(kind);
     if (!provider.Ready())
         return false;
     unsigned char buffer[1 << 16];
@@ -194,16 +189,14 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
     DigestProgress progress;
     progress.CountBytesInto(&bytesRead);
     std::string digest;
-    const auto method = MethodForKind(item.kind);
     const DigestStatus status =
-        method ? HashFile(*method, item.path, digest, progress, stop, backend, files)
-               : HashFileWithProvider(kCalgSha512, item.path, digest, progress, stop, files);
+        HashFile(item.kind, item.path, digest, progress, stop, backend, files);
     if (status == DigestStatus::Cancelled) {
         item.status = CheckStatus::Skipped;
         return;
     }
     if (status == DigestStatus::OpenFailed && IsEmptyDevice(item.path)) {
-        ProviderDigest empty(AlgorithmIdFor(item.kind));
+        ProviderDigest empty(item.kind);
         digest = empty.Ready() ? empty.FinalHex() : std::string();
     } else if (status == DigestStatus::OpenFailed) {
         bool missing = false;

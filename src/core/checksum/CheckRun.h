@@ -39,7 +39,7 @@ struct CheckItem {
     CheckStatus status = CheckStatus::Pending;
     std::string name; // the file as the list names it; "-" is standard input
     std::string path; // where it was read: beside the list unless absolute
-    DigestKind kind = DigestKind::SHA256;
+    Algorithm kind = Algorithm::SHA256;
     std::string expected; // the listed digest, as written
     std::string computed; // lower-case hexadecimal, when read
     std::string reason;   // Unreadable: the system's words; Malformed: what is wrong, if known

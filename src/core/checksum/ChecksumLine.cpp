@@ -6,36 +6,11 @@
 namespace tamsel {
 namespace {
 
-struct KindInfo {
-    DigestKind kind;
-    std::size_t hexLength;
-    const char* name;
-};
-
-constexpr std::array<KindInfo, 4> kKinds{{
-    {DigestKind::MD5, 32, "MD5"},
-    {DigestKind::SHA1, 40, "SHA1"},
-    {DigestKind::SHA256, 64, "SHA256"},
-    {DigestKind::SHA512, 128, "SHA512"},
-}};
-
-// Names under which the tools print each algorithm: the GNU tags, the
-// dashed forms and OpenSSL 3's "SHA2-256". Compared without letter case.
+// A name under which lines state an algorithm (a tag of the table).
 struct AlgorithmName {
     std::string_view name;
-    DigestKind kind;
+    Algorithm kind;
 };
-constexpr std::array<AlgorithmName, 9> kAlgorithmNames{{
-    {"MD5", DigestKind::MD5},
-    {"SHA1", DigestKind::SHA1},
-    {"SHA-1", DigestKind::SHA1},
-    {"SHA256", DigestKind::SHA256},
-    {"SHA-256", DigestKind::SHA256},
-    {"SHA2-256", DigestKind::SHA256},
-    {"SHA512", DigestKind::SHA512},
-    {"SHA-512", DigestKind::SHA512},
-    {"SHA2-512", DigestKind::SHA512},
-}};
 
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
@@ -51,12 +26,14 @@ bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
 }
 
 // The longest algorithm name that text starts with.
-const AlgorithmName* AlgorithmNameAt(std::string_view text) {
-    const AlgorithmName* found = nullptr;
-    for (const AlgorithmName& candidate : kAlgorithmNames) {
-        if (StartsWithIgnoringCase(text, candidate.name) &&
-            (found == nullptr || candidate.name.size() > found->name.size()))
-            found = &candidate;
+std::optional<AlgorithmName> AlgorithmNameAt(std::string_view text) {
+    std::optional<AlgorithmName> found;
+    for (const AlgorithmInfo& info : Algorithms()) {
+        for (std::string_view tag : info.tags) {
+            if (!tag.empty() && StartsWithIgnoringCase(text, tag) &&
+                (!found || tag.size() > found->name.size()))
+                found = AlgorithmName{tag, info.algorithm};
+        }
     }
     return found;
 }
@@ -105,9 +82,9 @@ ChecksumLine StatedHash(std::string_view hex, const AlgorithmName& stated) {
     line.hash = std::string(hex);
     line.kind = stated.kind;
     line.statedKind = true;
-    if (hex.size() != DigestKindHexLength(stated.kind)) {
-        line.problem = DigestKindForHexLength(hex.size()) ? ChecksumProblem::KindDisagrees
-                                                          : ChecksumProblem::Malformed;
+    if (hex.size() != InfoFor(stated.kind).hexLength) {
+        line.problem = AlgorithmForHexLength(hex.size()) ? ChecksumProblem::KindDisagrees
+                                                         : ChecksumProblem::Malformed;
         line.statedName = std::string(stated.name);
     }
     return line;
@@ -179,43 +156,13 @@ std::size_t BlankAtBack(std::string_view text) {
 // separate folders with backslashes.
 } // namespace
 
-const char* DigestKindName(DigestKind kind) {
-    return kKinds[static_cast<std::size_t>(kind)].name;
-}
-
-std::size_t DigestKindHexLength(DigestKind kind) {
-    return kKinds[static_cast<std::size_t>(kind)].hexLength;
-}
-
-std::optional<DigestKind> DigestKindForHexLength(std::size_t length) {
-    for (const KindInfo& info : kKinds) {
-        if (info.hexLength == length)
-            return info.kind;
-    }
-    return std::nullopt;
-}
-
-std::optional<HashMethod> MethodForKind(DigestKind kind) {
-    switch (kind) {
-    case DigestKind::MD5:
-        return HashMethod::MD5;
-    case DigestKind::SHA1:
-        return HashMethod::SHA1;
-    case DigestKind::SHA256:
-        return HashMethod::SHA256;
-    case DigestKind::SHA512:
-        break;
-    }
-    return std::nullopt;
-}
-
 std::string DisagreementMessage(const ChecksumLine& line) {
     std::string message = "The text says ";
     message += line.statedName;
     message += ", but its hash has ";
     message += std::to_string(line.hash.size());
     message += " digits (";
-    message += DigestKindName(*DigestKindForHexLength(line.hash.size()));
+    message += InfoFor(*AlgorithmForHexLength(line.hash.size())).name;
     message += ")";
     return message;
 }
@@ -231,13 +178,13 @@ std::optional<ChecksumLine> ChecksumListReader::Read(std::string_view text) {
         ++i;
     text.remove_prefix(i);
 
-    if (const AlgorithmName* stated = AlgorithmNameAt(text))
+    if (const auto stated = AlgorithmNameAt(text))
         return ParseTagged(text.substr(stated->name.size()), *stated, escaped);
 
     std::size_t digits = 0;
     while (digits < text.size() && IsHexDigit(text[digits]))
         ++digits;
-    const auto kind = DigestKindForHexLength(digits);
+    const auto kind = AlgorithmForHexLength(digits);
     if (!kind || digits == text.size() || !IsBlankOrTab(text[digits]))
         return Malformed();
     ChecksumLine line;
@@ -305,7 +252,7 @@ ChecksumLine ParsePastedLine(std::string_view text) {
         return Malformed();
 
     // "sha256:<hash>", as registries and package managers write it.
-    if (const AlgorithmName* stated = AlgorithmNameAt(view)) {
+    if (const auto stated = AlgorithmNameAt(view)) {
         std::string_view rest = view.substr(stated->name.size());
         if (rest.starts_with(':')) {
             rest.remove_prefix(1);
@@ -313,7 +260,7 @@ ChecksumLine ParsePastedLine(std::string_view text) {
         }
     }
     if (std::all_of(view.begin(), view.end(), IsHexDigit)) {
-        const auto kind = DigestKindForHexLength(view.size());
+        const auto kind = AlgorithmForHexLength(view.size());
         if (!kind)
             return Malformed();
         ChecksumLine bare;
@@ -406,7 +353,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
         // it always was; the box and its hint deal with it.
         const bool bare = !line.fileName && !line.statedKind &&
                           TrimWhiteSpace(text) == std::string_view(line.hash);
-        if (!line.Valid() || bare || !MethodForKind(line.kind))
+        if (!line.Valid() || bare || !InfoFor(line.kind).inDialog)
             return result;
         result.fileName = line.fileName.value_or(std::string());
         // A line for debian-12.iso is no hash for ubuntu.iso.
@@ -422,7 +369,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
     std::vector<ChecksumLine> named;
     for (std::string_view candidate : lines) {
         ChecksumLine line = ParsePastedLine(candidate);
-        if (line.Valid() && line.fileName && MethodForKind(line.kind))
+        if (line.Valid() && line.fileName && InfoFor(line.kind).inDialog)
             named.push_back(std::move(line));
     }
     if (named.empty())

@@ -10,20 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 namespace tamsel {
-
-// The digests a checksum text can name; the dialog verifies the first three,
-// the command line all four.
-enum class DigestKind { MD5, SHA1, SHA256, SHA512 };
-
-// "MD5", "SHA1", "SHA256" or "SHA512".
-const char* DigestKindName(DigestKind kind);
-std::size_t DigestKindHexLength(DigestKind kind);
-std::optional<DigestKind> DigestKindForHexLength(std::size_t length);
-// The dialog's method for a kind; nothing for SHA512.
-std::optional<HashMethod> MethodForKind(DigestKind kind);
 
 enum class ChecksumProblem {
     None,
@@ -33,7 +22,7 @@ enum class ChecksumProblem {
 
 struct ChecksumLine {
     std::string hash; // the hexadecimal digits as written
-    DigestKind kind = DigestKind::SHA256;
+    Algorithm kind = Algorithm::SHA256;
     bool statedKind = false;             // a tag or prefix named the algorithm
     std::optional<std::string> fileName; // unescaped; none for a bare or prefixed hash
     bool binary = false;                 // the GNU "*" marker

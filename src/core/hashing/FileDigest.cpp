@@ -165,13 +165,13 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
     return DigestStatus::Ok;
 }
 
-DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
+DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
                                   std::stop_token stop, FileSystem& files) {
     InputFile file(files);
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;
-    ProviderDigest digest(algorithmId);
+    ProviderDigest digest(algorithm);
     if (!digest.Ready())
         return DigestStatus::ProviderFailed;
     const DigestStatus status =
@@ -187,13 +187,12 @@ DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8P
     return DigestStatus::Ok;
 }
 
-DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
+DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::string& hashText,
                       DigestProgress& progress, std::stop_token stop, Sha256Backend backend,
                       FileSystem& files) {
-    if (method == HashMethod::SHA256)
+    if (InfoFor(algorithm).engine == DigestEngine::OwnSha256)
         return HashFileSha256(utf8Path, hashText, progress, std::move(stop), backend, files);
-    return HashFileWithProvider(MethodInfo(method).algorithmId, utf8Path, hashText, progress,
-                                std::move(stop), files);
+    return HashFileWithProvider(algorithm, utf8Path, hashText, progress, std::move(stop), files);
 }
 
 } // namespace tamsel

@@ -10,7 +10,7 @@
 #include <stop_token>
 #include <string>
 
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 #include "core/hashing/Sha256.h"
 #include "core/io/FileSystem.h"
 
@@ -69,14 +69,15 @@ DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
                             Sha256Backend backend = Sha256ActiveBackend(),
                             FileSystem& files = SystemFileSystem());
 
-// MD5, SHA1 or SHA-512 (kCalgMd5, kCalgSha1, kCalgSha512) from the system's cryptographic library.
-DigestStatus HashFileWithProvider(unsigned algorithmId, const std::string& utf8Path,
+// Any algorithm of the table from the platform's cryptographic library.
+DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Path,
                                   std::string& hashText, DigestProgress& progress,
                                   std::stop_token stop = {},
                                   FileSystem& files = SystemFileSystem());
 
-// The routine that the method selects.
-DigestStatus HashFile(HashMethod method, const std::string& utf8Path, std::string& hashText,
+// The routine that the table names for the algorithm: Tamsel's own SHA-256
+// engine, or the platform's library.
+DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::string& hashText,
                       DigestProgress& progress, std::stop_token stop = {},
                       Sha256Backend backend = Sha256ActiveBackend(),
                       FileSystem& files = SystemFileSystem());

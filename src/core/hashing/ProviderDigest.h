@@ -1,19 +1,21 @@
-// MD5, SHA1 and SHA512 from the platform's provider: CNG (bcrypt) on
-// Windows, OpenSSL's libcrypto elsewhere (and its SHA256, which the tests
-// check Tamsel's own engine against). One object per digest, on one
-// thread.
+// The digests of the platform's cryptographic library: CNG (bcrypt) on
+// Windows (ProviderDigestCng.cpp), OpenSSL's libcrypto elsewhere
+// (ProviderDigestOpenSsl.cpp). Every algorithm of the table, SHA-256 too,
+// which the tests check Tamsel's own engine against. One object per digest,
+// on one thread.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "core/hashing/Algorithm.h"
+
 namespace tamsel {
 
 class ProviderDigest {
 public:
-    // algorithmId is kCalgMd5, kCalgSha1, kCalgSha256 or kCalgSha512.
-    explicit ProviderDigest(unsigned algorithmId);
+    explicit ProviderDigest(Algorithm algorithm);
     ~ProviderDigest();
     ProviderDigest(const ProviderDigest&) = delete;
     ProviderDigest& operator=(const ProviderDigest&) = delete;

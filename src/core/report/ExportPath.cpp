@@ -1,6 +1,6 @@
 #include "core/report/ExportPath.h"
 
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 namespace tamsel {
 

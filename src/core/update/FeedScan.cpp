@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 namespace tamsel {
 

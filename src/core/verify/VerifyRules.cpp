@@ -39,7 +39,7 @@ InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText)
         check.problem = InputProblem::HashEmpty;
         return check;
     }
-    const auto method = MethodForLength(CharacterCount(check.originalHash));
+    const auto method = DialogAlgorithmForLength(CharacterCount(check.originalHash));
     if (!method) {
         check.problem = InputProblem::HashLength;
         return check;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 namespace tamsel {
 
@@ -23,7 +23,7 @@ struct InputCheck {
     InputProblem problem = InputProblem::None;
     std::string path;         // the file to read: the path as given, or trimmed (below)
     std::string originalHash; // the hash text, trimmed
-    HashMethod method = HashMethod::MD5;
+    Algorithm method = Algorithm::MD5;
 };
 
 // Checks the path (the system's bytes, as given) and the hash text, in this

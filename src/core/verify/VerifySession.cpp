@@ -54,7 +54,7 @@ ResultTexts ResultTextsFor(const VerifySession& session) {
     if (session.outcome == Outcome::Refused || session.outcome == Outcome::Cancelled)
         return texts;
     texts.fileLabel = FileLabel(ToValidUtf8(session.path));
-    texts.methodLabel = MethodInfo(session.method).methodLabel;
+    texts.methodLabel = InfoFor(session.method).methodLabel;
     texts.originalHash = session.originalHash;
     texts.generatedHash = session.generatedHash;
     switch (session.outcome) {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/hashing/FileDigest.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 #include "core/product/Translatable.h"
 #include "core/report/Reports.h"
 #include "core/verify/VerifyRules.h"
@@ -34,7 +34,7 @@ struct VerifySession {
     std::string path;         // the system's bytes for the file that is read
     std::string hashText;     // the hash text as given, untrimmed
     std::string originalHash; // the hash text trimmed: what is compared
-    HashMethod method = HashMethod::MD5;
+    Algorithm method = Algorithm::MD5;
     Sha256Backend sha256Backend = Sha256Backend::Portable; // the engine a SHA256 run uses
     std::string generatedHash; // lower-case hexadecimal; empty unless read
     Outcome outcome = Outcome::Pending;

@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "core/checksum/ChecksumLine.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"

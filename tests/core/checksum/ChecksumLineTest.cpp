@@ -53,30 +53,28 @@ TEST_F(PublishedLines, EveryToolsOutputGivesItsHashNameAndAlgorithm) {
         const char* tool;
         std::string command;
         std::string hash;
-        DigestKind kind;
+        Algorithm kind;
         bool stated; // the line names its algorithm
         bool binary;
     };
     const Case cases[] = {
-        {"sha256sum", "sha256sum hello.txt", kHelloSha256, DigestKind::SHA256, false, false},
-        {"sha256sum", "sha256sum -b hello.txt", kHelloSha256, DigestKind::SHA256, false, true},
-        {"sha256sum", "sha256sum --tag hello.txt", kHelloSha256, DigestKind::SHA256, true, false},
-        {"md5sum", "md5sum hello.txt", kHelloMd5, DigestKind::MD5, false, false},
-        {"md5sum", "md5sum --tag hello.txt", kHelloMd5, DigestKind::MD5, true, false},
-        {"sha1sum", "sha1sum hello.txt", kHelloSha1, DigestKind::SHA1, false, false},
-        {"sha512sum", "sha512sum hello.txt", kHelloSha512, DigestKind::SHA512, false, false},
-        {"sha512sum", "sha512sum --tag hello.txt", kHelloSha512, DigestKind::SHA512, true, false},
-        {"openssl", "openssl dgst -sha256 hello.txt", kHelloSha256, DigestKind::SHA256, true,
-         false},
-        {"openssl", "openssl dgst -md5 hello.txt", kHelloMd5, DigestKind::MD5, true, false},
-        {"openssl", "openssl dgst -sha1 hello.txt", kHelloSha1, DigestKind::SHA1, true, false},
-        {"openssl", "openssl dgst -sha512 hello.txt", kHelloSha512, DigestKind::SHA512, true,
-         false},
-        {"openssl", "openssl dgst -sha256 -r hello.txt", kHelloSha256, DigestKind::SHA256, false,
+        {"sha256sum", "sha256sum hello.txt", kHelloSha256, Algorithm::SHA256, false, false},
+        {"sha256sum", "sha256sum -b hello.txt", kHelloSha256, Algorithm::SHA256, false, true},
+        {"sha256sum", "sha256sum --tag hello.txt", kHelloSha256, Algorithm::SHA256, true, false},
+        {"md5sum", "md5sum hello.txt", kHelloMd5, Algorithm::MD5, false, false},
+        {"md5sum", "md5sum --tag hello.txt", kHelloMd5, Algorithm::MD5, true, false},
+        {"sha1sum", "sha1sum hello.txt", kHelloSha1, Algorithm::SHA1, false, false},
+        {"sha512sum", "sha512sum hello.txt", kHelloSha512, Algorithm::SHA512, false, false},
+        {"sha512sum", "sha512sum --tag hello.txt", kHelloSha512, Algorithm::SHA512, true, false},
+        {"openssl", "openssl dgst -sha256 hello.txt", kHelloSha256, Algorithm::SHA256, true, false},
+        {"openssl", "openssl dgst -md5 hello.txt", kHelloMd5, Algorithm::MD5, true, false},
+        {"openssl", "openssl dgst -sha1 hello.txt", kHelloSha1, Algorithm::SHA1, true, false},
+        {"openssl", "openssl dgst -sha512 hello.txt", kHelloSha512, Algorithm::SHA512, true, false},
+        {"openssl", "openssl dgst -sha256 -r hello.txt", kHelloSha256, Algorithm::SHA256, false,
          true},
-        {"shasum", "shasum -a 256 hello.txt", kHelloSha256, DigestKind::SHA256, false, false},
-        {"shasum", "shasum -a 1 hello.txt", kHelloSha1, DigestKind::SHA1, false, false},
-        {"shasum", "shasum -a 256 --tag hello.txt", kHelloSha256, DigestKind::SHA256, true, false},
+        {"shasum", "shasum -a 256 hello.txt", kHelloSha256, Algorithm::SHA256, false, false},
+        {"shasum", "shasum -a 1 hello.txt", kHelloSha1, Algorithm::SHA1, false, false},
+        {"shasum", "shasum -a 256 --tag hello.txt", kHelloSha256, Algorithm::SHA256, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);

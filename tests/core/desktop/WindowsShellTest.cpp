@@ -17,7 +17,7 @@
 #include "core/desktop/WindowsCommandLine.h"
 #include "core/desktop/WindowsShell.h"
 #include "core/hashing/FileDigest.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 #include "core/hashing/InputFile.h"
 #include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
@@ -189,7 +189,7 @@ TEST(WindowsPaths, LongAndNonAsciiPathsAreHashedAndReportedInto) {
         std::string digest;
         EXPECT_EQ(HashFileSha256(path, digest, progress), DigestStatus::Ok) << path;
         EXPECT_EQ(digest, kHelloSha256);
-        EXPECT_EQ(HashFileWithProvider(kCalgMd5, path, digest, progress), DigestStatus::Ok);
+        EXPECT_EQ(HashFileWithProvider(Algorithm::MD5, path, digest, progress), DigestStatus::Ok);
         EXPECT_EQ(digest, "b1946ac92492d2347c6235b4d2611184");
     }
     EXPECT_EQ(ClassifyPath(Narrow(folder.substr(4))), PathKind::Directory);
@@ -219,7 +219,7 @@ TEST(WindowsPaths, AFileStillOpenForWritingElsewhereIsHashed) {
     std::string digest;
     EXPECT_EQ(HashFileSha256(path, digest, progress), DigestStatus::Ok);
     EXPECT_EQ(digest, kHelloSha256);
-    EXPECT_EQ(HashFileWithProvider(kCalgSha1, path, digest, progress), DigestStatus::Ok);
+    EXPECT_EQ(HashFileWithProvider(Algorithm::SHA1, path, digest, progress), DigestStatus::Ok);
     CloseHandle(writer);
 }
 
@@ -237,7 +237,8 @@ TEST(WindowsPaths, ALockedFileIsAReadFailureNotAHang) {
     DigestProgress progress;
     std::string digest;
     EXPECT_EQ(HashFileSha256(path, digest, progress), DigestStatus::ReadFailed);
-    EXPECT_EQ(HashFileWithProvider(kCalgMd5, path, digest, progress), DigestStatus::ReadFailed);
+    EXPECT_EQ(HashFileWithProvider(Algorithm::MD5, path, digest, progress),
+              DigestStatus::ReadFailed);
     UnlockFileEx(holder, 0, 4096, 0, &from);
     CloseHandle(holder);
 }

@@ -27,7 +27,7 @@ protected:
     void SetUp() override { SetReadMode(std::get<1>(GetParam())); }
     void TearDown() override { SetReadMode(ReadMode::Auto); }
     Sha256Backend Backend() const { return std::get<0>(GetParam()); }
-    DigestRun Hash(HashMethod method, const std::filesystem::path& path) {
+    DigestRun Hash(Algorithm method, const std::filesystem::path& path) {
         DigestRun run;
         DigestProgress progress([&](int position) { run.positions.push_back(position); });
         run.status = HashFile(method, path.string(), run.hash, progress, {}, Backend());
@@ -42,8 +42,8 @@ std::string PatternBytes(std::size_t length) {
     return bytes;
 }
 
-const std::pair<HashMethod, const char*> kMethods[] = {
-    {HashMethod::MD5, "MD5"}, {HashMethod::SHA1, "SHA1"}, {HashMethod::SHA256, "SHA256"}};
+const std::pair<Algorithm, const char*> kMethods[] = {
+    {Algorithm::MD5, "MD5"}, {Algorithm::SHA1, "SHA1"}, {Algorithm::SHA256, "SHA256"}};
 
 TEST_P(FileDigest, GivesTheKnownDigestsAndMovesTheBar) {
     struct Case {
@@ -96,10 +96,10 @@ TEST_P(FileDigest, SparseFileOver4GiB) {
     std::ofstream(path).close();
     std::filesystem::resize_file(path, size);
     // What md5sum, sha1sum and sha256sum print for 4 GiB and 4097 zero bytes.
-    const std::pair<HashMethod, const char*> expected[] = {
-        {HashMethod::MD5, "fa97b817f0731586e69634ab4da6cc03"},
-        {HashMethod::SHA1, "becf9cc34d1f89cd05e5f7c15ed0c9f063de2647"},
-        {HashMethod::SHA256, "6b8faa741a4eb698ed13c7031c4b96beaed9febbe5616929f9f55b716af55829"},
+    const std::pair<Algorithm, const char*> expected[] = {
+        {Algorithm::MD5, "fa97b817f0731586e69634ab4da6cc03"},
+        {Algorithm::SHA1, "becf9cc34d1f89cd05e5f7c15ed0c9f063de2647"},
+        {Algorithm::SHA256, "6b8faa741a4eb698ed13c7031c4b96beaed9febbe5616929f9f55b716af55829"},
     };
     for (const auto& [method, digest] : expected) {
         const DigestRun run = Hash(method, path);

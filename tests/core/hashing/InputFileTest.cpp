@@ -123,7 +123,7 @@ TEST(ReadMode, AFileSystemWithoutDirectReadsIsReadThroughTheCache) {
     EXPECT_FALSE(file.ReadsDirectly());
     std::string hash;
     DigestProgress progress;
-    EXPECT_EQ(HashFile(HashMethod::MD5, path.string(), hash, progress, {}), DigestStatus::Ok);
+    EXPECT_EQ(HashFile(Algorithm::MD5, path.string(), hash, progress, {}), DigestStatus::Ok);
     EXPECT_EQ(hash, "b1946ac92492d2347c6235b4d2611184");
     std::filesystem::remove(path);
     std::filesystem::remove(shm / "direct-probe");

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/hashing/FileDigest.h"
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 #include "core/hashing/ProviderDigest.h"
 #include "core/hashing/Sha256.h"
 #include "support/Backends.h"
@@ -128,7 +128,7 @@ TEST(Sha256Engine, MessageOver512MiBCarriesIntoTheHighBitCount) {
     const std::string block = RandomBytes(1 << 20, 3);
     Sha256Context context;
     Sha256Init(&context);
-    ProviderDigest reference(kCalgSha256); // the platform's own SHA-256
+    ProviderDigest reference(Algorithm::SHA256); // the platform's own SHA-256
     ASSERT_TRUE(reference.Ready());
     for (std::size_t fed = 0; fed < total;) {
         const std::size_t length = std::min(block.size(), total - fed);

@@ -80,7 +80,7 @@ protected:
 
 TEST_P(ReadFaults, AReadThatFailsMidFileGivesNoDigest) {
     const auto path = test::WriteFile("half.iso", Pattern(3'000'000)).string();
-    for (HashMethod method : {HashMethod::MD5, HashMethod::SHA1, HashMethod::SHA256}) {
+    for (Algorithm method : {Algorithm::MD5, Algorithm::SHA1, Algorithm::SHA256}) {
         FaultyFileSystem files;
         files.failReadAfter = 1'600'000;
         std::string hash;
@@ -93,7 +93,7 @@ TEST_P(ReadFaults, AReadThatFailsMidFileGivesNoDigest) {
 
 TEST_P(ReadFaults, ShortReadsStillGiveTheWholeDigest) {
     const auto path = test::WriteFile("short.iso", Pattern(300'001)).string();
-    for (HashMethod method : {HashMethod::MD5, HashMethod::SHA1, HashMethod::SHA256}) {
+    for (Algorithm method : {Algorithm::MD5, Algorithm::SHA1, Algorithm::SHA256}) {
         std::string expected, got;
         DigestProgress whole;
         ASSERT_EQ(HashFile(method, path, expected, whole), DigestStatus::Ok);
@@ -125,12 +125,12 @@ TEST_P(ReadFaults, AFileThatGrowsOrShrinksWhileReadGivesTheDigestOfWhatWasRead) 
         std::string got, expected;
         std::vector<int> positions;
         DigestProgress counted([&](int position) { positions.push_back(position); });
-        ASSERT_EQ(HashFile(HashMethod::SHA256, path.string(), got, counted, {},
+        ASSERT_EQ(HashFile(Algorithm::SHA256, path.string(), got, counted, {},
                            Sha256ActiveBackend(), files),
                   DigestStatus::Ok)
             << c.name;
         DigestProgress whole;
-        ASSERT_EQ(HashFile(HashMethod::SHA256, expectedPath.string(), expected, whole),
+        ASSERT_EQ(HashFile(Algorithm::SHA256, expectedPath.string(), expected, whole),
                   DigestStatus::Ok);
         EXPECT_EQ(got, expected) << c.name;
         EXPECT_EQ(positions.back(), 50) << c.name;

@@ -46,7 +46,7 @@ TEST(CheckVerifyInputs, FirstFailingCheckWins) {
             << c.path << " | " << c.hash;
 
     const InputCheck sha1 = CheckVerifyInputs(file, "  " + kHelloSha1 + "\r\n");
-    EXPECT_EQ(sha1.method, HashMethod::SHA1);
+    EXPECT_EQ(sha1.method, Algorithm::SHA1);
     EXPECT_EQ(sha1.originalHash, kHelloSha1);
 }
 

@@ -1,6 +1,7 @@
-// The three kinds of hash text Tamsel knows, how a text is recognised as one of
-// them, and the texts that belong to each. Plain functions on plain data: safe to
-// call from any thread.
+// Hash text as the dialog reads it: how a text is recognised as a hash of one
+// of the algorithms the dialog offers, its hint, and what the clipboard may
+// put into the box. Plain functions on plain data: safe to call from any
+// thread.
 #pragma once
 
 #include <cstddef>
@@ -9,36 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hashing/Algorithm.h"
 #include "core/product/Translatable.h"
 
 namespace tamsel {
 
-enum class HashMethod { MD5, SHA1, SHA256 };
-
-// Identifiers of the Windows cryptographic provider; kept as the values by
-// which a verification run selects its digest routine.
-inline constexpr unsigned kCalgMd5 = 0x8003;
-inline constexpr unsigned kCalgSha1 = 0x8004;
-inline constexpr unsigned kCalgSha256 = 0x800C;
-// SHA-512 is verified on the command line only.
-inline constexpr unsigned kCalgSha512 = 0x800E;
-
-struct HashMethodInfo {
-    HashMethod method;
-    std::size_t hexLength;
-    std::size_t digestBytes;
-    const char* hintMessage;
-    const char* methodLabel; // with its leading blank, as shown and reported
-    unsigned algorithmId;
-};
-
 inline constexpr const char* kInvalidHashHint =
     TAMSEL_TRANSLATE_NOOP("Core", "Invalid hash detected !");
-
-const HashMethodInfo& MethodInfo(HashMethod method);
-
-// The method whose hexadecimal text has this many characters, if any.
-std::optional<HashMethod> MethodForLength(std::size_t length);
 
 // Blank, tab, line feed, vertical tab, form feed or carriage return.
 bool IsWhiteSpace(char c);
@@ -54,7 +32,7 @@ std::size_t CharacterCount(std::string_view utf8);
 // The method of a trimmed hash text, or nothing when the text is not a hash:
 // its length must be 32, 40 or 64 and every character a hexadecimal digit in
 // either letter case.
-std::optional<HashMethod> ClassifyHash(std::string_view trimmed);
+std::optional<Algorithm> ClassifyHash(std::string_view trimmed);
 
 // The hint line's message for a trimmed, non-empty hash text.
 const char* HintFor(std::string_view trimmed);

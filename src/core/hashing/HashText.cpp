@@ -1,19 +1,10 @@
-#include "core/hashing/HashMethod.h"
+#include "core/hashing/HashText.h"
 
 #include <algorithm>
 #include <array>
 
 namespace tamsel {
 namespace {
-
-constexpr std::array<HashMethodInfo, 3> kMethods{{
-    {HashMethod::MD5, 32, 16, TAMSEL_TRANSLATE_NOOP("Core", "MD5 hash detected !"), " MD5",
-     kCalgMd5},
-    {HashMethod::SHA1, 40, 20, TAMSEL_TRANSLATE_NOOP("Core", "SHA1 hash detected !"), " SHA1",
-     kCalgSha1},
-    {HashMethod::SHA256, 64, 32, TAMSEL_TRANSLATE_NOOP("Core", "SHA256 hash detected !"), " SHA256",
-     kCalgSha256},
-}};
 
 char AsciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -23,18 +14,6 @@ char AsciiLower(char c) {
 
 bool IsWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-const HashMethodInfo& MethodInfo(HashMethod method) {
-    return kMethods[static_cast<std::size_t>(method)];
-}
-
-std::optional<HashMethod> MethodForLength(std::size_t length) {
-    for (const auto& info : kMethods) {
-        if (info.hexLength == length)
-            return info.method;
-    }
-    return std::nullopt;
 }
 
 std::string TrimWhiteSpace(std::string_view text) {
@@ -55,8 +34,8 @@ std::size_t CharacterCount(std::string_view utf8) {
     return count;
 }
 
-std::optional<HashMethod> ClassifyHash(std::string_view trimmed) {
-    const auto method = MethodForLength(trimmed.size());
+std::optional<Algorithm> ClassifyHash(std::string_view trimmed) {
+    const auto method = DialogAlgorithmForLength(trimmed.size());
     if (!method)
         return std::nullopt;
     for (char c : trimmed) {
@@ -70,7 +49,7 @@ std::optional<HashMethod> ClassifyHash(std::string_view trimmed) {
 
 const char* HintFor(std::string_view trimmed) {
     const auto method = ClassifyHash(trimmed);
-    return method ? MethodInfo(*method).hintMessage : kInvalidHashHint;
+    return method ? InfoFor(*method).hintMessage : kInvalidHashHint;
 }
 
 std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::string_view boxText,
@@ -79,7 +58,7 @@ std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::
                                            const std::vector<std::string>& produced) {
     std::string candidate = TrimWhiteSpace(clipboardText);
     const auto method = ClassifyHash(candidate);
-    if (!method || *method == HashMethod::SHA1 || IsProducedHash(candidate, produced))
+    if (!method || *method == Algorithm::SHA1 || IsProducedHash(candidate, produced))
         return std::nullopt;
     const bool boxIsFree = TrimWhiteSpace(boxText).empty() || boxText == placeholder ||
                            (!lastAutoFill.empty() && boxText == lastAutoFill);

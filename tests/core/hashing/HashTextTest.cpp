@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "core/hashing/HashMethod.h"
+#include <map>
+#include <string>
+
+#include "core/hashing/ProviderDigest.h"
+
+#include "core/hashing/HashText.h"
 
 namespace tamsel {
 namespace {
@@ -42,19 +47,41 @@ TEST(ClassifyHash, HintForEveryKindOfText) {
         EXPECT_STREQ(HintFor(c.text), c.hint) << c.text;
 }
 
-TEST(HashMethod, TableOfTheThreeMethods) {
-    EXPECT_EQ(MethodForLength(32), HashMethod::MD5);
-    EXPECT_EQ(MethodForLength(40), HashMethod::SHA1);
-    EXPECT_EQ(MethodForLength(64), HashMethod::SHA256);
-    EXPECT_FALSE(MethodForLength(0).has_value());
-    EXPECT_FALSE(MethodForLength(128).has_value());
-    EXPECT_STREQ(MethodInfo(HashMethod::MD5).methodLabel, " MD5");
-    EXPECT_STREQ(MethodInfo(HashMethod::SHA1).methodLabel, " SHA1");
-    EXPECT_STREQ(MethodInfo(HashMethod::SHA256).methodLabel, " SHA256");
-    EXPECT_EQ(MethodInfo(HashMethod::MD5).algorithmId, 0x8003u);
-    EXPECT_EQ(MethodInfo(HashMethod::SHA1).algorithmId, 0x8004u);
-    EXPECT_EQ(MethodInfo(HashMethod::SHA256).algorithmId, 0x800Cu);
-    EXPECT_EQ(MethodInfo(HashMethod::SHA256).digestBytes, 32u);
+TEST(Algorithm, TheDialogOffersThreeOfTheTable) {
+    EXPECT_EQ(DialogAlgorithmForLength(32), Algorithm::MD5);
+    EXPECT_EQ(DialogAlgorithmForLength(40), Algorithm::SHA1);
+    EXPECT_EQ(DialogAlgorithmForLength(64), Algorithm::SHA256);
+    EXPECT_FALSE(DialogAlgorithmForLength(0).has_value());
+    EXPECT_FALSE(DialogAlgorithmForLength(128).has_value());
+    EXPECT_STREQ(InfoFor(Algorithm::MD5).methodLabel, " MD5");
+    EXPECT_STREQ(InfoFor(Algorithm::SHA1).methodLabel, " SHA1");
+    EXPECT_STREQ(InfoFor(Algorithm::SHA256).methodLabel, " SHA256");
+    EXPECT_EQ(AlgorithmForHexLength(128), Algorithm::SHA512);
+}
+
+// Each row is found under its own name, its text is twice its bytes long, and
+// the platform's library computes it at that length (the empty input's
+// digest, known from the tools).
+TEST(Algorithm, EveryRowIsWholeAndComputed) {
+    const std::map<Algorithm, std::string> empty = {
+        {Algorithm::MD5, "d41d8cd98f00b204e9800998ecf8427e"},
+        {Algorithm::SHA1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {Algorithm::SHA256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {Algorithm::SHA512, "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+                            "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+    };
+    ASSERT_EQ(Algorithms().size(), empty.size());
+    for (const AlgorithmInfo& info : Algorithms()) {
+        SCOPED_TRACE(info.name);
+        EXPECT_EQ(&InfoFor(info.algorithm), &info);
+        EXPECT_EQ(info.hexLength, 2 * info.digestBytes);
+        EXPECT_EQ(info.tags[0], info.name);
+        EXPECT_EQ(AlgorithmForHexLength(info.hexLength), info.algorithm);
+        EXPECT_EQ(info.inDialog, info.hintMessage != nullptr);
+        ProviderDigest digest(info.algorithm);
+        ASSERT_TRUE(digest.Ready());
+        EXPECT_EQ(digest.FinalHex(), empty.at(info.algorithm));
+    }
 }
 
 TEST(EqualIgnoringAsciiCase, FoldsOnlyTheLettersAToZ) {

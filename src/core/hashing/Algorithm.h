@@ -1,0 +1,44 @@
+// Every digest Tamsel knows, in one table: how long its hexadecimal text is,
+// the names lines and tools give it, what computes it, and whether the
+// dialog offers it. Adding an algorithm is a row here and an entry in the
+// provider. Plain data; safe on any thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tamsel {
+
+enum class Algorithm { MD5, SHA1, SHA256, SHA512 };
+
+enum class DigestEngine {
+    OwnSha256, // Tamsel's own SHA-256 engine, on the fastest backend there is
+    Provider,  // the platform's cryptographic library: libcrypto, or CNG on Windows
+};
+
+struct AlgorithmInfo {
+    Algorithm algorithm;
+    const char* name; // "SHA256": in messages, and what --check says
+    std::size_t hexLength;
+    std::size_t digestBytes;
+    // The names checksum lines give it, compared without letter case: the
+    // GNU tags, the dashed forms and OpenSSL 3's "SHA2-256".
+    std::array<std::string_view, 3> tags;
+    DigestEngine engine;
+    bool inDialog;           // the dialog tells it by length and verifies it
+    const char* hintMessage; // the dialog's hint line, when it is in the dialog
+    const char* methodLabel; // " SHA256": the method label of the dialog and the reports
+};
+
+std::span<const AlgorithmInfo> Algorithms();
+const AlgorithmInfo& InfoFor(Algorithm algorithm);
+
+// The algorithm whose hexadecimal text has this many digits, if any.
+std::optional<Algorithm> AlgorithmForHexLength(std::size_t length);
+// The same among those the dialog offers.
+std::optional<Algorithm> DialogAlgorithmForLength(std::size_t length);
+
+} // namespace tamsel

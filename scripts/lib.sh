@@ -13,10 +13,14 @@ TAMSEL_BUILD_PACKAGES=(
 )
 # Packages for the fuzz targets: clang and its libFuzzer runtime.
 TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# Packages only the tests need: a real browser renders a written report, and
-# the checksum tools whose lines and output the checks are compared with
-# (openssl dgst, shasum from perl; the coreutils ones are always there).
-TAMSEL_TEST_PACKAGES=(chromium openssl perl)
+# Packages only the tests need: the checksum tools whose lines and output the
+# checks are compared with (openssl dgst, shasum from perl; the coreutils ones
+# are always there).
+TAMSEL_TEST_PACKAGES=(openssl perl)
+# A real browser renders a written report (the slow tests only).
+TAMSEL_BROWSER_PACKAGES=(chromium)
+# The format stage's formatter, the version .clang-format is written for.
+TAMSEL_FORMAT_PACKAGES=(clang-format)
 # Packages for the Windows build of the core and its tests: mingw-w64 with
 # posix threads, Wine to run them, and GoogleTest's sources to build for it.
 TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make)
@@ -52,9 +56,10 @@ ensure_packages() {
   fi
 }
 
-# Configures (Release unless CMAKE_BUILD_TYPE says otherwise) and builds.
+# Configures (the release preset, Release unless CMAKE_BUILD_TYPE says
+# otherwise) and builds.
 build_tamsel() {
-  configure_tamsel "$TAMSEL_BUILD" -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}"
+  configure_tamsel "$TAMSEL_BUILD" --preset release -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Release}"
   cmake --build "$TAMSEL_BUILD" --parallel "$(nproc)" "$@"
 }
 

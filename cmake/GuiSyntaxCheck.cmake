@@ -16,12 +16,14 @@ set(stamps)
 foreach(source ${gui_sources})
   file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/src ${source})
   set(stamp ${CMAKE_CURRENT_BINARY_DIR}/gui-syntax/${relative}.checked)
+  get_filename_component(stamp_folder ${stamp} DIRECTORY)
   add_custom_command(OUTPUT ${stamp}
     COMMAND ${CMAKE_CXX_COMPILER} -std=c++20 -fsyntax-only -Werror ${gui_options}
             -DUNICODE -D_UNICODE -DTAMSEL_UPDATE_CHECK
             -isystem ${qt} -isystem ${qt}/QtCore -isystem ${qt}/QtGui -isystem ${qt}/QtWidgets
             -isystem ${qt}/QtNetwork -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_BINARY_DIR}/generated
             ${source}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stamp_folder}
     COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
     DEPENDS ${source}
     COMMENT "Checking ${relative} for Windows"

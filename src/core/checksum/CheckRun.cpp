@@ -10,12 +10,6 @@
 #include <optional>
 #include <thread>
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/ProviderDigest.h"
 #include "core/io/NativePath.h"
@@ -48,56 +42,30 @@ bool HashStream(std::FILE* in, Algorithm kind, std::string& digest) {
     return !digest.empty();
 }
 
-// True for a character device that is at its end at once, as /dev/null is:
-// it reads as an empty file. Any other (a terminal, /dev/zero) is refused
-// with FIFOs, as its reading could block or never end.
-bool IsEmptyDevice(const std::string& path) {
-#if defined(_WIN32)
-    (void)path;
-    return false;
-#else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    char byte = 0;
-    const bool empty =
-        ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::read(fd, &byte, 1) == 0;
-    ::close(fd);
-    return empty;
-#endif
-}
-
 // Why a file could not be opened, in the system's words; missing tells
 // whether it does not exist at all (a name under a file, ENOTDIR, is no
 // missing file but a failure).
-std::string OpenFailureReason(const std::string& path, bool& missing) {
-#if defined(_WIN32)
-    std::error_code error;
-    const auto status = std::filesystem::status(NativePath(path), error);
-    missing = status.type() == std::filesystem::file_type::not_found;
-    if (error)
-        return error.message();
-    if (std::filesystem::is_directory(status))
+std::string OpenFailureReason(const std::string& path, bool& missing, FileSystem& files) {
+    const EntryStatus status = files.Stat(path);
+    missing = status.kind == EntryKind::Missing && status.error == ENOENT;
+    switch (status.kind) {
+    case EntryKind::Missing:
+    case EntryKind::Unreachable:
+        return std::strerror(status.error);
+    case EntryKind::Directory:
         return std::strerror(EISDIR);
-    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_block_file(status))
+    case EntryKind::Special:
+    case EntryKind::Link:
         return "Not a regular file";
-#else
-    struct stat info {};
-    missing = false;
-    if (::stat(path.c_str(), &info) != 0) {
-        missing = errno == ENOENT;
-        return std::strerror(errno);
+    case EntryKind::Regular:
+    case EntryKind::BlockDevice:
+        break;
     }
-    if (S_ISDIR(info.st_mode))
-        return std::strerror(EISDIR);
-    if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode))
-        return "Not a regular file";
-#endif
-    std::FILE* file = OpenFile(path, "rb");
-    if (file == nullptr)
+    // There, and a file, yet it did not open: the system says why.
+    const std::optional<FileHandle> handle = files.OpenRead(path);
+    if (!handle)
         return std::strerror(errno);
-    std::fclose(file);
+    files.Close(*handle);
     return std::strerror(EIO);
 }
 
@@ -105,11 +73,7 @@ std::string OpenFailureReason(const std::string& path, bool& missing) {
 std::string PathBesideList(const std::string& list, const std::string& name) {
     if (list == "-" || NativePath(name).is_absolute())
         return name;
-#if defined(_WIN32)
-    const std::size_t slash = list.find_last_of("/\\:");
-#else
-    const std::size_t slash = list.rfind('/');
-#endif
+    const std::size_t slash = list.find_last_of(kFolderEnds);
     return slash == std::string::npos ? name : list.substr(0, slash + 1) + name;
 }
 
@@ -126,8 +90,7 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
     // A folder opens, but does not read: "read error", as sha256sum says.
     std::optional<FileHandle> handle;
     if (list != "-") {
-        std::error_code status;
-        if (std::filesystem::is_directory(NativePath(list), status))
+        if (files.Stat(list).kind == EntryKind::Directory)
             return "read error";
         handle = files.OpenRead(list);
         if (!handle)
@@ -195,12 +158,12 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
         item.status = CheckStatus::Skipped;
         return;
     }
-    if (status == DigestStatus::OpenFailed && IsEmptyDevice(item.path)) {
+    if (status == DigestStatus::OpenFailed && files.IsEmptyDevice(item.path)) {
         ProviderDigest empty(item.kind);
         digest = empty.Ready() ? empty.FinalHex() : std::string();
     } else if (status == DigestStatus::OpenFailed) {
         bool missing = false;
-        item.reason = OpenFailureReason(item.path, missing);
+        item.reason = OpenFailureReason(item.path, missing, files);
         item.status =
             missing && options.ignoreMissing ? CheckStatus::Missing : CheckStatus::Unreadable;
         return;
@@ -336,12 +299,8 @@ CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& opt
         item.path = entry.standardInput ? item.name : PathBesideList(list, item.name);
         item.kind = line->kind;
         item.expected = line->hash;
-        if (sinks.progress && !entry.standardInput) {
-            std::error_code sizeError;
-            entry.size = std::filesystem::file_size(NativePath(item.path), sizeError);
-            if (sizeError)
-                entry.size = 0;
-        }
+        if (sinks.progress && !entry.standardInput)
+            entry.size = files.Stat(item.path).size;
         entries.push_back(std::move(entry));
     };
     result.error = ReadListLines(list, sinks.standardInput, files, take);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/io/FileSystem.h"
@@ -38,17 +39,13 @@ public:
     bool ReadsDirectly() const { return m_direct; }
 
 private:
-    FileSystem& m_files;
-#if defined(_WIN32)
-    void* m_handle = nullptr;
-#else
-    int m_fd = -1;
-#endif
-    std::uint64_t m_size = 0;
-    bool m_direct = false;
-#if !defined(_WIN32)
+    // Back to reads through the cache; false when the system refuses.
     bool StopDirectReads();
-#endif
+
+    FileSystem& m_files;
+    std::optional<FileHandle> m_handle;
+    std::uint64_t m_size = 0;
+    bool m_direct = false; // never on Windows
 };
 
 // How files are read:

@@ -1,7 +1,9 @@
-// The file operations whose failures the user must hear of (reading a file
-// to hash it; writing, flushing, closing and renaming a report), behind one
-// small interface that tests replace to make any of them fail on cue. The
-// system's own implementation passes each call straight through. Safe on any
+// Every file operation of the core, behind one small interface that tests
+// replace to make any of them fail on cue: looking at a name, opening a list,
+// reading a file, creating, writing, flushing, closing, renaming and removing
+// a report or the banner. The system's own implementation passes each call
+// straight through: FileSystemPosix.cpp and FileSystemWindows.cpp, the only
+// places (with NativePath.h) that know which system they are on. Safe on any
 // thread; an implementation must be too.
 #pragma once
 
@@ -18,9 +20,33 @@ using FileHandle = void*; // a HANDLE
 using FileHandle = int; // a file descriptor
 #endif
 
+enum class EntryKind {
+    Missing,     // nothing of that name (or a folder of its path is no folder)
+    Unreachable, // cannot be looked at: error says why
+    Directory,
+    Regular,
+    BlockDevice,
+    Link,    // only from StatLink
+    Special, // a character device, FIFO or socket; on Windows the device namespace
+};
+
+struct EntryStatus {
+    EntryKind kind = EntryKind::Missing;
+    std::uint64_t size = 0; // of a regular file
+    int error = 0;          // errno for Missing and Unreachable (ENOENT, ENOTDIR, EACCES...)
+    bool mine = true;       // owned by the user the program runs as
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
+
+    // What a name holds, following links; StatLink does not follow a final one.
+    virtual EntryStatus Stat(const std::string& utf8Path);
+    virtual EntryStatus StatLink(const std::string& utf8Path);
+    // True for a character device that is at its end at once, as /dev/null
+    // is (never on Windows): it reads as an empty file.
+    virtual bool IsEmptyDevice(const std::string& utf8Path);
 
     // Opens a file (or a pipe) for reading, as a checksum list is read;
     // nothing on failure, with errno saying why.
@@ -34,7 +60,16 @@ public:
     virtual bool Close(FileHandle file);
     // Replaces to with from.
     virtual bool Rename(const std::string& from, const std::string& to);
+    // A new file for writing, made here and now: never through a link and
+    // never over anything there (exists then says so).
+    virtual std::optional<FileHandle> CreateNew(const std::string& utf8Path, bool& exists);
+    virtual bool Remove(const std::string& utf8Path);
 };
+
+// The folder where Tamsel keeps what it may make again (the banner of HTML
+// reports): the user's own cache folder, never a shared temporary one;
+// created if needed. Empty when the system names none.
+std::string ProgramCacheFolder();
 
 // The system's files.
 FileSystem& SystemFileSystem();

@@ -10,6 +10,17 @@
 
 namespace tamsel {
 
+// The characters that separate the folders of a path: Windows takes both
+// slashes, elsewhere a backslash is part of a name.
+#if defined(_WIN32)
+inline constexpr std::string_view kPathSeparators = "\\/";
+// A drive's colon ends a folder part too: "C:SUMS" is SUMS in C:'s folder.
+inline constexpr std::string_view kFolderEnds = "\\/:";
+#else
+inline constexpr std::string_view kPathSeparators = "/";
+inline constexpr std::string_view kFolderEnds = "/";
+#endif
+
 // For std::filesystem: the text read as UTF-8 on every system (a plain
 // std::string would be read in the ANSI code page on Windows).
 std::filesystem::path NativePath(const std::string& utf8);

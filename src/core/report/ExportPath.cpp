@@ -1,17 +1,14 @@
 #include "core/report/ExportPath.h"
 
 #include "core/hashing/HashText.h"
+#include "core/io/NativePath.h"
 
 namespace tamsel {
 
 std::optional<ExportTarget> ExportTargetFor(std::string_view chosenPath, int typeIndex) {
     if (typeIndex != 1 && typeIndex != 2)
         return std::nullopt;
-#if defined(_WIN32)
-    const std::size_t separator = chosenPath.find_last_of("\\/");
-#else
-    const std::size_t separator = chosenPath.find_last_of('/');
-#endif
+    const std::size_t separator = chosenPath.find_last_of(kPathSeparators);
     // The folder keeps the separator the file chooser gave it.
     const std::string_view folder = separator == std::string_view::npos
                                         ? std::string_view()

@@ -8,17 +8,8 @@
 #include <optional>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-#include "core/io/NativePath.h"
 #include "core/product/Translatable.h"
+#include "core/report/Reports.h"
 
 namespace tamsel {
 namespace {
@@ -60,39 +51,14 @@ std::string PendingFile::NextName() {
     return m_target + suffix;
 }
 
-#if defined(_WIN32)
-
 bool PendingFile::CreateNew(bool& exists) {
-    HANDLE handle = CreateFileW(SystemPath(m_temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    exists = handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
-    if (handle == INVALID_HANDLE_VALUE)
-        return false;
-    m_handle = handle;
-    return true;
+    m_handle = m_files.CreateNew(m_temporary, exists);
+    return m_handle.has_value();
 }
 
 void PendingFile::RemoveTemporary() {
-    DeleteFileW(SystemPath(m_temporary).c_str());
+    m_files.Remove(m_temporary);
 }
-
-#else
-
-bool PendingFile::CreateNew(bool& exists) {
-    const int fd =
-        ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    exists = fd < 0 && errno == EEXIST;
-    if (fd < 0)
-        return false;
-    m_handle = fd;
-    return true;
-}
-
-void PendingFile::RemoveTemporary() {
-    ::unlink(m_temporary.c_str());
-}
-
-#endif
 
 bool PendingFile::Create() {
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -140,38 +106,54 @@ void PendingFile::Discard() {
 
 // A name that a report may replace: nothing yet, or a regular file (a link
 // is replaced by the report, never written through).
-bool MayReplace(const std::string& path) {
-#if defined(_WIN32)
-    const std::wstring name = SystemPath(path);
-    if (IsDevicePath(name))
-        return false;
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-#else
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0)
-        return errno == ENOENT;
-    return S_ISREG(info.st_mode) || S_ISLNK(info.st_mode);
-#endif
+bool MayReplace(const std::string& path, FileSystem& files) {
+    const EntryStatus status = files.StatLink(path);
+    return status.kind == EntryKind::Missing || status.kind == EntryKind::Regular ||
+           status.kind == EntryKind::Link;
 }
 
 } // namespace
 
-bool PathExists(const std::string& path) {
-#if defined(_WIN32)
-    return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-#else
-    struct stat info {};
-    return ::lstat(path.c_str(), &info) == 0;
-#endif
+bool PathExists(const std::string& path, FileSystem& files) {
+    return files.StatLink(path).kind != EntryKind::Missing;
+}
+
+BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib, FileSystem& files) {
+    // A file of ours from an earlier report is used again; a link, or
+    // anything else under the name, is neither followed nor replaced.
+    const EntryStatus status = files.StatLink(path);
+    if (status.kind != EntryKind::Missing)
+        return status.kind == EntryKind::Regular && status.mine ? BannerResult::Reused
+                                                                : BannerResult::Failed;
+    std::string_view bmp;
+    const std::string bytes = BuildBannerBmp(dib);
+    if (bytes.empty())
+        return BannerResult::Failed;
+    bmp = bytes;
+    // Created here and now, or not at all.
+    bool exists = false;
+    const std::optional<FileHandle> file = files.CreateNew(path, exists);
+    if (!file)
+        return BannerResult::Failed;
+    bool whole = true;
+    while (whole && !bmp.empty()) {
+        const std::int64_t count = files.Write(*file, bmp.data(), bmp.size());
+        whole = count > 0;
+        if (whole)
+            bmp.remove_prefix(static_cast<std::size_t>(count));
+    }
+    const bool closed = files.Close(*file);
+    if (!whole || !closed) {
+        files.Remove(path);
+        return BannerResult::Failed;
+    }
+    return BannerResult::Written;
 }
 
 ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const ReportValues& values,
                             const std::string& bannerPath, std::string_view bannerDib,
                             FileSystem& files) {
-    if (!MayReplace(path))
+    if (!MayReplace(path, files))
         return ReportWrite::NotCreated;
     PendingFile file(path, files);
     if (!file.Create())
@@ -180,7 +162,7 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
     if (kind == ReportKind::Html) {
         // Whatever becomes of the banner, the page is written; a missing
         // picture only shows as such.
-        SaveBannerBitmap(bannerPath, bannerDib);
+        SaveBannerBitmap(bannerPath, bannerDib, files);
         bytes = BuildHtmlReport(values, bannerPath);
     } else {
         bytes = BuildTextReport(values);
@@ -189,27 +171,8 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
 }
 
 std::string BannerPath() {
-    std::error_code error;
-#if defined(_WIN32)
-    // The user's own local application data, not the shared temporary
-    // folder.
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (local == nullptr || !std::filesystem::path(local).is_absolute())
-        return {};
-    const std::filesystem::path folder = std::filesystem::path(local) / L"Tamsel";
-    std::filesystem::create_directories(folder, error);
-    return Narrow((folder / BannerFileName()).wstring());
-#else
-    // Not the shared temporary folder: there another user could plant a link
-    // under the banner's well-known name.
-    const std::string cache = UserBaseFolder("XDG_CACHE_HOME", ".cache");
-    if (cache.empty())
-        return {};
-    const std::filesystem::path folder = std::filesystem::path(cache) / "tamsel";
-    std::filesystem::create_directories(folder, error);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
-#endif
-    return (folder / BannerFileName()).string();
+    const std::string folder = ProgramCacheFolder();
+    return folder.empty() ? std::string() : folder + "/" + BannerFileName();
 }
 
 ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,

@@ -35,6 +35,14 @@ std::string_view BannerDib();
 // %LOCALAPPDATA%\Tamsel, in UTF-8). Empty when there is none.
 std::string BannerPath();
 
+enum class BannerResult { Written, Reused, Failed };
+
+// Writes the banner file unless one of that name is there already, which is
+// then used as it is. Never follows a link: a link or a file of another owner
+// in its place is left alone and the banner is not written.
+BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib,
+                              FileSystem& files = SystemFileSystem());
+
 // Creates or replaces the report at path as the dialog and
 // "tamsel --verify --report" write it: the banner picture kept in
 // BannerPath(), then the report.
@@ -46,6 +54,6 @@ ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,
 const char* ReportFailureMessage(ReportKind kind, ReportWrite result);
 
 // True when a file, folder or link of that name exists.
-bool PathExists(const std::string& path);
+bool PathExists(const std::string& path, FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -3,17 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/product/Settings.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-
 #include "core/io/NativePath.h"
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "core/product/Settings.h"
 
 namespace tamsel {
 namespace {
@@ -85,12 +76,11 @@ std::string EscapeHtml(std::string_view text) {
 std::string FileUrl(std::string_view absolutePath) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string path(absolutePath);
-#if defined(_WIN32)
+    // An address separates with '/' alone.
     for (char& c : path) {
-        if (c == '\\')
+        if (kPathSeparators.find(c) != std::string_view::npos)
             c = '/';
     }
-#endif
     if (path.empty() || path.front() != '/')
         path.insert(path.begin(), '/');
     std::string url = "file://";
@@ -215,64 +205,6 @@ std::string BuildBannerBmp(std::string_view dib) {
     AppendLe32(file, 54 + paletteBytes);
     file.append(dib.substr(0, 40 + imageBytes));
     return file;
-}
-
-BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib) {
-#if defined(_WIN32)
-    const std::wstring name = SystemPath(path);
-    // A file of ours from an earlier report is used again; a link, or
-    // anything else under the name, is neither followed nor replaced.
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        const bool plain = (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT |
-                                          FILE_ATTRIBUTE_DEVICE)) == 0;
-        return plain && !IsDevicePath(name) ? BannerResult::Reused : BannerResult::Failed;
-    }
-    const std::string bmp = BuildBannerBmp(dib);
-    if (bmp.empty())
-        return BannerResult::Failed;
-    // Created here and now, or not at all.
-    HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return BannerResult::Failed;
-    DWORD written = 0;
-    const bool whole =
-        WriteFile(file, bmp.data(), static_cast<DWORD>(bmp.size()), &written, nullptr) != 0 &&
-        written == bmp.size();
-    const bool closed = CloseHandle(file) != 0;
-    if (!whole || !closed) {
-        DeleteFileW(name.c_str());
-        return BannerResult::Failed;
-    }
-    return BannerResult::Written;
-#else
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0) {
-        const bool ours = S_ISREG(info.st_mode) && info.st_uid == ::geteuid();
-        return ours ? BannerResult::Reused : BannerResult::Failed;
-    }
-    const std::string bmp = BuildBannerBmp(dib);
-    if (bmp.empty())
-        return BannerResult::Failed;
-    // Created here and now, or not at all: no link is followed.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return BannerResult::Failed;
-    std::size_t done = 0;
-    while (done < bmp.size()) {
-        const ssize_t count = ::write(fd, bmp.data() + done, bmp.size() - done);
-        if (count <= 0)
-            break;
-        done += static_cast<std::size_t>(count);
-    }
-    const bool closed = ::close(fd) == 0;
-    if (done != bmp.size() || !closed) {
-        ::unlink(path.c_str());
-        return BannerResult::Failed;
-    }
-    return BannerResult::Written;
-#endif
 }
 
 } // namespace tamsel

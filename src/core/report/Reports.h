@@ -46,11 +46,4 @@ std::string BannerFileName();
 // is not such a bitmap.
 std::string BuildBannerBmp(std::string_view dib);
 
-enum class BannerResult { Written, Reused, Failed };
-
-// Writes the banner file unless one of that name is there already, which is
-// then used as it is. Never follows a link: a link or a file of another owner
-// in its place is left alone and the banner is not written.
-BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib);
-
 } // namespace tamsel

@@ -1,6 +1,7 @@
 #include "core/verify/VerifyRules.h"
 
 #include "core/hashing/InputFile.h"
+#include "core/io/NativePath.h"
 #include "core/product/Translatable.h"
 
 namespace tamsel {
@@ -125,11 +126,7 @@ std::string ToValidUtf8(std::string_view bytes) {
 }
 
 std::string FileLabel(std::string_view path) {
-#if defined(_WIN32)
-    const std::size_t separator = path.find_last_of("\\/");
-#else
-    const std::size_t separator = path.find_last_of('/');
-#endif
+    const std::size_t separator = path.find_last_of(kPathSeparators);
     const std::string_view name =
         separator == std::string_view::npos ? path : path.substr(separator + 1);
     std::string label(1, ' ');

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "core/report/ExportPath.h"
+#include "core/report/ReportFile.h"
 #include "core/report/Reports.h"
 #include "support/TestEnvironment.h"
 

@@ -1,0 +1,130 @@
+// The file-system seam on POSIX systems: the system's calls, passed straight
+// through.
+#include "core/io/FileSystem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/io/NativePath.h"
+
+namespace tamsel {
+
+namespace {
+
+EntryStatus StatusOf(int result, const struct stat& info) {
+    EntryStatus status;
+    if (result != 0) {
+        status.error = errno;
+        status.kind =
+            errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Unreachable;
+        return status;
+    }
+    status.kind = S_ISDIR(info.st_mode)   ? EntryKind::Directory
+                  : S_ISREG(info.st_mode) ? EntryKind::Regular
+                  : S_ISBLK(info.st_mode) ? EntryKind::BlockDevice
+                  : S_ISLNK(info.st_mode) ? EntryKind::Link
+                                          : EntryKind::Special;
+    status.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
+    status.mine = info.st_uid == ::geteuid();
+    return status;
+}
+
+} // namespace
+
+EntryStatus FileSystem::Stat(const std::string& utf8Path) {
+    struct stat info {};
+    const int result = ::stat(utf8Path.c_str(), &info);
+    return StatusOf(result, info);
+}
+
+EntryStatus FileSystem::StatLink(const std::string& utf8Path) {
+    struct stat info {};
+    const int result = ::lstat(utf8Path.c_str(), &info);
+    return StatusOf(result, info);
+}
+
+bool FileSystem::IsEmptyDevice(const std::string& utf8Path) {
+    // Opened without waiting (a terminal or FIFO answers "try again"), and
+    // read for one byte: /dev/zero gives it, /dev/null ends.
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    char byte = 0;
+    const bool empty =
+        ::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode) && ::read(fd, &byte, 1) == 0;
+    ::close(fd);
+    return empty;
+}
+
+std::optional<FileHandle> FileSystem::CreateNew(const std::string& utf8Path, bool& exists) {
+    const int fd =
+        ::open(utf8Path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    exists = fd < 0 && errno == EEXIST;
+    if (fd < 0)
+        return std::nullopt;
+    return fd;
+}
+
+bool FileSystem::Remove(const std::string& utf8Path) {
+    return ::unlink(utf8Path.c_str()) == 0;
+}
+
+std::string ProgramCacheFolder() {
+    // Not the shared temporary folder: there another user could plant a link
+    // under a well-known name.
+    const std::string cache = UserBaseFolder("XDG_CACHE_HOME", ".cache");
+    if (cache.empty())
+        return {};
+    const std::string folder = cache + "/tamsel";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    return folder;
+}
+
+std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return fd;
+}
+
+std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {
+    for (;;) {
+        const ssize_t count = ::read(file, buffer, capacity);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
+    for (;;) {
+        const ssize_t count = ::write(file, data, size);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
+bool FileSystem::Sync(FileHandle file) {
+    return ::fsync(file) == 0;
+}
+
+bool FileSystem::Close(FileHandle file) {
+    return ::close(file) == 0;
+}
+
+bool FileSystem::Rename(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+std::FILE* OpenFile(const std::string& utf8, const char* mode) {
+    return std::fopen(utf8.c_str(), mode);
+}
+
+} // namespace tamsel

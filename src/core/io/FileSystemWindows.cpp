@@ -1,0 +1,208 @@
+// The file-system seam on Windows: wide paths (their \\?\ form when long),
+// handles shared for reading, writing and deleting.
+#include "core/io/FileSystem.h"
+
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/io/NativePath.h"
+
+namespace tamsel {
+
+namespace {
+
+EntryStatus StatusOf(const std::string& utf8Path, bool followLinks) {
+    EntryStatus status;
+    if (IsDevicePath(SystemPath(utf8Path))) {
+        status.kind = EntryKind::Special;
+        return status;
+    }
+    std::error_code error;
+    const auto path = NativePath(utf8Path);
+    const auto found = followLinks ? std::filesystem::status(path, error)
+                                   : std::filesystem::symlink_status(path, error);
+    using Type = std::filesystem::file_type;
+    if (found.type() == Type::not_found) {
+        status.error = ENOENT;
+        return status;
+    }
+    if (error) {
+        status.kind = EntryKind::Unreachable;
+        status.error = EACCES;
+        return status;
+    }
+    switch (found.type()) {
+    case Type::directory:
+        status.kind = EntryKind::Directory;
+        break;
+    case Type::regular:
+        status.kind = EntryKind::Regular;
+        status.size = std::filesystem::file_size(path, error);
+        break;
+    case Type::symlink:
+        status.kind = EntryKind::Link;
+        break;
+    default:
+        status.kind = EntryKind::Special;
+    }
+    return status;
+}
+
+} // namespace
+
+EntryStatus FileSystem::Stat(const std::string& utf8Path) {
+    return StatusOf(utf8Path, true);
+}
+
+EntryStatus FileSystem::StatLink(const std::string& utf8Path) {
+    return StatusOf(utf8Path, false);
+}
+
+bool FileSystem::IsEmptyDevice(const std::string&) {
+    return false; // NUL and its kind are not read at all: see InputFile
+}
+
+std::optional<FileHandle> FileSystem::CreateNew(const std::string& utf8Path, bool& exists) {
+    const std::wstring name = SystemPath(utf8Path);
+    exists = false;
+    if (IsDevicePath(name))
+        return std::nullopt;
+    // A link of that name is neither followed nor replaced.
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    exists = handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS;
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return handle;
+}
+
+bool FileSystem::Remove(const std::string& utf8Path) {
+    return DeleteFileW(SystemPath(utf8Path).c_str()) != 0;
+}
+
+std::string ProgramCacheFolder() {
+    // The user's own local application data, not the shared temporary folder.
+    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || !std::filesystem::path(local).is_absolute())
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(local) / L"Tamsel";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return Narrow(folder.wstring());
+}
+
+std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
+    const HANDLE handle = CreateFileW(SystemPath(utf8Path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        errno = GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND
+                    ? ENOENT
+                    : EACCES;
+        return std::nullopt;
+    }
+    return handle;
+}
+
+std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {
+    DWORD count = 0;
+    const DWORD asked = capacity > 0x40000000 ? 0x40000000 : static_cast<DWORD>(capacity);
+    if (!ReadFile(static_cast<HANDLE>(file), buffer, asked, &count, nullptr))
+        return -1;
+    return count;
+}
+
+std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
+    DWORD count = 0;
+    const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!WriteFile(static_cast<HANDLE>(file), data, asked, &count, nullptr))
+        return -1;
+    return count;
+}
+
+bool FileSystem::Sync(FileHandle file) {
+    return FlushFileBuffers(static_cast<HANDLE>(file)) != 0;
+}
+
+bool FileSystem::Close(FileHandle file) {
+    return CloseHandle(static_cast<HANDLE>(file)) != 0;
+}
+
+bool FileSystem::Rename(const std::string& from, const std::string& to) {
+    return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::FILE* OpenFile(const std::string& utf8, const char* mode) {
+    return _wfopen(SystemPath(utf8).c_str(), Widen(mode).c_str());
+}
+
+std::wstring Widen(std::string_view utf8) {
+    if (utf8.empty())
+        return {};
+    const auto size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
+    return wide;
+}
+
+std::string Narrow(std::wstring_view wide) {
+    if (wide.empty())
+        return {};
+    const auto size = static_cast<int>(wide.size());
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, utf8.data(), length, nullptr, nullptr);
+    return utf8;
+}
+
+namespace {
+
+bool StartsWith(std::wstring_view text, std::wstring_view start) {
+    return text.substr(0, start.size()) == start;
+}
+
+// The same rule as CreateDirectoryW's: a folder's path leaves room for a
+// file name of 8.3 characters.
+constexpr std::size_t kLongPath = MAX_PATH - 12;
+
+} // namespace
+
+std::wstring SystemPath(const std::string& utf8) {
+    const std::wstring path = Widen(utf8);
+    if (path.empty() || StartsWith(path, L"\\\\?\\"))
+        return path;
+    std::wstring full(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0)
+            return path;
+        if (length < full.size()) {
+            full.resize(length);
+            break;
+        }
+        full.resize(length);
+    }
+    if (full.size() < kLongPath || StartsWith(full, L"\\\\.\\"))
+        return full;
+    if (StartsWith(full, L"\\\\"))
+        return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+}
+
+bool IsDevicePath(std::wstring_view systemPath) {
+    if (!StartsWith(systemPath, L"\\\\.\\"))
+        return false;
+    // \\.\C:\folder\file names a file; \\.\C: is the volume itself.
+    const std::wstring_view rest = systemPath.substr(4);
+    const bool drivePath = rest.size() > 3 && rest[1] == L':' && rest[2] == L'\\';
+    return !drivePath;
+}
+
+} // namespace tamsel

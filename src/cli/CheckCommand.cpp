@@ -156,7 +156,7 @@ std::string QuoteForMessage(const std::string& name) {
 }
 
 int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& options,
-                    const CheckOutput& output, Sha256Backend sha256Backend, FileSystem& files) {
+                    const CheckOutput& output, FileSystem& files) {
     const std::vector<std::string> named = lists.empty() ? std::vector<std::string>{"-"} : lists;
     bool allGood = true;
     for (const std::string& list : named) {
@@ -203,8 +203,7 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 return;
             }
         };
-        const CheckListResult result =
-            RunCheckList(list, options.run, sinks, {}, sha256Backend, files);
+        const CheckListResult result = RunCheckList(list, options.run, sinks, {}, files);
         std::fflush(output.out);
         if (!result.error.empty()) {
             std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),

@@ -25,8 +25,7 @@ struct CheckOutput {
 // list at all does the same. Exit status 0 when every listed file was read
 // and matched, 1 otherwise.
 int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& options,
-                    const CheckOutput& output, Sha256Backend sha256Backend = Sha256ActiveBackend(),
-                    FileSystem& files = SystemFileSystem());
+                    const CheckOutput& output, FileSystem& files = SystemFileSystem());
 
 // A name as the coreutils' error messages quote it (their shell-escape
 // style): as it is when it needs no quoting; in double quotes when it holds a

@@ -91,8 +91,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
         output.err = terminal.err;
         output.in = terminal.in;
         output.showProgress = IsTerminal(terminal.err);
-        return RunCheckCommand(request.lists, request.check, output, Sha256ActiveBackend(),
-                               *terminal.files);
+        return RunCheckCommand(request.lists, request.check, output, *terminal.files);
     }
     case Action::Unregister: {
         const DesktopRemoval result = UnregisterDesktopEntries();

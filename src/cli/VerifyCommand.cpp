@@ -11,9 +11,8 @@
 
 namespace tamsel {
 int RunVerifyCommand(const std::string& path, const std::string& hashText,
-                     const ReportWriter& writeReport, const VerifyOutput& output,
-                     Sha256Backend sha256Backend) {
-    VerifySession session = BeginSession(path, hashText, sha256Backend);
+                     const ReportWriter& writeReport, const VerifyOutput& output) {
+    VerifySession session = BeginSession(path, hashText);
     if (session.outcome == Outcome::Refused) {
         std::fprintf(output.err, "%s\n", MessageFor(session.problem));
         return 2;

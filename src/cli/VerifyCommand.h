@@ -24,7 +24,6 @@ using ReportWriter = std::function<std::string(const VerifySession& session)>;
 // the file could not be read or the report could not be written. When
 // writeReport is set, the run's report goes through it.
 int RunVerifyCommand(const std::string& path, const std::string& hashText,
-                     const ReportWriter& writeReport, const VerifyOutput& output,
-                     Sha256Backend sha256Backend = Sha256ActiveBackend());
+                     const ReportWriter& writeReport, const VerifyOutput& output);
 
 } // namespace tamsel

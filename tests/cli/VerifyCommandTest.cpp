@@ -20,9 +20,10 @@ struct Captured {
 
 Captured Headless(const std::string& path, const std::string& hash,
                   Sha256Backend backend = Sha256ActiveBackend()) {
+    const test::UsingSha256Backend using_(backend);
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
-    const int code = RunVerifyCommand(path, hash, {}, {out, err, false}, backend);
+    const int code = RunVerifyCommand(path, hash, {}, {out, err, false});
     auto read = [](std::FILE* file) {
         std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
         std::rewind(file);
@@ -33,7 +34,7 @@ Captured Headless(const std::string& path, const std::string& hash,
     return {code, read(out), read(err)};
 }
 
-// "tamsel --verify" runs once on each SHA-256 backend, the backend passed in.
+// "tamsel --verify" runs once on each SHA-256 backend.
 class VerifyCommand : public ::testing::TestWithParam<Sha256Backend> {};
 
 TEST_P(VerifyCommand, PrintsTheFiveLinesAndExitsByTheVerdict) {

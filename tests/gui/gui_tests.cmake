@@ -37,13 +37,15 @@ if(TARGET tamsel_window)
   set_tests_properties(ProgramLoadsNoQtForTheCommandLine PROPERTIES LABELS program)
 endif()
 add_dependencies(tamsel_gui_tests tamsel)
-# Slow: a run over a 2 GiB file; the browser test also needs Chromium.
+# Labelled by layer; the slow ones (a run over a 2 GiB file) "slow" instead,
+# and the one that needs Chromium "browser". (One label each: a list of labels
+# does not survive test discovery.)
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60 TEST_FILTER "-*ADropDuringARunIsRefused*:*ReportRendersInABrowser*"
   PROPERTIES TIMEOUT 600 LABELS gui ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60 TEST_FILTER "*ADropDuringARunIsRefused*"
-  PROPERTIES TIMEOUT 600 LABELS "gui;slow" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES TIMEOUT 600 LABELS slow ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 gtest_discover_tests(tamsel_gui_tests
   DISCOVERY_TIMEOUT 60 TEST_FILTER "*ReportRendersInABrowser*"
-  PROPERTIES TIMEOUT 600 LABELS "gui;slow;browser" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  PROPERTIES TIMEOUT 600 LABELS browser ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -18,4 +18,19 @@ inline std::string BackendName(const ::testing::TestParamInfo<Sha256Backend>& in
     return info.param == Sha256Backend::ShaNi ? "ShaNi" : "Portable";
 }
 
+// While it lives, new SHA-256 contexts use the given backend, through the
+// engine's one choice of backend; the one before is restored after.
+class UsingSha256Backend {
+public:
+    explicit UsingSha256Backend(Sha256Backend backend) : m_previous(Sha256ActiveBackend()) {
+        EXPECT_TRUE(Sha256SelectBackend(backend));
+    }
+    ~UsingSha256Backend() { Sha256SelectBackend(m_previous); }
+    UsingSha256Backend(const UsingSha256Backend&) = delete;
+    UsingSha256Backend& operator=(const UsingSha256Backend&) = delete;
+
+private:
+    Sha256Backend m_previous;
+};
+
 } // namespace tamsel::test

@@ -147,13 +147,12 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
 
 // Hashes one file of the list into its item.
 void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::uint64_t>& bytesRead,
-               std::stop_token stop, Sha256Backend backend, FileSystem& files) {
+               std::stop_token stop, FileSystem& files) {
     CheckItem& item = entry.item;
     DigestProgress progress;
     progress.CountBytesInto(&bytesRead);
     std::string digest;
-    const DigestStatus status =
-        HashFile(item.kind, item.path, digest, progress, stop, backend, files);
+    const DigestStatus status = HashFile(item.kind, item.path, digest, progress, stop, files);
     if (status == DigestStatus::Cancelled) {
         item.status = CheckStatus::Skipped;
         return;
@@ -186,8 +185,8 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
 // is read there too, once, where its line comes.
 template <typename Report>
 void HashEntries(std::vector<Entry>& entries, const CheckRunOptions& options,
-                 const CheckSinks& sinks, std::stop_token stop, Sha256Backend backend,
-                 FileSystem& files, Report&& report) {
+                 const CheckSinks& sinks, std::stop_token stop, FileSystem& files,
+                 Report&& report) {
     std::mutex mutex;
     std::condition_variable finished;
     std::atomic<std::size_t> next{0};
@@ -212,7 +211,7 @@ void HashEntries(std::vector<Entry>& entries, const CheckRunOptions& options,
                 if (stop.stop_requested())
                     entry.item.status = CheckStatus::Skipped;
                 else
-                    HashEntry(entry, options, bytesRead, stop, backend, files);
+                    HashEntry(entry, options, bytesRead, stop, files);
             }
             std::lock_guard lock(mutex);
             entry.done = true;
@@ -269,8 +268,7 @@ void HashEntries(std::vector<Entry>& entries, const CheckRunOptions& options,
 } // namespace
 
 CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
-                             const CheckSinks& sinks, std::stop_token stop,
-                             Sha256Backend sha256Backend, FileSystem& files) {
+                             const CheckSinks& sinks, std::stop_token stop, FileSystem& files) {
     CheckListResult result;
     std::vector<Entry> entries;
     std::size_t lineNumber = 0;
@@ -307,7 +305,7 @@ CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& opt
     if (!result.error.empty())
         return result;
 
-    HashEntries(entries, options, sinks, stop, sha256Backend, files, [&](const CheckItem& item) {
+    HashEntries(entries, options, sinks, stop, files, [&](const CheckItem& item) {
         result.counts.Add(item.status);
         if (sinks.result)
             sinks.result(item);

@@ -95,7 +95,6 @@ struct CheckListResult {
 // hashed come as Skipped.
 CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
                              const CheckSinks& sinks, std::stop_token stop = {},
-                             Sha256Backend sha256Backend = Sha256ActiveBackend(),
                              FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -146,13 +146,12 @@ DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_
 } // namespace
 
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
-                            DigestProgress& progress, std::stop_token stop, Sha256Backend backend,
-                            FileSystem& files) {
+                            DigestProgress& progress, std::stop_token stop, FileSystem& files) {
     InputFile file(files);
     if (!file.Open(utf8Path))
         return DigestStatus::OpenFailed;
     Sha256Context context;
-    Sha256Init(&context, backend);
+    Sha256Init(&context);
     const DigestStatus status =
         ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
             return Sha256Update(&context, data, static_cast<std::uint32_t>(count)) != 0;
@@ -188,10 +187,9 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
 }
 
 DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::string& hashText,
-                      DigestProgress& progress, std::stop_token stop, Sha256Backend backend,
-                      FileSystem& files) {
+                      DigestProgress& progress, std::stop_token stop, FileSystem& files) {
     if (InfoFor(algorithm).engine == DigestEngine::OwnSha256)
-        return HashFileSha256(utf8Path, hashText, progress, std::move(stop), backend, files);
+        return HashFileSha256(utf8Path, hashText, progress, std::move(stop), files);
     return HashFileWithProvider(algorithm, utf8Path, hashText, progress, std::move(stop), files);
 }
 

@@ -62,11 +62,10 @@ private:
 // Lower-case hexadecimal text of a digest, high four bits of each byte first.
 std::string ToHex(const unsigned char* bytes, std::size_t count);
 
-// SHA256 with Tamsel's own engine, on the given backend. On success hashText
-// receives 64 characters.
+// SHA256 with Tamsel's own engine, on its active backend. On success
+// hashText receives 64 characters.
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
                             DigestProgress& progress, std::stop_token stop = {},
-                            Sha256Backend backend = Sha256ActiveBackend(),
                             FileSystem& files = SystemFileSystem());
 
 // Any algorithm of the table from the platform's cryptographic library.
@@ -79,7 +78,6 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
 // engine, or the platform's library.
 DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::string& hashText,
                       DigestProgress& progress, std::stop_token stop = {},
-                      Sha256Backend backend = Sha256ActiveBackend(),
                       FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -33,32 +33,19 @@ void Sha256Init(Sha256Context* context);
 void Sha256Init(Sha256Context* context, Sha256Backend backend);
 int Sha256Update(Sha256Context* context, const void* data, std::uint32_t length);
 int Sha256Final(unsigned char* digest, Sha256Context* context);
-// Compresses blockCount consecutive 64-byte blocks into the state, with the
-// context's backend.
-void Sha256Transform(Sha256Context* context, const unsigned char* data, std::size_t blockCount);
 
 // The backend that new contexts use: the fastest this processor runs, unless
-// the environment variable TAMSEL_SHA256_BACKEND names another ("portable" or
-// "sha-ni"), so that a whole test suite can be run again on each. Decided on
-// first use.
+// chosen otherwise. This is the one place where it is chosen: the
+// environment variable TAMSEL_SHA256_BACKEND ("portable" or "sha-ni") gives
+// its first value, so that a whole test suite can be run again on each, and
+// Sha256SelectBackend changes it for the tests and benchmarks that compare
+// backends.
 Sha256Backend Sha256ActiveBackend();
 // Every backend that is compiled in and that this processor can run.
 std::vector<Sha256Backend> Sha256AvailableBackends();
 // Makes new contexts use the given backend; false when it is not available.
-// For benchmarks: not to be called while another thread begins a digest.
+// Not to be called while another thread begins a digest.
 bool Sha256SelectBackend(Sha256Backend backend);
-// The compression function of a backend; the portable one for a backend
-// that is not compiled in.
-Sha256TransformFn Sha256TransformFor(Sha256Backend backend);
 const char* Sha256BackendName(Sha256Backend backend);
-
-// The compression functions themselves.
-void Sha256TransformPortable(std::uint32_t state[8], const unsigned char* data,
-                             std::size_t blockCount);
-#if defined(TAMSEL_HAVE_SHANI)
-void Sha256TransformShaNi(std::uint32_t state[8], const unsigned char* data,
-                          std::size_t blockCount);
-bool Sha256CpuHasShaNi();
-#endif
 
 } // namespace tamsel

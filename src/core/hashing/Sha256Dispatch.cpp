@@ -1,5 +1,6 @@
 // The one place that decides which compression function the engine uses.
 #include "core/hashing/Sha256.h"
+#include "core/hashing/Sha256Internal.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -7,12 +7,10 @@ bool VerifySession::Completed() const {
            outcome == Outcome::Unreadable;
 }
 
-VerifySession BeginSession(const std::string& path, std::string_view hashText,
-                           Sha256Backend sha256Backend) {
+VerifySession BeginSession(const std::string& path, std::string_view hashText) {
     const InputCheck check = CheckVerifyInputs(path, hashText);
     VerifySession session;
     session.hashText = std::string(hashText);
-    session.sha256Backend = sha256Backend;
     if (check.problem != InputProblem::None) {
         session.path = path;
         session.outcome = Outcome::Refused;
@@ -29,8 +27,7 @@ void HashSession(VerifySession& session, DigestProgress& progress, std::stop_tok
     if (session.outcome != Outcome::Pending)
         return;
     std::string generated;
-    const DigestStatus status =
-        HashFile(session.method, session.path, generated, progress, stop, session.sha256Backend);
+    const DigestStatus status = HashFile(session.method, session.path, generated, progress, stop);
     switch (status) {
     case DigestStatus::Ok:
         session.generatedHash = std::move(generated);

@@ -35,7 +35,6 @@ struct VerifySession {
     std::string hashText;     // the hash text as given, untrimmed
     std::string originalHash; // the hash text trimmed: what is compared
     Algorithm method = Algorithm::MD5;
-    Sha256Backend sha256Backend = Sha256Backend::Portable; // the engine a SHA256 run uses
     std::string generatedHash; // lower-case hexadecimal; empty unless read
     Outcome outcome = Outcome::Pending;
     InputProblem problem = InputProblem::None; // why it was refused
@@ -45,8 +44,7 @@ struct VerifySession {
 };
 
 // Checks the inputs: a session that is Refused (with its problem) or Pending.
-VerifySession BeginSession(const std::string& path, std::string_view hashText,
-                           Sha256Backend sha256Backend = Sha256ActiveBackend());
+VerifySession BeginSession(const std::string& path, std::string_view hashText);
 
 // Hashes the file of a Pending session and gives its verdict. Blocks the
 // calling thread for as long as the file takes.

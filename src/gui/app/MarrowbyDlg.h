@@ -73,9 +73,6 @@ public:
     // The last run that gave a verdict: what Export writes.
     const VerifySession& LastRun() const { return m_lastRun; }
     bool VerifySucceeded() const { return m_verifySucceeded; }
-    // The SHA-256 engine the next runs use (the fastest, unless a test asks
-    // for another).
-    void SetSha256Backend(Sha256Backend backend) { m_sha256Backend = backend; }
     COLORREF VerdictColor() const { return m_verdictColor; }
     COLORREF HintColor() const { return m_hintColor; }
 
@@ -209,7 +206,6 @@ private:
     // how to stop its worker when the dialog goes away, and where the
     // keyboard focus was when it started.
     VerifySession m_lastRun;
-    Sha256Backend m_sha256Backend = Sha256ActiveBackend();
     bool m_runUnderWay = false;
     QPointer<QWidget> m_focusBeforeRun;
     bool m_restoringFocus = false;

@@ -34,8 +34,7 @@ COLORREF ColourFor(StatusRole role) {
 
 void CMarrowbyDlg::OnVerify() {
     const std::string path = PathInBox();
-    const VerifySession session =
-        BeginSession(path, m_hashText->Text().toStdString(), m_sha256Backend);
+    const VerifySession session = BeginSession(path, m_hashText->Text().toStdString());
     if (session.outcome == Outcome::Refused) {
         platform::ShowError(this, CoreText(MessageFor(session.problem)));
         return;

@@ -20,17 +20,17 @@ struct DigestRun {
 };
 
 // Every test of the file routine runs once on each SHA-256 backend this
-// machine has, the backend passed in, and once for each way of reading a
-// file: through the system's cache, and past it.
+// machine has, chosen through the engine, and once for each way of reading
+// a file: through the system's cache, and past it.
 class FileDigest : public ::testing::TestWithParam<std::tuple<Sha256Backend, ReadMode>> {
 protected:
     void SetUp() override { SetReadMode(std::get<1>(GetParam())); }
     void TearDown() override { SetReadMode(ReadMode::Auto); }
-    Sha256Backend Backend() const { return std::get<0>(GetParam()); }
+    test::UsingSha256Backend m_backend{std::get<0>(GetParam())};
     DigestRun Hash(Algorithm method, const std::filesystem::path& path) {
         DigestRun run;
         DigestProgress progress([&](int position) { run.positions.push_back(position); });
-        run.status = HashFile(method, path.string(), run.hash, progress, {}, Backend());
+        run.status = HashFile(method, path.string(), run.hash, progress, {});
         return run;
     }
 };
@@ -147,7 +147,7 @@ TEST_P(FileDigest, StopsWhenAskedTo) {
             stop.request_stop();
     });
     std::string hash;
-    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token(), Backend()),
+    EXPECT_EQ(HashFileSha256(path.string(), hash, progress, stop.get_token()),
               DigestStatus::Cancelled);
     EXPECT_EQ(reports, 2);
     EXPECT_TRUE(hash.empty());

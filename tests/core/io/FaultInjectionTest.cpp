@@ -85,8 +85,7 @@ TEST_P(ReadFaults, AReadThatFailsMidFileGivesNoDigest) {
         files.failReadAfter = 1'600'000;
         std::string hash;
         DigestProgress progress;
-        EXPECT_EQ(HashFile(method, path, hash, progress, {}, Sha256ActiveBackend(), files),
-                  DigestStatus::ReadFailed);
+        EXPECT_EQ(HashFile(method, path, hash, progress, {}, files), DigestStatus::ReadFailed);
         EXPECT_TRUE(hash.empty());
     }
 }
@@ -101,8 +100,7 @@ TEST_P(ReadFaults, ShortReadsStillGiveTheWholeDigest) {
         files.shortReads = 4093; // a direct read of that size is refused
         std::vector<int> positions;
         DigestProgress counted([&](int position) { positions.push_back(position); });
-        ASSERT_EQ(HashFile(method, path, got, counted, {}, Sha256ActiveBackend(), files),
-                  DigestStatus::Ok);
+        ASSERT_EQ(HashFile(method, path, got, counted, {}, files), DigestStatus::Ok);
         EXPECT_EQ(got, expected);
         // Still the 50000-byte chunks: positions 8, 16, ... as without them.
         EXPECT_EQ(positions.front(), 8);
@@ -125,8 +123,7 @@ TEST_P(ReadFaults, AFileThatGrowsOrShrinksWhileReadGivesTheDigestOfWhatWasRead) 
         std::string got, expected;
         std::vector<int> positions;
         DigestProgress counted([&](int position) { positions.push_back(position); });
-        ASSERT_EQ(HashFile(Algorithm::SHA256, path.string(), got, counted, {},
-                           Sha256ActiveBackend(), files),
+        ASSERT_EQ(HashFile(Algorithm::SHA256, path.string(), got, counted, {}, files),
                   DigestStatus::Ok)
             << c.name;
         DigestProgress whole;

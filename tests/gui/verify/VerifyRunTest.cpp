@@ -9,6 +9,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sys/stat.h>
 
 #include "core/verify/VerifyRules.h"
@@ -49,7 +50,7 @@ std::filesystem::path SparseFile(const char* name, std::uint64_t size) {
     return path;
 }
 
-// Every run test runs once on each SHA-256 backend, the backend handed to
+// Every run test runs once on each SHA-256 backend, the backend chosen for
 // the dialog.
 class VerifyRun : public test::DialogFixture, public ::testing::WithParamInterface<Sha256Backend> {
 protected:
@@ -59,7 +60,7 @@ protected:
         // check and the worker of an earlier run, which may still be ending
         // after its verdict was shown, are let finish first.
         ASSERT_TRUE(QTest::qWaitFor([] { return platform::RunningWorkers() == 0; }, 20000));
-        dialog().SetSha256Backend(GetParam());
+        m_backend.emplace(GetParam());
         m_hello = QString::fromStdString(test::WriteFile("hello.txt", "hello\n").string());
     }
     void SetInputs(const QString& path, const QString& hash) {
@@ -76,6 +77,7 @@ protected:
     }
 
     QString m_hello;
+    std::optional<test::UsingSha256Backend> m_backend;
 };
 
 TEST_P(VerifyRun, InputChecksShowTheirMessageAndStartNothing) {

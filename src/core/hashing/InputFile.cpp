@@ -45,6 +45,22 @@ const char* ReadModeName(ReadMode mode) {
     return "";
 }
 
+InputFile::~InputFile() {
+    Close();
+}
+
+bool InputFile::IsOpen() const {
+    return m_handle.has_value();
+}
+
+void InputFile::Close() {
+    if (m_handle)
+        m_files.Close(*m_handle);
+    m_handle.reset();
+    m_size = 0;
+    m_direct = false;
+}
+
 PathKind ClassifyPath(const std::string& utf8Path) {
     switch (SystemFileSystem().Stat(utf8Path).kind) {
     case EntryKind::Missing:

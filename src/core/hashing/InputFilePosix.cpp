@@ -18,10 +18,6 @@ bool IsReadableKind(mode_t mode) {
 }
 } // namespace
 
-InputFile::~InputFile() {
-    Close();
-}
-
 bool InputFile::Open(const std::string& utf8Path) {
     Close();
     // O_NONBLOCK keeps the open itself from waiting on a FIFO; such a file is
@@ -49,18 +45,6 @@ bool InputFile::Open(const std::string& utf8Path) {
     m_handle = fd;
     m_size = size;
     return true;
-}
-
-bool InputFile::IsOpen() const {
-    return m_handle.has_value();
-}
-
-void InputFile::Close() {
-    if (m_handle)
-        m_files.Close(*m_handle);
-    m_handle.reset();
-    m_size = 0;
-    m_direct = false;
 }
 
 namespace {

@@ -7,10 +7,6 @@
 
 namespace tamsel {
 
-InputFile::~InputFile() {
-    Close();
-}
-
 void InputFile::PrepareForOneRead() {}
 
 bool InputFile::Open(const std::string& utf8Path) {
@@ -37,17 +33,6 @@ bool InputFile::Open(const std::string& utf8Path) {
     m_handle = handle;
     m_size = static_cast<std::uint64_t>(size.QuadPart);
     return true;
-}
-
-bool InputFile::IsOpen() const {
-    return m_handle.has_value();
-}
-
-void InputFile::Close() {
-    if (m_handle)
-        m_files.Close(*m_handle);
-    m_handle.reset();
-    m_size = 0;
 }
 
 bool InputFile::StopDirectReads() {

@@ -15,8 +15,9 @@ TAMSEL_BUILD_PACKAGES=(
 TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages only the tests need: the checksum tools whose lines and output the
 # checks are compared with (openssl dgst, shasum from perl; the coreutils ones
-# are always there).
-TAMSEL_TEST_PACKAGES=(openssl perl)
+# are always there), and the signing tools whose real signatures the
+# signature checks read.
+TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.

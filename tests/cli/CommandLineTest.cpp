@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/CheckCommand.h"
 #include "cli/CommandLine.h"
 #include "support/TestEnvironment.h"
 
@@ -61,7 +62,7 @@ TEST(CommandLine, AListThatCannotBeReadIsAReadErrorAndFails) {
     const Ran ran = RunTamsel({"--check", list}, files);
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
-    EXPECT_EQ(ran.err, "tamsel: " + list + ": read error\n");
+    EXPECT_EQ(ran.err, "tamsel: " + QuoteForMessage(list) + ": read error\n");
 
     files.failReads = false;
     const Ran good = RunTamsel({"--check", list}, files);

@@ -5,9 +5,13 @@
 // on one thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/hashing/Algorithm.h"
 
@@ -30,5 +34,13 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
 };
+
+// Whether signature is key's Ed25519 signature of message; nothing where the
+// platform's library cannot tell (CNG has no Ed25519).
+std::optional<bool> VerifyEd25519(const std::array<std::uint8_t, 32>& key,
+                                  const std::array<std::uint8_t, 64>& signature,
+                                  std::string_view message);
+// BLAKE2b-512 of message (raw bytes); nothing where the library has none.
+std::optional<std::string> Blake2b512(std::string_view message);
 
 } // namespace tamsel

@@ -82,4 +82,13 @@ std::string ProviderDigest::FinalHex() {
     return ToHex(digest.data(), digest.size());
 }
 
+std::optional<bool> VerifyEd25519(const std::array<std::uint8_t, 32>&,
+                                  const std::array<std::uint8_t, 64>&, std::string_view) {
+    return std::nullopt; // CNG has no Ed25519
+}
+
+std::optional<std::string> Blake2b512(std::string_view) {
+    return std::nullopt; // nor BLAKE2
+}
+
 } // namespace tamsel

@@ -57,4 +57,40 @@ std::string ProviderDigest::FinalHex() {
     return ToHex(digest, length);
 }
 
+namespace {
+
+struct KeyDeleter {
+    void operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
+};
+struct ContextDeleter {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
+
+} // namespace
+
+std::optional<bool> VerifyEd25519(const std::array<std::uint8_t, 32>& key,
+                                  const std::array<std::uint8_t, 64>& signature,
+                                  std::string_view message) {
+    const std::unique_ptr<EVP_PKEY, KeyDeleter> pkey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, key.data(), key.size()));
+    const std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
+    if (!pkey || !context ||
+        EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        return std::nullopt;
+    return EVP_DigestVerify(context.get(), signature.data(), signature.size(),
+                            reinterpret_cast<const unsigned char*>(message.data()),
+                            message.size()) == 1;
+}
+
+std::optional<std::string> Blake2b512(std::string_view message) {
+    const std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!context || EVP_DigestInit_ex(context.get(), EVP_blake2b512(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), message.data(), message.size()) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 } // namespace tamsel

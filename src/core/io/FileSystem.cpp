@@ -26,6 +26,11 @@ std::filesystem::path NativePath(const std::string& utf8) {
     return std::filesystem::path(reinterpret_cast<const char8_t*>(utf8.c_str()));
 }
 
+std::string Utf8Path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 bool SameFile(const std::string& utf8A, const std::string& utf8B) {
     std::error_code error;
     return std::filesystem::equivalent(NativePath(utf8A), NativePath(utf8B), error) && !error;

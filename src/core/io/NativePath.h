@@ -25,6 +25,9 @@ inline constexpr std::string_view kFolderEnds = "/";
 // std::string would be read in the ANSI code page on Windows).
 std::filesystem::path NativePath(const std::string& utf8);
 
+// The UTF-8 text of a std::filesystem path, in the system's own separators.
+std::string Utf8Path(const std::filesystem::path& path);
+
 // std::fopen for a UTF-8 path.
 std::FILE* OpenFile(const std::string& utf8, const char* mode);
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <system_error>
 
+#include "core/io/NativePath.h"
 #include "core/product/Translatable.h"
 #include "core/report/Reports.h"
 
@@ -172,7 +173,7 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
 
 std::string BannerPath() {
     const std::string folder = ProgramCacheFolder();
-    return folder.empty() ? std::string() : folder + "/" + BannerFileName();
+    return folder.empty() ? std::string() : Utf8Path(NativePath(folder) / BannerFileName());
 }
 
 ReportWrite WriteReportWithBanner(const std::string& path, ReportKind kind,

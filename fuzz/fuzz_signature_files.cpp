@@ -1,0 +1,33 @@
+// The framing of minisign and signify files, read by hand: any bytes give
+// either nothing or a key or signature of exactly the sizes the formats
+// have, and base64 decodes only what it can give back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "core/signature/Ed25519Signature.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::string error;
+    if (const auto key = tamsel::ReadPublicKey(text, error))
+        FUZZ_CHECK(text.find(key->comment) != std::string_view::npos);
+    if (const auto signature = tamsel::ReadMinisignSignature(text, error)) {
+        FUZZ_CHECK(text.find(signature->trustedComment) != std::string_view::npos);
+        // Checking against any key ends in a verdict, never a crash.
+        tamsel::Ed25519PublicKey key;
+        key.keyId = signature->keyId;
+        tamsel::VerifyMinisign(*signature, key, text);
+    }
+    if (const auto signature = tamsel::ReadSignifySignature(text, error)) {
+        if (signature->embedded)
+            FUZZ_CHECK(text.ends_with(*signature->embedded));
+    }
+    if (const auto bytes = tamsel::DecodeBase64(text)) {
+        const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;
+        FUZZ_CHECK(bytes->size() == text.size() / 4 * 3 - padding);
+    }
+    return 0;
+}

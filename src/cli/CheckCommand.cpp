@@ -7,6 +7,8 @@
 #include <optional>
 
 #include "cli/ProgressLine.h"
+#include "core/signature/Ed25519Signature.h"
+#include "core/signature/ListSignature.h"
 
 namespace tamsel {
 namespace {
@@ -155,12 +157,111 @@ std::string QuoteForMessage(const std::string& name) {
     return SingleQuoted(units, afterEscape);
 }
 
+namespace {
+
+// The one line a list's signature gets on standard error; false when the
+// list must not be checked (a bad signature, or none that is good where one
+// is required).
+bool ReportSignature(const ListSignature& signature, const std::string& listName,
+                     const CheckOptions& options, const CheckOutput& output) {
+    const bool asked = !options.key.empty() || options.requireSignature;
+    std::string line;
+    bool check = true;
+    std::string by = signature.tool;
+    by += " signature by key ";
+    by += signature.keyId;
+    switch (signature.outcome) {
+    case SignatureOutcome::None:
+        if (asked)
+            line = "no signature found";
+        check = !options.requireSignature;
+        break;
+    case SignatureOutcome::Good:
+        line = "good ";
+        line += by;
+        if (!signature.trustedComment.empty())
+            (line += " (trusted comment: ") += signature.trustedComment + ")";
+        break;
+    case SignatureOutcome::Bad:
+        line = "BAD ";
+        line += by;
+        line += ": the list is not what was signed; none of its files is checked";
+        check = false;
+        break;
+    case SignatureOutcome::OtherKey:
+        line = by;
+        line += ", not by the key given; none of its files is checked";
+        check = false;
+        break;
+    case SignatureOutcome::NoKey:
+        line = by;
+        line += " not checked: give its public key with --key";
+        check = !options.requireSignature;
+        break;
+    case SignatureOutcome::Unreadable:
+        line = "signature ";
+        line += QuoteForMessage(signature.signatureFile);
+        line += ": ";
+        line += signature.problem;
+        check = !options.requireSignature && options.signature.empty();
+        break;
+    case SignatureOutcome::Unavailable:
+        line = signature.tool;
+        line += " signatures cannot be checked in this build";
+        check = !options.requireSignature;
+        break;
+    }
+    if (!line.empty() && !options.status)
+        std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(), line.c_str());
+    return check;
+}
+
+} // namespace
+
 int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& options,
                     const CheckOutput& output, FileSystem& files) {
     const std::vector<std::string> named = lists.empty() ? std::vector<std::string>{"-"} : lists;
+    std::optional<std::string> key;
+    if (!options.key.empty()) {
+        key = ReadSmallFile(options.key, files);
+        std::string error;
+        if (!key || !ReadPublicKey(*key, error)) {
+            std::fprintf(output.err,
+                         "%s: %s: not a minisign or signify public key (OpenPGP keys are not "
+                         "read yet)\n",
+                         output.program, QuoteForMessage(options.key).c_str());
+            return 2;
+        }
+    }
+    const bool signatures = key || !options.signature.empty() || options.requireSignature;
     bool allGood = true;
     for (const std::string& list : named) {
         const std::string listName = QuoteForMessage(list == "-" ? kStandardInput : list);
+        // A list is read whole first, so that its signature and its lines
+        // are checked over the same bytes: standard input only when a
+        // signature is asked for, a file always.
+        std::optional<std::string> text;
+        if (list != "-" || signatures) {
+            text.emplace();
+            const std::string error = ReadWholeList(list, output.in, files, *text);
+            if (!error.empty()) {
+                std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),
+                             error.c_str());
+                allGood = false;
+                continue;
+            }
+            const ListSignature signature = CheckListSignature(
+                list, *text,
+                options.signature.empty() ? std::nullopt : std::optional(options.signature), key,
+                files);
+            if (!ReportSignature(signature, listName, options, output)) {
+                allGood = false;
+                continue;
+            }
+            // Of a signed list, only what the signature covers is read.
+            if (signature.outcome == SignatureOutcome::Good)
+                *text = signature.signedText;
+        }
         std::optional<ProgressLine> line;
         if (output.showProgress)
             line.emplace(output.err);
@@ -203,7 +304,9 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 return;
             }
         };
-        const CheckListResult result = RunCheckList(list, options.run, sinks, {}, files);
+        const CheckListResult result =
+            text ? RunCheckListText(list, *text, options.run, sinks, {}, files)
+                 : RunCheckList(list, options.run, sinks, {}, files);
         std::fflush(output.out);
         if (!result.error.empty()) {
             std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),

@@ -31,6 +31,16 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Strict, "--strict", nullptr, nullptr,
      "with --check, fail on improperly formatted lines"},
     {OptionId::Warn, "--warn", "-w", nullptr, "with --check, name each improperly formatted line"},
+    {OptionId::Key, "--key", nullptr, "KEY",
+     "with --check, check each list's minisign or signify\n"
+     "signature (LIST.minisig or LIST.sig beside it, or the\n"
+     "list itself when signify embedded it) with this public\n"
+     "key; only the bytes a good signature covers are read"},
+    {OptionId::Signature, "--signature", nullptr, "SIG",
+     "with --check, the list's signature is this file"},
+    {OptionId::RequireSignature, "--require-signature", nullptr, nullptr,
+     "with --check, a list without a good signature fails\n"
+     "and none of its files is checked"},
     {OptionId::EndOfOptions, "--", nullptr, nullptr,
      "end of options: what follows is FILE (and HASH), even\n"
      "when it starts with a dash"},
@@ -60,7 +70,8 @@ void PrintUsage(std::FILE* stream) {
     std::fputs("Usage: tamsel [--] [FILE]\n"
                "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
                "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
-               "                      [--warn] [--] [LIST...]\n"
+               "                      [--warn] [--key KEY [--signature SIG]]\n"
+               "                      [--require-signature] [--] [LIST...]\n"
                "       tamsel --unregister | --version | --help\n"
                "\n"
                "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
@@ -133,6 +144,24 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.action = action;
             break;
         }
+        case OptionId::Key:
+        case OptionId::Signature: {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                request.action = Action::Usage;
+                request.error = argument + " needs a file name";
+                return request;
+            }
+            (option->id == OptionId::Key ? request.check.key : request.check.signature) =
+                arguments[++i];
+            if (checkOption.empty())
+                checkOption = argument;
+            break;
+        }
+        case OptionId::RequireSignature:
+            request.check.requireSignature = true;
+            if (checkOption.empty())
+                checkOption = argument;
+            break;
         case OptionId::Report:
             // An empty name would quietly write nothing.
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
@@ -163,6 +192,11 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         if (!request.report.empty()) {
             request.action = Action::Usage;
             request.error = "--report goes with --verify";
+            return request;
+        }
+        if (!request.check.signature.empty() && positional.size() > 1) {
+            request.action = Action::Usage;
+            request.error = "--signature names the signature of one list";
             return request;
         }
         request.lists = positional;

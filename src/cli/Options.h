@@ -22,6 +22,9 @@ enum class OptionId {
     IgnoreMissing,
     Strict,
     Warn,
+    Key,
+    Signature,
+    RequireSignature,
     EndOfOptions,
     Unregister,
     Version,
@@ -42,10 +45,13 @@ std::span<const OptionSpec> Options();
 // What --check prints and how strictly it judges, besides the run itself.
 struct CheckOptions {
     CheckRunOptions run;
-    bool quiet = false;  // no line for a file that is OK
-    bool status = false; // no output on standard output: the exit status says it
-    bool strict = false; // an improperly formatted line fails the check
-    bool warn = false;   // each improperly formatted line is named
+    bool quiet = false;    // no line for a file that is OK
+    bool status = false;   // no output on standard output: the exit status says it
+    bool strict = false;   // an improperly formatted line fails the check
+    bool warn = false;     // each improperly formatted line is named
+    std::string key;       // a minisign or signify public key file to check signatures with
+    std::string signature; // the signature file of the (one) list, instead of looking beside it
+    bool requireSignature = false; // a list without a good signature fails, unchecked
 };
 
 struct CommandLineRequest {

@@ -86,10 +86,11 @@ constexpr std::size_t kLongestLine = std::size_t{64} << 20;
 // carriage return; a line too long to be a checksum line comes as nullopt.
 // Empty when the list was read whole, else why not.
 template <typename Line>
-std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& files, Line&& line) {
+std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& files,
+                          std::optional<std::string_view> text, Line&& line) {
     // A folder opens, but does not read: "read error", as sha256sum says.
     std::optional<FileHandle> handle;
-    if (list != "-") {
+    if (list != "-" && !text) {
         if (files.Stat(list).kind == EntryKind::Directory)
             return "read error";
         handle = files.OpenRead(list);
@@ -119,6 +120,12 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
     };
     std::vector<char> buffer(std::size_t{1} << 16);
     auto read = [&]() -> std::int64_t {
+        if (text) {
+            const std::size_t count = std::min(buffer.size(), text->size());
+            std::copy_n(text->data(), count, buffer.data());
+            text->remove_prefix(count);
+            return static_cast<std::int64_t>(count);
+        }
         if (handle)
             return files.Read(*handle, buffer.data(), buffer.size());
         const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
@@ -265,10 +272,9 @@ void HashEntries(std::vector<Entry>& entries, const CheckRunOptions& options,
     }
 }
 
-} // namespace
-
-CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
-                             const CheckSinks& sinks, std::stop_token stop, FileSystem& files) {
+CheckListResult RunList(const std::string& list, std::optional<std::string_view> text,
+                        const CheckRunOptions& options, const CheckSinks& sinks,
+                        std::stop_token stop, FileSystem& files) {
     CheckListResult result;
     std::vector<Entry> entries;
     std::size_t lineNumber = 0;
@@ -301,7 +307,7 @@ CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& opt
             entry.size = files.Stat(item.path).size;
         entries.push_back(std::move(entry));
     };
-    result.error = ReadListLines(list, sinks.standardInput, files, take);
+    result.error = ReadListLines(list, sinks.standardInput, files, text, take);
     if (!result.error.empty())
         return result;
 
@@ -311,6 +317,53 @@ CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& opt
             sinks.result(item);
     });
     return result;
+}
+
+} // namespace
+
+CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
+                             const CheckSinks& sinks, std::stop_token stop, FileSystem& files) {
+    return RunList(list, std::nullopt, options, sinks, std::move(stop), files);
+}
+
+CheckListResult RunCheckListText(const std::string& list, std::string_view text,
+                                 const CheckRunOptions& options, const CheckSinks& sinks,
+                                 std::stop_token stop, FileSystem& files) {
+    return RunList(list, text, options, sinks, std::move(stop), files);
+}
+
+std::string ReadWholeList(const std::string& list, std::FILE* standardInput, FileSystem& files,
+                          std::string& text) {
+    text.clear();
+    std::optional<FileHandle> handle;
+    if (list != "-") {
+        if (files.Stat(list).kind == EntryKind::Directory)
+            return "read error";
+        handle = files.OpenRead(list);
+        if (!handle)
+            return std::strerror(errno);
+    }
+    std::vector<char> buffer(std::size_t{1} << 16);
+    std::int64_t count = 0;
+    for (;;) {
+        if (handle) {
+            count = files.Read(*handle, buffer.data(), buffer.size());
+        } else {
+            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), standardInput);
+            count =
+                got == 0 && std::ferror(standardInput) != 0 ? -1 : static_cast<std::int64_t>(got);
+        }
+        if (count <= 0 || text.size() + static_cast<std::size_t>(count) > kLongestLine)
+            break;
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    if (handle)
+        files.Close(*handle);
+    if (count < 0)
+        return "read error";
+    if (count > 0)
+        return "too large for a checksum list";
+    return {};
 }
 
 } // namespace tamsel

@@ -10,6 +10,7 @@
 #include <functional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/Sha256.h"
@@ -96,5 +97,17 @@ struct CheckListResult {
 CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
                              const CheckSinks& sinks, std::stop_token stop = {},
                              FileSystem& files = SystemFileSystem());
+
+// The same over text already read: the signed bytes of a list whose
+// signature was checked. list still names it, for the files beside it.
+CheckListResult RunCheckListText(const std::string& list, std::string_view text,
+                                 const CheckRunOptions& options, const CheckSinks& sinks,
+                                 std::stop_token stop = {}, FileSystem& files = SystemFileSystem());
+
+// The whole of a list ("-": standardInput), as its signature is checked
+// over it; empty when read, else why not (a list of more than 64 MiB is
+// refused).
+std::string ReadWholeList(const std::string& list, std::FILE* standardInput, FileSystem& files,
+                          std::string& text);
 
 } // namespace tamsel

@@ -1,0 +1,137 @@
+#include "core/signature/ListSignature.h"
+
+#include <vector>
+
+#include "core/signature/Ed25519Signature.h"
+
+namespace tamsel {
+namespace {
+
+constexpr std::size_t kLargestSmallFile = 1 << 20;
+
+ListSignature Unreadable(std::string tool, std::string file, std::string problem) {
+    ListSignature result;
+    result.outcome = SignatureOutcome::Unreadable;
+    result.tool = std::move(tool);
+    result.signatureFile = std::move(file);
+    result.problem = std::move(problem);
+    return result;
+}
+
+SignatureOutcome OutcomeOf(SignatureVerdict verdict) {
+    switch (verdict) {
+    case SignatureVerdict::Good:
+        return SignatureOutcome::Good;
+    case SignatureVerdict::Bad:
+        return SignatureOutcome::Bad;
+    case SignatureVerdict::OtherKey:
+        return SignatureOutcome::OtherKey;
+    case SignatureVerdict::Unavailable:
+        break;
+    }
+    return SignatureOutcome::Unavailable;
+}
+
+} // namespace
+
+std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files) {
+    const EntryStatus status = files.Stat(path);
+    if (status.kind != EntryKind::Regular || status.size > kLargestSmallFile)
+        return std::nullopt;
+    const std::optional<FileHandle> handle = files.OpenRead(path);
+    if (!handle)
+        return std::nullopt;
+    std::string text;
+    std::vector<char> buffer(1 << 14);
+    std::int64_t count = 0;
+    while ((count = files.Read(*handle, buffer.data(), buffer.size())) > 0 &&
+           text.size() <= kLargestSmallFile)
+        text.append(buffer.data(), static_cast<std::size_t>(count));
+    files.Close(*handle);
+    if (count < 0 || text.size() > kLargestSmallFile)
+        return std::nullopt;
+    return text;
+}
+
+ListSignature CheckListSignature(const std::string& list, std::string_view listText,
+                                 const std::optional<std::string>& signature,
+                                 const std::optional<std::string>& keyText, FileSystem& files) {
+    std::string error;
+    std::optional<Ed25519PublicKey> key;
+    if (keyText)
+        key = ReadPublicKey(*keyText, error);
+
+    // signify's embedded form: the list is the signature file.
+    if (!signature && listText.starts_with("untrusted comment: ")) {
+        ListSignature result;
+        result.tool = "signify";
+        const auto embedded = ReadSignifySignature(listText, error);
+        if (!embedded || !embedded->embedded)
+            return Unreadable("signify", "", "not a signify signature with the list in it");
+        result.keyId = KeyIdText(embedded->keyId);
+        if (!key) {
+            result.outcome = SignatureOutcome::NoKey;
+            return result;
+        }
+        result.outcome = OutcomeOf(VerifySignify(*embedded, *key, *embedded->embedded));
+        if (result.outcome == SignatureOutcome::Good)
+            result.signedText = *embedded->embedded;
+        return result;
+    }
+
+    // Beside the list, or where the caller says.
+    std::string file;
+    std::optional<std::string> text;
+    if (signature) {
+        file = *signature;
+        text = ReadSmallFile(file, files);
+        if (!text)
+            return Unreadable("", file, "cannot be read");
+    } else if (list != "-") {
+        for (const char* suffix : {".minisig", ".sig"}) {
+            if (files.Stat(list + suffix).kind == EntryKind::Regular) {
+                file = list + suffix;
+                text = ReadSmallFile(file, files);
+                break;
+            }
+        }
+        if (file.empty())
+            return {};
+        if (!text)
+            return Unreadable("", file, "cannot be read");
+    } else {
+        return {};
+    }
+
+    ListSignature result;
+    result.signatureFile = file;
+    if (const auto minisign = ReadMinisignSignature(*text, error)) {
+        result.tool = "minisign";
+        result.keyId = KeyIdText(minisign->keyId);
+        result.trustedComment = minisign->trustedComment;
+        if (!key) {
+            result.outcome = SignatureOutcome::NoKey;
+            return result;
+        }
+        result.outcome = OutcomeOf(VerifyMinisign(*minisign, *key, listText));
+    } else if (const auto signify = ReadSignifySignature(*text, error);
+               signify && !signify->embedded) {
+        result.tool = "signify";
+        result.keyId = KeyIdText(signify->keyId);
+        if (!key) {
+            result.outcome = SignatureOutcome::NoKey;
+            return result;
+        }
+        result.outcome = OutcomeOf(VerifySignify(*signify, *key, listText));
+    } else if (!signature) {
+        // LIST.sig of another kind (an OpenPGP signature): not one of these.
+        return {};
+    } else {
+        return Unreadable("", file, "not a minisign or signify signature");
+    }
+    if (result.outcome == SignatureOutcome::Good)
+        result.signedText = std::string(listText);
+    return result;
+}
+
+} // namespace tamsel

@@ -1,0 +1,46 @@
+// A checksum list's signature: found beside the list (LIST.minisig, LIST.sig
+// when it is signify's) or in it (signify's embedded form), or named by the
+// caller, and checked against the public key the caller gives. Only the
+// bytes a good signature covers are to be used. Runs on the calling thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/io/FileSystem.h"
+
+namespace tamsel {
+
+enum class SignatureOutcome {
+    None,        // no signature found
+    Good,        // made by the key given, over the list's bytes
+    Bad,         // made by the key given, but not over these bytes
+    OtherKey,    // made by another key than the one given
+    NoKey,       // found, but no key was given to check it with
+    Unreadable,  // a signature file that cannot be read or is no signature
+    Unavailable, // this build cannot check it
+};
+
+struct ListSignature {
+    SignatureOutcome outcome = SignatureOutcome::None;
+    std::string tool;           // "minisign" or "signify"
+    std::string signatureFile;  // where it was found ("" when embedded)
+    std::string keyId;          // the signer's key id, as the tool prints it
+    std::string trustedComment; // minisign's, which the signature covers
+    std::string signedText;     // Good: the bytes to read the list from
+    std::string problem;        // Unreadable: why
+};
+
+// Checks the signature of list, whose whole bytes are listText. signature
+// names the signature file, or nothing to look beside the list; keyText is
+// a minisign or signify public key file's text, or nothing.
+ListSignature CheckListSignature(const std::string& list, std::string_view listText,
+                                 const std::optional<std::string>& signature,
+                                 const std::optional<std::string>& keyText,
+                                 FileSystem& files = SystemFileSystem());
+
+// Reads a small file whole (a key or a signature); nothing when it cannot.
+std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files);
+
+} // namespace tamsel

@@ -1,0 +1,154 @@
+// "tamsel --check" over signed lists, with signatures the real tools make in
+// a folder of the test's own: what the user reads on standard error, what
+// is checked and the exit status, for each outcome.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/CommandLine.h"
+#include "core/desktop/DesktopFiles.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+using namespace std::string_literals;
+
+struct Ran {
+    int code = -1;
+    std::string out, err;
+};
+
+class SignedCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system(
+                "command -v minisign >/dev/null && command -v signify-openbsd >/dev/null") != 0)
+            GTEST_SKIP() << "minisign or signify-openbsd is not installed (scripts/test installs "
+                            "both)";
+        m_folder = test::TempDir();
+        Put("hello.txt", "hello\n");
+        Shell("sha256sum hello.txt > SHA256SUMS && sha256sum SHA256SUMS > OTHER");
+        Shell("minisign -G -W -p a.pub -s a.sec && minisign -G -W -p b.pub -s b.sec");
+        Shell(
+            "minisign -S -s a.sec -m SHA256SUMS -t 'Tamsel 6.0' && minisign -S -s a.sec -m OTHER");
+        Shell("signify-openbsd -G -n -p sig-a.pub -s sig-a.sec");
+        Shell("signify-openbsd -S -e -s sig-a.sec -m SHA256SUMS -x SHA256.sig");
+        m_keyId = test::ReadFile(m_folder / "a.pub").substr(39, 16);
+    }
+    void Put(const std::string& name, const std::string& bytes) {
+        test::WriteFileAt(m_folder / name, bytes);
+    }
+    void Shell(const std::string& command) {
+        ASSERT_EQ(std::system(("cd "s + QuoteShellArgument(m_folder.string()) + " && (" + command +
+                               ") >/dev/null 2>&1")
+                                  .c_str()),
+                  0)
+            << command;
+    }
+    std::string At(const std::string& name) { return (m_folder / name).string(); }
+    Ran Check(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "--check");
+        Terminal terminal;
+        terminal.out = std::tmpfile();
+        terminal.err = std::tmpfile();
+        std::optional<std::string> file;
+        Ran ran;
+        ran.code = RunCommandLine(arguments, file, terminal).value_or(-1);
+        for (auto [stream, text] : {std::pair{terminal.out, &ran.out}, {terminal.err, &ran.err}}) {
+            std::rewind(stream);
+            char buffer[4096];
+            for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+                text->append(buffer, count);
+            std::fclose(stream);
+        }
+        return ran;
+    }
+
+    std::filesystem::path m_folder;
+    std::string m_keyId;
+};
+
+TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
+    const std::string list = At("SHA256SUMS");
+    // Names in the list are beside it: the output names them as listed.
+    const std::string okName = "hello.txt: OK\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+        std::string out;
+        std::string err;
+    };
+    const std::string by = "minisign signature by key " + m_keyId;
+    const Case cases[] = {
+        {{"--key", At("a.pub"), list},
+         0,
+         okName,
+         "tamsel: " + list + ": good " + by + " (trusted comment: Tamsel 6.0)\n"},
+        // No key given: said, and the list is checked as before.
+        {{list},
+         0,
+         okName,
+         "tamsel: " + list + ": " + by + " not checked: give its public key with --key\n"},
+        {{"--require-signature", list},
+         1,
+         "",
+         "tamsel: " + list + ": " + by + " not checked: give its public key with --key\n"},
+        // Another key, and the signature of another list.
+        {{"--key", At("b.pub"), list},
+         1,
+         "",
+         "tamsel: " + list + ": " + by + ", not by the key given; none of its files is checked\n"},
+        {{"--key", At("a.pub"), "--signature", At("OTHER.minisig"), list},
+         1,
+         "",
+         "tamsel: " + list + ": BAD " + by +
+             ": the list is not what was signed; none of its files is checked\n"},
+        // signify, the list embedded in its signature.
+        {{"--key", At("sig-a.pub"), "--require-signature", At("SHA256.sig")}, 0, okName, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back() + " " + c.arguments.front());
+        const Ran ran = Check(c.arguments);
+        EXPECT_EQ(ran.code, c.code);
+        EXPECT_EQ(ran.out, c.out);
+        if (!c.err.empty())
+            EXPECT_EQ(ran.err, c.err);
+    }
+}
+
+TEST_F(SignedCheck, OnlySignedBytesAreRead) {
+    Put("UNSIGNED", test::ReadFile(m_folder / "SHA256SUMS"));
+    // A line added after signing: nothing of the list is checked.
+    Put("SHA256SUMS", test::ReadFile(m_folder / "SHA256SUMS") + std::string(64, '0') + "  x\n");
+    Ran ran = Check({"--key", At("a.pub"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(": BAD minisign signature"), std::string::npos);
+
+    // Lines added after signify's embedded list: the signature fails.
+    Put("SHA256.sig", test::ReadFile(m_folder / "SHA256.sig") + std::string(64, '0') + "  x\n");
+    ran = Check({"--key", At("sig-a.pub"), At("SHA256.sig")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(": BAD signify signature"), std::string::npos);
+
+    // No signature at all: --require-signature refuses, without it the
+    // list is checked as before and nothing is said.
+    ran = Check({"--require-signature", At("UNSIGNED")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.err, "tamsel: " + At("UNSIGNED") + ": no signature found\n");
+    ran = Check({At("UNSIGNED")});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.err, "");
+    // A key file that is none is a usage error.
+    ran = Check({"--key", At("hello.txt"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 2);
+}
+
+} // namespace
+} // namespace tamsel

@@ -237,11 +237,11 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
     bool allGood = true;
     for (const std::string& list : named) {
         const std::string listName = QuoteForMessage(list == "-" ? kStandardInput : list);
-        // A list is read whole first, so that its signature and its lines
-        // are checked over the same bytes: standard input only when a
-        // signature is asked for, a file always.
+        // A list that is or may be signed is read whole first, so that its
+        // signature and its lines are checked over the same bytes; any other
+        // is read as it streams in.
         std::optional<std::string> text;
-        if (list != "-" || signatures) {
+        if (signatures || MayBeSigned(list, files)) {
             text.emplace();
             const std::string error = ReadWholeList(list, output.in, files, *text);
             if (!error.empty()) {

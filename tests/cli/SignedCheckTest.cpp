@@ -116,8 +116,9 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
         const Ran ran = Check(c.arguments);
         EXPECT_EQ(ran.code, c.code);
         EXPECT_EQ(ran.out, c.out);
-        if (!c.err.empty())
+        if (!c.err.empty()) {
             EXPECT_EQ(ran.err, c.err);
+        }
     }
 }
 

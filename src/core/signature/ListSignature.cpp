@@ -1,5 +1,6 @@
 #include "core/signature/ListSignature.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/signature/Ed25519Signature.h"
@@ -53,6 +54,28 @@ std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& fi
     return text;
 }
 
+bool MayBeSigned(const std::string& list, FileSystem& files) {
+    if (list == "-")
+        return false;
+    for (const char* suffix : {".minisig", ".sig"}) {
+        std::string beside = list;
+        beside += suffix;
+        if (files.Stat(beside).kind == EntryKind::Regular)
+            return true;
+    }
+    const std::optional<FileHandle> handle = files.OpenRead(list);
+    if (!handle)
+        return false;
+    constexpr std::string_view kEmbedded = "untrusted comment: ";
+    char start[kEmbedded.size()];
+    std::size_t got = 0;
+    for (std::int64_t count = 1; got < sizeof start && count > 0;
+         got += static_cast<std::size_t>(count))
+        count = std::max<std::int64_t>(files.Read(*handle, start + got, sizeof start - got), 0);
+    files.Close(*handle);
+    return std::string_view(start, got) == kEmbedded;
+}
+
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
                                  const std::optional<std::string>& signature,
                                  const std::optional<std::string>& keyText, FileSystem& files) {
@@ -89,8 +112,10 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
             return Unreadable("", file, "cannot be read");
     } else if (list != "-") {
         for (const char* suffix : {".minisig", ".sig"}) {
-            if (files.Stat(list + suffix).kind == EntryKind::Regular) {
-                file = list + suffix;
+            std::string beside = list;
+            beside += suffix;
+            if (files.Stat(beside).kind == EntryKind::Regular) {
+                file = std::move(beside);
                 text = ReadSmallFile(file, files);
                 break;
             }

@@ -40,6 +40,11 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
                                  const std::optional<std::string>& keyText,
                                  FileSystem& files = SystemFileSystem());
 
+// True when list may carry a signature that CheckListSignature would find:
+// LIST.minisig or LIST.sig beside it, or the list starting as signify's
+// embedded form does. A list that may not is read as it streams in.
+bool MayBeSigned(const std::string& list, FileSystem& files = SystemFileSystem());
+
 // Reads a small file whole (a key or a signature); nothing when it cannot.
 std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files);
 

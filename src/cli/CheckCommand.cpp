@@ -157,6 +157,48 @@ std::string QuoteForMessage(const std::string& name) {
     return SingleQuoted(units, afterEscape);
 }
 
+std::string SignatureWords(const ListSignature& signature) {
+    std::string by = signature.tool;
+    by += " signature by key ";
+    by += signature.keyId;
+    std::string words;
+    switch (signature.outcome) {
+    case SignatureOutcome::None:
+        words = "no signature found";
+        break;
+    case SignatureOutcome::Good:
+        words = "good ";
+        words += by;
+        if (!signature.trustedComment.empty())
+            (words += " (trusted comment: ") += signature.trustedComment + ")";
+        break;
+    case SignatureOutcome::Bad:
+        words = "BAD ";
+        words += by;
+        words += ": the list is not what was signed";
+        break;
+    case SignatureOutcome::OtherKey:
+        words = by;
+        words += ", not by the key given";
+        break;
+    case SignatureOutcome::NoKey:
+        words = by;
+        words += " not checked: give its public key with --key";
+        break;
+    case SignatureOutcome::Unreadable:
+        words = "signature ";
+        words += QuoteForMessage(signature.signatureFile);
+        words += ": ";
+        words += signature.problem;
+        break;
+    case SignatureOutcome::Unavailable:
+        words = signature.tool;
+        words += " signatures cannot be checked in this build";
+        break;
+    }
+    return words;
+}
+
 namespace {
 
 // The one line a list's signature gets on standard error; false when the
@@ -165,53 +207,32 @@ namespace {
 bool ReportSignature(const ListSignature& signature, const std::string& listName,
                      const CheckOptions& options, const CheckOutput& output) {
     const bool asked = !options.key.empty() || options.requireSignature;
-    std::string line;
     bool check = true;
-    std::string by = signature.tool;
-    by += " signature by key ";
-    by += signature.keyId;
+    bool say = true;
     switch (signature.outcome) {
     case SignatureOutcome::None:
-        if (asked)
-            line = "no signature found";
+        say = asked;
         check = !options.requireSignature;
         break;
     case SignatureOutcome::Good:
-        line = "good ";
-        line += by;
-        if (!signature.trustedComment.empty())
-            (line += " (trusted comment: ") += signature.trustedComment + ")";
         break;
     case SignatureOutcome::Bad:
-        line = "BAD ";
-        line += by;
-        line += ": the list is not what was signed; none of its files is checked";
-        check = false;
-        break;
     case SignatureOutcome::OtherKey:
-        line = by;
-        line += ", not by the key given; none of its files is checked";
         check = false;
         break;
     case SignatureOutcome::NoKey:
-        line = by;
-        line += " not checked: give its public key with --key";
+    case SignatureOutcome::Unavailable:
         check = !options.requireSignature;
         break;
     case SignatureOutcome::Unreadable:
-        line = "signature ";
-        line += QuoteForMessage(signature.signatureFile);
-        line += ": ";
-        line += signature.problem;
         check = !options.requireSignature && options.signature.empty();
         break;
-    case SignatureOutcome::Unavailable:
-        line = signature.tool;
-        line += " signatures cannot be checked in this build";
-        check = !options.requireSignature;
-        break;
     }
-    if (!line.empty() && !options.status)
+    std::string line = SignatureWords(signature);
+    if (!check && (signature.outcome == SignatureOutcome::Bad ||
+                   signature.outcome == SignatureOutcome::OtherKey))
+        line += "; none of its files is checked";
+    if (say && !options.status)
         std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(), line.c_str());
     return check;
 }

@@ -10,6 +10,7 @@
 
 #include "cli/Options.h"
 #include "core/checksum/CheckRun.h"
+#include "core/signature/ListSignature.h"
 
 namespace tamsel {
 
@@ -32,5 +33,10 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
 // single quote and nothing else that needs more; otherwise in single quotes,
 // with $'\t' for bytes that are not printable in the current locale.
 std::string QuoteForMessage(const std::string& name);
+
+// What a list's signature says, as one line tells it: "good minisign
+// signature by key F2EEE78D6FE4941C (trusted comment: ...)", "BAD ...",
+// "... not checked: give its public key with --key".
+std::string SignatureWords(const ListSignature& signature);
 
 } // namespace tamsel

@@ -8,10 +8,12 @@
 #include "cli/CheckCommand.h"
 #include "cli/Options.h"
 #include "cli/VerifyCommand.h"
+#include "core/checksum/ListDiscovery.h"
 #include "core/desktop/DesktopFiles.h"
 #include "core/io/NativePath.h"
 #include "core/product/Settings.h"
 #include "core/report/ReportFile.h"
+#include "core/signature/Ed25519Signature.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -83,7 +85,42 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
                            : std::string(ReportFailureMessage(kind, result));
             };
         }
-        return RunVerifyCommand(*request.file, request.hash, writeReport, output);
+        std::string hash = request.hash;
+        if (request.discover) {
+            std::optional<std::string> key;
+            if (!request.check.key.empty()) {
+                key = ReadSmallFile(request.check.key, *terminal.files);
+                std::string error;
+                if (!key || !ReadPublicKey(*key, error)) {
+                    std::fprintf(terminal.err, "tamsel: %s: not a minisign or signify public key\n",
+                                 QuoteForMessage(request.check.key).c_str());
+                    return 2;
+                }
+            }
+            const DiscoveredHash found = DiscoverHash(*request.file, key, *terminal.files);
+            switch (found.kind) {
+            case DiscoveredHash::Kind::NoList:
+                std::fprintf(terminal.err,
+                             "tamsel: no checksum list beside %s names it; give its hash text: "
+                             "tamsel --verify FILE HASH\n",
+                             QuoteForMessage(*request.file).c_str());
+                return 2;
+            case DiscoveredHash::Kind::BadSignature:
+                std::fprintf(terminal.err, "tamsel: %s: %s; its hash is not used\n",
+                             QuoteForMessage(found.list).c_str(),
+                             SignatureWords(found.signature).c_str());
+                return 1;
+            case DiscoveredHash::Kind::Found:
+                break;
+            }
+            const std::string words = found.signature.outcome == SignatureOutcome::None
+                                          ? std::string("not signed")
+                                          : SignatureWords(found.signature);
+            std::fprintf(terminal.err, "tamsel: the hash comes from %s (%s)\n",
+                         QuoteForMessage(found.list).c_str(), words.c_str());
+            hash = found.hash;
+        }
+        return RunVerifyCommand(*request.file, hash, writeReport, output);
     }
     case Action::Check: {
         CheckOutput output;

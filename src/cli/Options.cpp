@@ -11,7 +11,10 @@ constexpr OptionSpec kOptions[] = {
      "verify FILE against HASH without a window: prints the\n"
      "file name, hash method, both hashes and the result;\n"
      "exit status 0 when they match, 1 when they differ, 2\n"
-     "when the inputs are wrong or the file cannot be read"},
+     "when the inputs are wrong or the file cannot be read.\n"
+     "Without HASH, the hash comes from a checksum list beside\n"
+     "FILE that names it (the strongest first), its signature\n"
+     "checked with --key where it has one"},
     {OptionId::Report, "--report", nullptr, "REPORT",
      "with --verify, also write the report: HTML for a name\n"
      "ending in .html, plain text otherwise"},
@@ -68,7 +71,7 @@ std::span<const OptionSpec> Options() {
 
 void PrintUsage(std::FILE* stream) {
     std::fputs("Usage: tamsel [--] [FILE]\n"
-               "       tamsel --verify [--report REPORT] [--] FILE HASH\n"
+               "       tamsel --verify [--report REPORT] [--key KEY] [--] FILE [HASH]\n"
                "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
                "                      [--warn] [--key KEY [--signature SIG]]\n"
                "                      [--require-signature] [--] [LIST...]\n"
@@ -153,7 +156,8 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             }
             (option->id == OptionId::Key ? request.check.key : request.check.signature) =
                 arguments[++i];
-            if (checkOption.empty())
+            // A key serves --verify's lists too.
+            if (checkOption.empty() && option->id != OptionId::Key)
                 checkOption = argument;
             break;
         }
@@ -208,13 +212,22 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         return request;
     }
     if (request.action == Action::Verify) {
-        if (positional.size() != 2) {
+        if (positional.empty() || positional.size() > 2) {
             request.action = Action::Usage;
-            request.error = "--verify needs a file and a hash text";
+            request.error = "--verify needs a file, and its hash text unless a list beside it "
+                            "names it";
             return request;
         }
         request.file = positional[0];
-        request.hash = positional[1];
+        if (positional.size() == 2)
+            request.hash = positional[1];
+        else
+            request.discover = true;
+        return request;
+    }
+    if (!request.check.key.empty()) {
+        request.action = Action::Usage;
+        request.error = "--key goes with --check or --verify";
         return request;
     }
     if (!request.report.empty()) {

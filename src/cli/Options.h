@@ -58,6 +58,7 @@ struct CommandLineRequest {
     enum class Action { Run, Version, Help, Verify, Check, Unregister, Usage } action = Action::Run;
     std::optional<std::string> file; // Run: the file for the path box
     std::string hash;                // Verify: the hash text
+    bool discover = false;           // Verify: no hash given; a list beside the file gives it
     std::string report;              // Verify: where to write a report, if anywhere
     std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
     CheckOptions check;              // Check: its options

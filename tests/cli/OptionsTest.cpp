@@ -33,7 +33,7 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"--frobnicate"}, Action::Usage, std::nullopt},
         {{"a", "b"}, Action::Usage, std::nullopt},
         {{"--verify", "f.iso", "abc"}, Action::Verify, "f.iso"},
-        {{"--verify", "f.iso"}, Action::Usage, std::nullopt},
+        {{"--verify", "f.iso"}, Action::Verify, "f.iso"}, // its hash from a list beside it
         {{"--verify", "--", "-f.iso", "abc"}, Action::Verify, "-f.iso"},
         {{"--report", "r.html"}, Action::Usage, std::nullopt},
         {{"--verify", "--report", "", "f.iso", "abc"}, Action::Usage, std::nullopt},

@@ -53,6 +53,9 @@ protected:
     std::string At(const std::string& name) { return (m_folder / name).string(); }
     Ran Check(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "--check");
+        return Run(std::move(arguments));
+    }
+    Ran Run(const std::vector<std::string>& arguments) {
         Terminal terminal;
         terminal.out = std::tmpfile();
         terminal.err = std::tmpfile();
@@ -149,6 +152,46 @@ TEST_F(SignedCheck, OnlySignedBytesAreRead) {
     // A key file that is none is a usage error.
     ran = Check({"--key", At("hello.txt"), At("SHA256SUMS")});
     EXPECT_EQ(ran.code, 2);
+}
+
+// "tamsel --verify FILE" without a hash: the list beside the file gives it,
+// the strongest first, once its signature is checked where it has one.
+TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
+    const std::string hello = At("hello.txt");
+    const std::string by = "minisign signature by key " + m_keyId;
+    Shell("md5sum hello.txt > MD5SUMS");
+
+    Ran ran = Run({"--verify", "--key", At("a.pub"), hello});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("SHA256SUMS") + " (good " + by +
+                           " (trusted comment: Tamsel 6.0))\n");
+    EXPECT_NE(ran.out.find("Hash Method:  SHA256\n"), std::string::npos);
+    EXPECT_NE(ran.out.find("Result: Successful => Both Hashes are Identical\n"), std::string::npos);
+
+    ran = Run({"--verify", hello});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("SHA256SUMS") + " (" + by +
+                           " not checked: give its public key with --key)\n");
+
+    // Signed by another key than the one given: its hash is not used.
+    ran = Run({"--verify", "--key", At("b.pub"), hello});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_EQ(ran.err, "tamsel: " + At("SHA256SUMS") + ": " + by +
+                           ", not by the key given; its hash is not used\n");
+
+    // Only an unsigned MD5 list: said so, and used.
+    std::filesystem::remove(m_folder / "SHA256SUMS");
+    ran = Run({"--verify", hello});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("MD5SUMS") + " (not signed)\n");
+    EXPECT_NE(ran.out.find("Hash Method:  MD5\n"), std::string::npos);
+
+    // Nothing beside it names the file.
+    std::filesystem::remove(m_folder / "MD5SUMS");
+    ran = Run({"--verify", hello});
+    EXPECT_EQ(ran.code, 2);
+    EXPECT_NE(ran.err.find("no checksum list beside"), std::string::npos);
 }
 
 } // namespace

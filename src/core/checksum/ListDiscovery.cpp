@@ -1,0 +1,117 @@
+#include "core/checksum/ListDiscovery.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <tuple>
+
+#include "core/checksum/CheckRun.h"
+#include "core/hashing/HashText.h"
+#include "core/io/NativePath.h"
+
+namespace tamsel {
+namespace {
+
+// How strong a list's algorithm is, by its name: the lower the stronger;
+// a name that says none comes after all that do.
+int Strength(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    static constexpr std::string_view kByStrength[] = {"sha512", "sha256", "sha1", "md5"};
+    for (std::size_t i = 0; i < std::size(kByStrength); ++i) {
+        if (lower.find(kByStrength[i]) != std::string::npos)
+            return static_cast<int>(i);
+    }
+    return static_cast<int>(std::size(kByStrength));
+}
+
+bool LooksLikeList(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    // OpenBSD's lists are signify's signatures with the list in them.
+    if (lower == "sha256.sig" || lower == "sha512.sig")
+        return true;
+    if (lower.ends_with(".minisig") || lower.ends_with(".sig") || lower.ends_with(".asc") ||
+        lower.ends_with(".gpg") || lower.ends_with(".sign"))
+        return false;
+    return lower.find("sums") != std::string::npos || lower.find("checksum") != std::string::npos ||
+           lower.ends_with(".digests") || lower.ends_with(".sha512") ||
+           lower.ends_with(".sha256") || lower.ends_with(".sha1") || lower.ends_with(".md5");
+}
+
+} // namespace
+
+std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), error)) {
+        const std::string candidate = Utf8Path(entry.path().filename());
+        if (candidate != name && LooksLikeList(candidate) && entry.is_regular_file(error))
+            names.push_back(candidate);
+    }
+    // The strongest first; of equals, the one made for this file (FILE.sha256),
+    // then by name, so that the order does not hang on the folder's.
+    std::sort(names.begin(), names.end(), [&](const std::string& a, const std::string& b) {
+        const auto key = [&](const std::string& n) {
+            return std::tuple(Strength(n), !n.starts_with(name + "."), n);
+        };
+        return key(a) < key(b);
+    });
+    std::vector<std::string> paths;
+    for (const std::string& candidate : names)
+        paths.push_back(Utf8Path(NativePath(folder) / NativePath(candidate)));
+    return paths;
+}
+
+DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::string>& keyText,
+                            FileSystem& files) {
+    DiscoveredHash result;
+    const std::filesystem::path path = NativePath(file);
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string name = Utf8Path(path.filename());
+    for (const std::string& list : CandidateLists(Utf8Path(folder), name)) {
+        std::string text;
+        if (!ReadWholeList(list, nullptr, files, text).empty())
+            continue;
+        ListSignature signature = CheckListSignature(list, text, std::nullopt, keyText, files);
+        const bool bad = signature.outcome == SignatureOutcome::Bad ||
+                         signature.outcome == SignatureOutcome::OtherKey ||
+                         signature.outcome == SignatureOutcome::Unreadable;
+        if (signature.outcome == SignatureOutcome::Good)
+            text = signature.signedText;
+        std::error_code error;
+        const std::string absolute = Utf8Path(std::filesystem::absolute(path, error));
+        const std::string listFolder =
+            Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
+        PastedHash line = HashFromPastedText(text, absolute, listFolder);
+        // A list made for this one file (FILE.sha256) may hold its bare hash.
+        const std::string trimmed(TrimUnicodeBlanks(text));
+        if (line.kind != PastedHash::Kind::Hash &&
+            Utf8Path(NativePath(list).filename()).starts_with(name + ".") &&
+            ClassifyHash(trimmed)) {
+            line.kind = PastedHash::Kind::Hash;
+            line.hash = trimmed;
+        }
+        if (line.kind != PastedHash::Kind::Hash)
+            continue;
+        result.list = list;
+        result.signature = std::move(signature);
+        if (bad) {
+            // The list names the file, but its bytes are not what was signed.
+            result.kind = DiscoveredHash::Kind::BadSignature;
+            return result;
+        }
+        result.kind = DiscoveredHash::Kind::Found;
+        result.hash = line.hash;
+        result.algorithm = *AlgorithmForHexLength(line.hash.size());
+        return result;
+    }
+    return result;
+}
+
+} // namespace tamsel

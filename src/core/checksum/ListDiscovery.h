@@ -1,0 +1,37 @@
+// Checksum lists found beside a download: the lists in the file's folder
+// that name it (SHA256SUMS, FILE.sha256, *.DIGESTS...), the strongest
+// algorithm first; the first with a line for the file gives the hash, once
+// its signature, where it has one, is checked. A list whose signature is bad
+// gives nothing, and the search stops there. Runs on the calling thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/checksum/ChecksumLine.h"
+#include "core/io/FileSystem.h"
+#include "core/signature/ListSignature.h"
+
+namespace tamsel {
+
+struct DiscoveredHash {
+    enum class Kind {
+        Found,        // hash, from list
+        NoList,       // no list beside the file names it
+        BadSignature, // the list that names it is signed, but not good (signature says why)
+    } kind = Kind::NoList;
+    std::string list; // the list the hash came from, or whose signature failed
+    std::string hash;
+    Algorithm algorithm = Algorithm::SHA256;
+    ListSignature signature;
+};
+
+// The lists of folder that may name a file called name, strongest first.
+std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);
+
+// keyText: a minisign or signify public key to check signatures with.
+DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::string>& keyText,
+                            FileSystem& files = SystemFileSystem());
+
+} // namespace tamsel

@@ -110,6 +110,11 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
                              QuoteForMessage(found.list).c_str(),
                              SignatureWords(found.signature).c_str());
                 return 1;
+            case DiscoveredHash::Kind::NotSigned:
+                std::fprintf(terminal.err,
+                             "tamsel: %s: no signature by the key given; its hash is not used\n",
+                             QuoteForMessage(found.list).c_str());
+                return 1;
             case DiscoveredHash::Kind::Found:
                 break;
             }

@@ -160,8 +160,16 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     const std::string hello = At("hello.txt");
     const std::string by = "minisign signature by key " + m_keyId;
     Shell("md5sum hello.txt > MD5SUMS");
+    // With the key of signify's list beside it too, that list's good
+    // signature wins over the minisign list, which is not checked.
+    Ran ran = Run({"--verify", "--key", At("sig-a.pub"), hello});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_NE(ran.err.find("the hash comes from " + At("SHA256.sig") + " (good signify"),
+              std::string::npos)
+        << ran.err;
+    std::filesystem::remove(m_folder / "SHA256.sig");
 
-    Ran ran = Run({"--verify", "--key", At("a.pub"), hello});
+    ran = Run({"--verify", "--key", At("a.pub"), hello});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("SHA256SUMS") + " (good " + by +
                            " (trusted comment: Tamsel 6.0))\n");
@@ -180,8 +188,12 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     EXPECT_EQ(ran.err, "tamsel: " + At("SHA256SUMS") + ": " + by +
                            ", not by the key given; its hash is not used\n");
 
-    // Only an unsigned MD5 list: said so, and used.
+    // Only an unsigned MD5 list: said so, and used; unless a key was given.
     std::filesystem::remove(m_folder / "SHA256SUMS");
+    ran = Run({"--verify", "--key", At("a.pub"), hello});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.err, "tamsel: " + At("MD5SUMS") +
+                           ": no signature by the key given; its hash is not used\n");
     ran = Run({"--verify", hello});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("MD5SUMS") + " (not signed)\n");

@@ -68,24 +68,28 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
 
 DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::string>& keyText,
                             FileSystem& files) {
-    DiscoveredHash result;
     const std::filesystem::path path = NativePath(file);
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
     const std::string name = Utf8Path(path.filename());
+    std::error_code error;
+    const std::string absolute = Utf8Path(std::filesystem::absolute(path, error));
+    // A list with a good signature wins; else the first that names the file
+    // and whose signature is not refused; a list signed by the key given
+    // but changed since stops the search at once.
+    std::optional<DiscoveredHash> fallback;
+    std::optional<DiscoveredHash> refused;
     for (const std::string& list : CandidateLists(Utf8Path(folder), name)) {
         std::string text;
         if (!ReadWholeList(list, nullptr, files, text).empty())
             continue;
-        ListSignature signature = CheckListSignature(list, text, std::nullopt, keyText, files);
-        const bool bad = signature.outcome == SignatureOutcome::Bad ||
-                         signature.outcome == SignatureOutcome::OtherKey ||
-                         signature.outcome == SignatureOutcome::Unreadable;
-        if (signature.outcome == SignatureOutcome::Good)
-            text = signature.signedText;
-        std::error_code error;
-        const std::string absolute = Utf8Path(std::filesystem::absolute(path, error));
+        DiscoveredHash found;
+        found.list = list;
+        found.signature = CheckListSignature(list, text, std::nullopt, keyText, files);
+        const SignatureOutcome outcome = found.signature.outcome;
+        if (outcome == SignatureOutcome::Good)
+            text = found.signature.signedText;
         const std::string listFolder =
             Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
         PastedHash line = HashFromPastedText(text, absolute, listFolder);
@@ -99,19 +103,43 @@ DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::st
         }
         if (line.kind != PastedHash::Kind::Hash)
             continue;
-        result.list = list;
-        result.signature = std::move(signature);
-        if (bad) {
-            // The list names the file, but its bytes are not what was signed.
-            result.kind = DiscoveredHash::Kind::BadSignature;
-            return result;
+        found.hash = line.hash;
+        found.algorithm = *AlgorithmForHexLength(line.hash.size());
+        switch (outcome) {
+        case SignatureOutcome::Good:
+            found.kind = DiscoveredHash::Kind::Found;
+            return found;
+        case SignatureOutcome::Bad:
+            found.kind = DiscoveredHash::Kind::BadSignature;
+            found.hash.clear();
+            return found;
+        case SignatureOutcome::OtherKey:
+        case SignatureOutcome::Unreadable:
+            if (!refused) {
+                found.kind = DiscoveredHash::Kind::BadSignature;
+                found.hash.clear();
+                refused = std::move(found);
+            }
+            break;
+        case SignatureOutcome::None:
+        case SignatureOutcome::NoKey:
+        case SignatureOutcome::Unavailable:
+            if (!fallback) {
+                found.kind = DiscoveredHash::Kind::Found;
+                fallback = std::move(found);
+            }
+            break;
         }
-        result.kind = DiscoveredHash::Kind::Found;
-        result.hash = line.hash;
-        result.algorithm = *AlgorithmForHexLength(line.hash.size());
-        return result;
     }
-    return result;
+    if (refused && (keyText || !fallback))
+        return *refused;
+    if (fallback && keyText) {
+        fallback->kind = DiscoveredHash::Kind::NotSigned;
+        fallback->hash.clear();
+    }
+    if (fallback)
+        return *fallback;
+    return {};
 }
 
 } // namespace tamsel

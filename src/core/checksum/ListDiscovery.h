@@ -1,8 +1,9 @@
 // Checksum lists found beside a download: the lists in the file's folder
 // that name it (SHA256SUMS, FILE.sha256, *.DIGESTS...), the strongest
-// algorithm first; the first with a line for the file gives the hash, once
-// its signature, where it has one, is checked. A list whose signature is bad
-// gives nothing, and the search stops there. Runs on the calling thread.
+// algorithm first. A list whose signature the key given finds good gives
+// the hash; else the first that names the file whose signature is not
+// refused. A list signed by the key given but changed since gives nothing,
+// and the search stops there. Runs on the calling thread.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,7 @@ struct DiscoveredHash {
         Found,        // hash, from list
         NoList,       // no list beside the file names it
         BadSignature, // the list that names it is signed, but not good (signature says why)
+        NotSigned,    // a key was given, but the list that names it has no signature by it
     } kind = Kind::NoList;
     std::string list; // the list the hash came from, or whose signature failed
     std::string hash;
@@ -30,7 +32,8 @@ struct DiscoveredHash {
 // The lists of folder that may name a file called name, strongest first.
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);
 
-// keyText: a minisign or signify public key to check signatures with.
+// keyText: a minisign or signify public key to check signatures with; when
+// given, only a list with a good signature by it gives a hash.
 DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::string>& keyText,
                             FileSystem& files = SystemFileSystem());
 

@@ -7,7 +7,7 @@ TAMSEL_BUILD=${TAMSEL_BUILD:-$TAMSEL_ROOT/build}
 # Debian packages the build and the tests need.
 TAMSEL_BUILD_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libgl-dev libssl-dev
+  qt6-base-dev libgl-dev libssl-dev libgpgme-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
 )
@@ -17,7 +17,7 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # checks are compared with (openssl dgst, shasum from perl; the coreutils ones
 # are always there), and the signing tools whose real signatures the
 # signature checks read.
-TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd)
+TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpg-agent)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.

@@ -9,6 +9,7 @@
 #include "cli/ProgressLine.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/ListSignature.h"
+#include "core/signature/OpenPgpSignature.h"
 
 namespace tamsel {
 namespace {
@@ -159,8 +160,18 @@ std::string QuoteForMessage(const std::string& name) {
 
 std::string SignatureWords(const ListSignature& signature) {
     std::string by = signature.tool;
-    by += " signature by key ";
-    by += signature.keyId;
+    if (signature.tool == "OpenPGP") {
+        // The signer as the key names itself, and the full fingerprint to
+        // compare with the publisher's page.
+        by += " signature by ";
+        if (!signature.signer.empty())
+            (by += signature.signer) += ", ";
+        by += "key fingerprint ";
+        by += signature.keyId;
+    } else {
+        by += " signature by key ";
+        by += signature.keyId;
+    }
     std::string words;
     switch (signature.outcome) {
     case SignatureOutcome::None:
@@ -171,11 +182,16 @@ std::string SignatureWords(const ListSignature& signature) {
         words += by;
         if (!signature.trustedComment.empty())
             (words += " (trusted comment: ") += signature.trustedComment + ")";
+        if (!signature.note.empty())
+            (words += " (") += signature.note + ")";
+        if (signature.textOutside)
+            words += "; lines outside the signed part are left out";
         break;
     case SignatureOutcome::Bad:
         words = "BAD ";
         words += by;
-        words += ": the list is not what was signed";
+        words +=
+            signature.note.empty() ? ": the list is not what was signed" : ": " + signature.note;
         break;
     case SignatureOutcome::OtherKey:
         words = by;
@@ -183,7 +199,9 @@ std::string SignatureWords(const ListSignature& signature) {
         break;
     case SignatureOutcome::NoKey:
         words = by;
-        words += " not checked: give its public key with --key";
+        words += signature.tool == "OpenPGP"
+                     ? " not checked: the key is not in your keyring; give it with --key"
+                     : " not checked: give its public key with --key";
         break;
     case SignatureOutcome::Unreadable:
         words = "signature ";
@@ -246,10 +264,8 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
     if (!options.key.empty()) {
         key = ReadSmallFile(options.key, files);
         std::string error;
-        if (!key || !ReadPublicKey(*key, error)) {
-            std::fprintf(output.err,
-                         "%s: %s: not a minisign or signify public key (OpenPGP keys are not "
-                         "read yet)\n",
+        if (!key || (!ReadPublicKey(*key, error) && !LooksLikeOpenPgp(*key))) {
+            std::fprintf(output.err, "%s: %s: not a minisign, signify or OpenPGP public key\n",
                          output.program, QuoteForMessage(options.key).c_str());
             return 2;
         }
@@ -280,7 +296,7 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 continue;
             }
             // Of a signed list, only what the signature covers is read.
-            if (signature.outcome == SignatureOutcome::Good)
+            if (!signature.signedText.empty())
                 *text = signature.signedText;
         }
         std::optional<ProgressLine> line;

@@ -14,6 +14,7 @@
 #include "core/product/Settings.h"
 #include "core/report/ReportFile.h"
 #include "core/signature/Ed25519Signature.h"
+#include "core/signature/OpenPgpSignature.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -91,8 +92,9 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
             if (!request.check.key.empty()) {
                 key = ReadSmallFile(request.check.key, *terminal.files);
                 std::string error;
-                if (!key || !ReadPublicKey(*key, error)) {
-                    std::fprintf(terminal.err, "tamsel: %s: not a minisign or signify public key\n",
+                if (!key || (!ReadPublicKey(*key, error) && !LooksLikeOpenPgp(*key))) {
+                    std::fprintf(terminal.err,
+                                 "tamsel: %s: not a minisign, signify or OpenPGP public key\n",
                                  QuoteForMessage(request.check.key).c_str());
                     return 2;
                 }

@@ -88,7 +88,7 @@ DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::st
         found.list = list;
         found.signature = CheckListSignature(list, text, std::nullopt, keyText, files);
         const SignatureOutcome outcome = found.signature.outcome;
-        if (outcome == SignatureOutcome::Good)
+        if (!found.signature.signedText.empty())
             text = found.signature.signedText;
         const std::string listFolder =
             Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());

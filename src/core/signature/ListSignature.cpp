@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/signature/Ed25519Signature.h"
+#include "core/signature/OpenPgpSignature.h"
 
 namespace tamsel {
 namespace {
@@ -16,6 +17,35 @@ ListSignature Unreadable(std::string tool, std::string file, std::string problem
     result.tool = std::move(tool);
     result.signatureFile = std::move(file);
     result.problem = std::move(problem);
+    return result;
+}
+
+ListSignature FromOpenPgp(const OpenPgpCheck& check, std::string file) {
+    ListSignature result;
+    result.tool = "OpenPGP";
+    result.signatureFile = std::move(file);
+    result.keyId = check.fingerprint;
+    result.signer = check.signer;
+    result.note = check.note;
+    result.textOutside = check.textOutside;
+    switch (check.verdict) {
+    case OpenPgpCheck::Verdict::Good:
+        result.outcome = SignatureOutcome::Good;
+        break;
+    case OpenPgpCheck::Verdict::Bad:
+        result.outcome = SignatureOutcome::Bad;
+        break;
+    case OpenPgpCheck::Verdict::NoKey:
+        result.outcome = SignatureOutcome::NoKey;
+        break;
+    case OpenPgpCheck::Verdict::Unreadable:
+        result.outcome = SignatureOutcome::Unreadable;
+        result.problem = check.note.empty() ? "is no OpenPGP signature" : check.note;
+        break;
+    case OpenPgpCheck::Verdict::Unavailable:
+        result.outcome = SignatureOutcome::Unavailable;
+        break;
+    }
     return result;
 }
 
@@ -57,7 +87,7 @@ std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& fi
 bool MayBeSigned(const std::string& list, FileSystem& files) {
     if (list == "-")
         return false;
-    for (const char* suffix : {".minisig", ".sig"}) {
+    for (const char* suffix : {".minisig", ".sig", ".gpg", ".asc", ".sign"}) {
         std::string beside = list;
         beside += suffix;
         if (files.Stat(beside).kind == EntryKind::Regular)
@@ -66,14 +96,26 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
     const std::optional<FileHandle> handle = files.OpenRead(list);
     if (!handle)
         return false;
+    // signify's form at the start; OpenPGP's clearsigned form at the start
+    // of any line, looked for through the whole list in bounded memory.
     constexpr std::string_view kEmbedded = "untrusted comment: ";
-    char start[kEmbedded.size()];
-    std::size_t got = 0;
-    for (std::int64_t count = 1; got < sizeof start && count > 0;
-         got += static_cast<std::size_t>(count))
-        count = std::max<std::int64_t>(files.Read(*handle, start + got, sizeof start - got), 0);
+    constexpr std::string_view kClearsigned = "\n-----BEGIN PGP SIGNED MESSAGE-----";
+    std::string start;
+    std::string window = "\n"; // the list's start counts as a line's
+    std::vector<char> buffer(1 << 16);
+    bool found = false;
+    for (std::int64_t count = 0;
+         !found && (count = files.Read(*handle, buffer.data(), buffer.size())) > 0;) {
+        const std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
+        if (start.size() < kEmbedded.size())
+            start.append(chunk.substr(0, kEmbedded.size() - start.size()));
+        window.append(chunk);
+        found = start == kEmbedded || window.find(kClearsigned) != std::string::npos;
+        if (window.size() > kClearsigned.size())
+            window.erase(0, window.size() - kClearsigned.size());
+    }
     files.Close(*handle);
-    return std::string_view(start, got) == kEmbedded;
+    return found;
 }
 
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
@@ -81,8 +123,21 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
                                  const std::optional<std::string>& keyText, FileSystem& files) {
     std::string error;
     std::optional<Ed25519PublicKey> key;
-    if (keyText)
+    std::optional<std::string> openPgpKey;
+    if (keyText) {
         key = ReadPublicKey(*keyText, error);
+        if (!key && LooksLikeOpenPgp(*keyText))
+            openPgpKey = keyText;
+    }
+
+    // OpenPGP's clearsigned form: the signed text inside the list.
+    if (!signature && IsClearsigned(listText)) {
+        const OpenPgpCheck check = VerifyOpenPgp(listText, std::nullopt, openPgpKey);
+        ListSignature result = FromOpenPgp(check, "");
+        if (result.outcome == SignatureOutcome::Good || result.outcome == SignatureOutcome::NoKey)
+            result.signedText = check.signedText;
+        return result;
+    }
 
     // signify's embedded form: the list is the signature file.
     if (!signature && listText.starts_with("untrusted comment: ")) {
@@ -111,7 +166,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
         if (!text)
             return Unreadable("", file, "cannot be read");
     } else if (list != "-") {
-        for (const char* suffix : {".minisig", ".sig"}) {
+        for (const char* suffix : {".minisig", ".sig", ".gpg", ".asc", ".sign"}) {
             std::string beside = list;
             beside += suffix;
             if (files.Stat(beside).kind == EntryKind::Regular) {
@@ -148,8 +203,9 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
             return result;
         }
         result.outcome = OutcomeOf(VerifySignify(*signify, *key, listText));
+    } else if (LooksLikeOpenPgp(*text)) {
+        result = FromOpenPgp(VerifyOpenPgp(listText, *text, openPgpKey), file);
     } else if (!signature) {
-        // LIST.sig of another kind (an OpenPGP signature): not one of these.
         return {};
     } else {
         return Unreadable("", file, "not a minisign or signify signature");

@@ -24,17 +24,22 @@ enum class SignatureOutcome {
 
 struct ListSignature {
     SignatureOutcome outcome = SignatureOutcome::None;
-    std::string tool;           // "minisign" or "signify"
-    std::string signatureFile;  // where it was found ("" when embedded)
-    std::string keyId;          // the signer's key id, as the tool prints it
+    std::string tool;          // "minisign", "signify" or "OpenPGP"
+    std::string signatureFile; // where it was found ("" when embedded)
+    std::string keyId;  // the signer's key id as the tool prints it; OpenPGP's full fingerprint
+    std::string signer; // OpenPGP: the key's first user id, when the key is known
+    std::string note;   // what else the user must know (an expired key, a revoked one)
+    bool textOutside = false;   // a clearsigned list had lines outside its signed part
     std::string trustedComment; // minisign's, which the signature covers
-    std::string signedText;     // Good: the bytes to read the list from
+    std::string signedText;     // the bytes to read the list from: Good, or a clearsigned
+                                // list's signed part when its key is missing
     std::string problem;        // Unreadable: why
 };
 
 // Checks the signature of list, whose whole bytes are listText. signature
 // names the signature file, or nothing to look beside the list; keyText is
-// a minisign or signify public key file's text, or nothing.
+// a minisign, signify or OpenPGP public key file's text, or nothing (then
+// OpenPGP signatures are checked against the user's own GnuPG keyring).
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
                                  const std::optional<std::string>& signature,
                                  const std::optional<std::string>& keyText,

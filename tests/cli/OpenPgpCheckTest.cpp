@@ -1,0 +1,192 @@
+// "tamsel --check" over OpenPGP-signed lists, with keys and signatures the
+// real gpg makes in homes of the test's own (never the user's keyring): a
+// publisher's home that signs, and the "user's" keyring Tamsel reads, an
+// empty one until the test imports the publisher's key into it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/CommandLine.h"
+#include "core/desktop/DesktopFiles.h"
+#include "core/signature/OpenPgpSignature.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+using namespace std::string_literals;
+
+struct Ran {
+    int code = -1;
+    std::string out, err;
+};
+
+// A folder with a short name: GnuPG's sockets live in its homes.
+std::filesystem::path ShortFolder() {
+    std::string pattern = "/tmp/tg-XXXXXX";
+    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
+    return pattern;
+}
+
+class OpenPgpCheck : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::system("command -v gpg >/dev/null") != 0)
+            GTEST_SKIP() << "gpg is not installed";
+        if (VerifyOpenPgp("", std::nullopt, std::nullopt).verdict ==
+            tamsel::OpenPgpCheck::Verdict::Unavailable)
+            GTEST_SKIP() << "built without GPGME";
+        m_root = ShortFolder();
+        m_folder = m_root / "dl";
+        std::filesystem::create_directories(m_folder);
+        for (const char* home : {"pub", "user", "old"})
+            std::filesystem::create_directories(m_root / home);
+        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all);
+        test::WriteFileAt(m_folder / "hello.txt", "hello\n");
+        Shell("", "sha256sum hello.txt > SHA256SUMS");
+        Gpg("pub",
+            "--passphrase '' --quick-gen-key 'Publisher <release@example.org>' ed25519 sign 1y");
+        Gpg("pub", "-a --detach-sign -o SHA256SUMS.asc SHA256SUMS");
+        Gpg("pub", "--export -a -o publisher.asc");
+        Gpg("old", "--faked-system-time 20200101T000000 --passphrase '' "
+                   "--quick-gen-key 'Old <old@example.org>' ed25519 sign 1d");
+        Gpg("old", "--faked-system-time 20200101T010000 --detach-sign -o OLD.gpg SHA256SUMS");
+        Gpg("old", "--export -a -o old.asc");
+        // The user's keyring is the "user" home.
+        test::SetEnvironment("GNUPGHOME", (m_root / "user").string());
+    }
+    void TearDown() override {
+        if (m_root.empty())
+            return;
+        std::system(("GNUPGHOME="s + (m_root / "pub").string() +
+                     " gpgconf --kill all; GNUPGHOME=" + (m_root / "old").string() +
+                     " gpgconf --kill all; GNUPGHOME=" + (m_root / "user").string() +
+                     " gpgconf --kill all")
+                        .c_str());
+        std::error_code error;
+        std::filesystem::remove_all(m_root, error);
+    }
+    void Shell(const std::string& environment, const std::string& command) {
+        ASSERT_EQ(std::system((environment + " sh -c " +
+                               QuoteShellArgument("cd " + QuoteShellArgument(m_folder.string()) +
+                                                  " && " + command) +
+                               " >/dev/null 2>&1")
+                                  .c_str()),
+                  0)
+            << command;
+    }
+    void Gpg(const char* home, const std::string& arguments) {
+        Shell("GNUPGHOME="s + QuoteShellArgument((m_root / home).string()),
+              "gpg --batch --yes " + arguments);
+    }
+    std::string At(const std::string& name) { return (m_folder / name).string(); }
+    Ran Check(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "--check");
+        Terminal terminal;
+        terminal.out = std::tmpfile();
+        terminal.err = std::tmpfile();
+        std::optional<std::string> file;
+        Ran ran;
+        ran.code = RunCommandLine(arguments, file, terminal).value_or(-1);
+        for (auto [stream, text] : {std::pair{terminal.out, &ran.out}, {terminal.err, &ran.err}}) {
+            std::rewind(stream);
+            char buffer[4096];
+            for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
+                text->append(buffer, count);
+            std::fclose(stream);
+        }
+        return ran;
+    }
+
+    std::filesystem::path m_root, m_folder;
+};
+
+TEST_F(OpenPgpCheck, DetachedSignaturesByEachOutcome) {
+    const std::string list = At("SHA256SUMS");
+    // The user's keyring does not have the key: said, with its fingerprint,
+    // and the list is checked as before.
+    Ran ran = Check({list});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.out, "hello.txt: OK\n");
+    EXPECT_NE(ran.err.find("OpenPGP signature by key fingerprint "), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("not in your keyring"), std::string::npos) << ran.err;
+
+    // The key file given: good, the signer and the full fingerprint named.
+    ran = Check({"--key", At("publisher.asc"), list});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.out, "hello.txt: OK\n");
+    EXPECT_NE(ran.err.find(": good OpenPGP signature by Publisher <release@example.org>, key "
+                           "fingerprint "),
+              std::string::npos)
+        << ran.err;
+
+    // Imported into the user's keyring, the key serves without --key; the
+    // keyring is only read.
+    Gpg("user", "--import publisher.asc");
+    ran = Check({list});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_NE(ran.err.find(": good OpenPGP signature by Publisher"), std::string::npos) << ran.err;
+
+    // A line changed after signing.
+    test::WriteFileAt(list, test::ReadFile(list) + std::string(64, 'a') + "  other.iso\n");
+    ran = Check({list});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(": BAD OpenPGP signature"), std::string::npos) << ran.err;
+}
+
+TEST_F(OpenPgpCheck, AnExpiredKeysEarlierSignatureIsGoodWithANote) {
+    const Ran ran = Check({"--key", At("old.asc"), "--signature", At("OLD.gpg"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.out, "hello.txt: OK\n");
+    EXPECT_NE(ran.err.find(": good OpenPGP signature by Old <old@example.org>"), std::string::npos)
+        << ran.err;
+    EXPECT_NE(ran.err.find("(made before its key expired)"), std::string::npos) << ran.err;
+}
+
+TEST_F(OpenPgpCheck, ARevokedKeysSignatureIsBad) {
+    Gpg("pub", "--export -a -o before.asc");
+    Shell("GNUPGHOME="s + QuoteShellArgument((m_root / "pub").string()),
+          "sed 's/^:-----/-----/' \"$GNUPGHOME\"/openpgp-revocs.d/*.rev > revoke.asc && "
+          "gpg --batch --yes --import revoke.asc && gpg --batch --yes --export -a -o revoked.asc");
+    const Ran ran = Check({"--key", At("revoked.asc"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+    EXPECT_NE(ran.err.find(": BAD OpenPGP signature"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("revoked"), std::string::npos) << ran.err;
+}
+
+TEST_F(OpenPgpCheck, AClearsignedListIsReadOnlyInItsSignedPart) {
+    Gpg("pub", "--clearsign -o CHECKSUM.signed SHA256SUMS");
+    const std::string signedList = test::ReadFile(m_folder / "CHECKSUM.signed");
+    // Lines put before and after the signed part name a file that is not
+    // there: were they read, a FAILED line would show.
+    const std::string extra = std::string(64, 'b') + "  missing.iso\n";
+    test::WriteFileAt(m_folder / "CHECKSUM", extra + signedList + extra);
+    Ran ran = Check({"--key", At("publisher.asc"), At("CHECKSUM")});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_EQ(ran.out, "hello.txt: OK\n");
+    EXPECT_NE(ran.err.find("lines outside the signed part are left out"), std::string::npos)
+        << ran.err;
+
+    // Without a key, the user's keyring (which lacks it) is asked: the
+    // signature is named, and still only the signed part is read.
+    ran = Check({At("CHECKSUM")});
+    EXPECT_EQ(ran.out, "hello.txt: OK\n");
+    EXPECT_NE(ran.err.find("not in your keyring"), std::string::npos) << ran.err;
+
+    // A signed line changed: bad, and nothing is checked.
+    std::string changed = signedList;
+    changed.replace(changed.find("hello.txt"), 9, "hullo.txt");
+    test::WriteFileAt(m_folder / "CHECKSUM", changed);
+    ran = Check({"--key", At("publisher.asc"), At("CHECKSUM")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out, "");
+}
+
+} // namespace
+} // namespace tamsel

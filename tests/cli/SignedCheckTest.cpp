@@ -38,7 +38,10 @@ protected:
             "minisign -S -s a.sec -m SHA256SUMS -t 'Tamsel 6.0' && minisign -S -s a.sec -m OTHER");
         Shell("signify-openbsd -G -n -p sig-a.pub -s sig-a.sec");
         Shell("signify-openbsd -S -e -s sig-a.sec -m SHA256SUMS -x SHA256.sig");
-        m_keyId = test::ReadFile(m_folder / "a.pub").substr(39, 16);
+        // The key id as minisign itself names the key.
+        const std::string pub = test::ReadFile(m_folder / "a.pub");
+        const std::size_t id = pub.find("public key ") + 11;
+        m_keyId = pub.substr(id, pub.find('\n') - id);
     }
     void Put(const std::string& name, const std::string& bytes) {
         test::WriteFileAt(m_folder / name, bytes);

@@ -182,7 +182,9 @@ std::string KeyIdText(const KeyId& id) {
         text += kDigits[*byte >> 4];
         text += kDigits[*byte & 0x0F];
     }
-    return text;
+    // As minisign prints it: a number, without leading zeros.
+    const std::size_t first = text.find_first_not_of('0');
+    return first == std::string::npos ? "0" : text.substr(first);
 }
 
 } // namespace tamsel

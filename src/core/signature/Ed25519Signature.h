@@ -58,8 +58,8 @@ SignatureVerdict VerifyMinisign(const MinisignSignature& signature, const Ed2551
 SignatureVerdict VerifySignify(const SignifySignature& signature, const Ed25519PublicKey& key,
                                std::string_view message);
 
-// A key id as the tools print it: 16 upper-case hexadecimal digits, the
-// bytes in reverse (minisign) order.
+// A key id as minisign prints it: the bytes read as a little-endian number,
+// in upper-case hexadecimal without leading zeros.
 std::string KeyIdText(const KeyId& id);
 
 // Strict base64 (RFC 4648, with padding); nothing for anything else.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "cli/CheckCommand.h"
@@ -242,6 +244,25 @@ TEST_F(CheckSideBySide, FifosAndEndlessDevicesAreRefusedNotWaitedFor) {
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, pipe.Path() + ": FAILED open or read\n/dev/zero: FAILED open or read\n");
     EXPECT_NE(result.err.find("/dev/zero: Not a regular file"), std::string::npos);
+}
+
+// A list that comes through a pipe, as "tamsel --check <(sha256sum ...)"
+// gives it, is read once, whole.
+TEST_F(CheckSideBySide, AListThroughAPipeIsReadOnce) {
+    const std::string fifo = (test::TempDir() / "list").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string list = test::ReadFile(m_folder / "good.sums");
+    std::thread writer([&] {
+        std::FILE* out = std::fopen(fifo.c_str(), "w");
+        if (out != nullptr) {
+            std::fwrite(list.data(), 1, list.size(), out);
+            std::fclose(out);
+        }
+    });
+    const Result result = RunTamsel("sha256sum", {fifo}, "");
+    writer.join();
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, RunTool("sha256sum", {"good.sums"}, "").out);
 }
 
 TEST_F(CheckSideBySide, ResultsKeepTheListsOrderWhateverTheNumberOfWorkers) {

@@ -69,9 +69,11 @@ std::string OpenFailureReason(const std::string& path, bool& missing, FileSystem
     return std::strerror(EIO);
 }
 
-// A file name relative to the list's folder; an absolute name as it is.
-std::string PathBesideList(const std::string& list, const std::string& name) {
-    if (list == "-" || NativePath(name).is_absolute())
+// A file name relative to the list's folder; an absolute name as it is. A
+// list that is no file of a folder (standard input, a pipe as
+// "<(sha256sum ...)" gives one) names files relative to the current folder.
+std::string PathBesideList(const std::string& list, bool listInFolder, const std::string& name) {
+    if (!listInFolder || NativePath(name).is_absolute())
         return name;
     const std::size_t slash = list.find_last_of(kFolderEnds);
     return slash == std::string::npos ? name : list.substr(0, slash + 1) + name;
@@ -278,6 +280,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
     CheckListResult result;
     std::vector<Entry> entries;
     std::size_t lineNumber = 0;
+    const bool listInFolder = list != "-" && files.Stat(list).kind == EntryKind::Regular;
     ChecksumListReader reader;
     auto take = [&](std::optional<std::string_view> lineText) {
         ++lineNumber;
@@ -300,7 +303,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
         // A name ends at a NUL byte, as the system reads it.
         item.name = line->fileName->substr(0, line->fileName->find('\0'));
         entry.standardInput = item.name == "-";
-        item.path = entry.standardInput ? item.name : PathBesideList(list, item.name);
+        item.path = entry.standardInput ? item.name : PathBesideList(list, listInFolder, item.name);
         item.kind = line->kind;
         item.expected = line->hash;
         if (sinks.progress && !entry.standardInput)

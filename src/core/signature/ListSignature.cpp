@@ -93,6 +93,9 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
         if (files.Stat(beside).kind == EntryKind::Regular)
             return true;
     }
+    // A pipe (tamsel --check <(...)) is read once, by the run itself.
+    if (files.Stat(list).kind != EntryKind::Regular)
+        return false;
     const std::optional<FileHandle> handle = files.OpenRead(list);
     if (!handle)
         return false;

@@ -9,6 +9,7 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/CommandLine.h"
+#include "cli/TerminalRun.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -28,29 +29,6 @@ public:
     }
 };
 
-struct Ran {
-    std::optional<int> code;
-    std::string out, err;
-};
-
-Ran RunTamsel(const std::vector<std::string>& arguments, FileSystem& files) {
-    Terminal terminal;
-    terminal.out = std::tmpfile();
-    terminal.err = std::tmpfile();
-    terminal.files = &files;
-    std::optional<std::string> file;
-    Ran ran;
-    ran.code = RunCommandLine(arguments, file, terminal);
-    for (auto [stream, text] : {std::pair{terminal.out, &ran.out}, {terminal.err, &ran.err}}) {
-        std::rewind(stream);
-        char buffer[4096];
-        for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
-            text->append(buffer, count);
-        std::fclose(stream);
-    }
-    return ran;
-}
-
 const std::string kHelloMd5 = "b1946ac92492d2347c6235b4d2611184"; // "hello\n"
 
 TEST(CommandLine, AListThatCannotBeReadIsAReadErrorAndFails) {
@@ -59,13 +37,13 @@ TEST(CommandLine, AListThatCannotBeReadIsAReadErrorAndFails) {
     test::WriteFileAt(list, kHelloMd5 + "  hello.txt\n");
     FailingFileSystem files;
     files.failReads = true;
-    const Ran ran = RunTamsel({"--check", list}, files);
+    const test::TerminalRun ran = test::RunTerminal({"--check", list}, files);
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
     EXPECT_EQ(ran.err, "tamsel: " + QuoteForMessage(list) + ": read error\n");
 
     files.failReads = false;
-    const Ran good = RunTamsel({"--check", list}, files);
+    const test::TerminalRun good = test::RunTerminal({"--check", list}, files);
     EXPECT_EQ(good.code, 0);
     EXPECT_EQ(good.out, "hello.txt: OK\n");
 }
@@ -75,14 +53,15 @@ TEST(CommandLine, AReportThatCannotBeWrittenSaysSoAndExitsWithTwo) {
     const std::string report = (test::TempDir() / "report.txt").string();
     FailingFileSystem files;
     files.failWrites = true;
-    const Ran ran = RunTamsel({"--verify", "--report", report, hello, kHelloMd5}, files);
+    const test::TerminalRun ran =
+        test::RunTerminal({"--verify", "--report", report, hello, kHelloMd5}, files);
     EXPECT_EQ(ran.code, 2);
     EXPECT_NE(ran.out.find("Result: Successful => Both Hashes are Identical\n"), std::string::npos);
     EXPECT_EQ(ran.err, "Failed to write the hash result into the file.\nMake sure there is enough "
                        "free space where you save it.\n");
 
     files.failWrites = false;
-    EXPECT_EQ(RunTamsel({"--verify", "--report", report, hello, kHelloMd5}, files).code, 0);
+    EXPECT_EQ(test::RunTerminal({"--verify", "--report", report, hello, kHelloMd5}, files).code, 0);
     EXPECT_NE(test::ReadFile(report).find("Successful"), std::string::npos);
 }
 

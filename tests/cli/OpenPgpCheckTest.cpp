@@ -11,6 +11,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/TerminalRun.h"
 #include "core/desktop/DesktopFiles.h"
 #include "core/signature/OpenPgpSignature.h"
 #include "support/TestEnvironment.h"
@@ -20,10 +21,7 @@ namespace {
 
 using namespace std::string_literals;
 
-struct Ran {
-    int code = -1;
-    std::string out, err;
-};
+using Ran = test::TerminalRun;
 
 // A folder with a short name: GnuPG's sockets live in its homes.
 std::filesystem::path ShortFolder() {
@@ -86,20 +84,7 @@ protected:
     std::string At(const std::string& name) { return (m_folder / name).string(); }
     Ran Check(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "--check");
-        Terminal terminal;
-        terminal.out = std::tmpfile();
-        terminal.err = std::tmpfile();
-        std::optional<std::string> file;
-        Ran ran;
-        ran.code = RunCommandLine(arguments, file, terminal).value_or(-1);
-        for (auto [stream, text] : {std::pair{terminal.out, &ran.out}, {terminal.err, &ran.err}}) {
-            std::rewind(stream);
-            char buffer[4096];
-            for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
-                text->append(buffer, count);
-            std::fclose(stream);
-        }
-        return ran;
+        return test::RunTerminal(arguments);
     }
 
     std::filesystem::path m_root, m_folder;

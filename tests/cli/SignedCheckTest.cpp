@@ -10,6 +10,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
+#include "cli/TerminalRun.h"
 #include "core/desktop/DesktopFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -18,10 +19,7 @@ namespace {
 
 using namespace std::string_literals;
 
-struct Ran {
-    int code = -1;
-    std::string out, err;
-};
+using Ran = test::TerminalRun;
 
 class SignedCheck : public ::testing::Test {
 protected:
@@ -58,22 +56,7 @@ protected:
         arguments.insert(arguments.begin(), "--check");
         return Run(std::move(arguments));
     }
-    Ran Run(const std::vector<std::string>& arguments) {
-        Terminal terminal;
-        terminal.out = std::tmpfile();
-        terminal.err = std::tmpfile();
-        std::optional<std::string> file;
-        Ran ran;
-        ran.code = RunCommandLine(arguments, file, terminal).value_or(-1);
-        for (auto [stream, text] : {std::pair{terminal.out, &ran.out}, {terminal.err, &ran.err}}) {
-            std::rewind(stream);
-            char buffer[4096];
-            for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, stream)) > 0;)
-                text->append(buffer, count);
-            std::fclose(stream);
-        }
-        return ran;
-    }
+    Ran Run(const std::vector<std::string>& arguments) { return test::RunTerminal(arguments); }
 
     std::filesystem::path m_folder;
     std::string m_keyId;

@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
             if (rhash)
                 other.push_back(Measure(folder, peer).seconds);
         }
-        const double fastestPeer =
-            rhash ? std::min(Median(theirs), Median(other)) : Median(theirs);
+        const double fastestPeer = rhash ? std::min(Median(theirs), Median(other)) : Median(theirs);
         char peerText[32] = "-";
         if (rhash)
             std::snprintf(peerText, sizeof(peerText), "%.3f", Median(other));

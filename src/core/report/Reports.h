@@ -6,7 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "core/product/Translatable.h"
+
 namespace tamsel {
+
+// The verdicts, as the result area and both reports word them.
+inline constexpr const char* kVerdictIdentical =
+    TAMSEL_TRANSLATE_NOOP("Core", "Successful => Both Hashes are Identical");
+inline constexpr const char* kVerdictDifferent =
+    TAMSEL_TRANSLATE_NOOP("Core", "Failed => Original and Generated Hashes are Different");
+inline constexpr const char* kVerdictUnreadable =
+    TAMSEL_TRANSLATE_NOOP("Core", "Failed => The download file could not be read");
 
 struct ReportValues {
     std::string filePath;      // the path box, as it is
@@ -15,9 +25,7 @@ struct ReportValues {
     std::string generatedHash; // lower-case hexadecimal
     bool succeeded = false;    // the last run found the hashes identical
     bool fileRead = true;      // false when the last run could not read its file
-    // The dialog's verdict line: the program's own words, written into both
-    // reports as they are (the HTML report's, when the file was not read).
-    std::string verdictText;
+    std::string verdictText;   // the dialog's verdict line (text report)
 };
 
 // A control text as a report takes it: at most 4,999 characters.

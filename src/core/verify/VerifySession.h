@@ -50,13 +50,6 @@ VerifySession BeginSession(const std::string& path, std::string_view hashText);
 // calling thread for as long as the file takes.
 void HashSession(VerifySession& session, DigestProgress& progress, std::stop_token stop = {});
 
-inline constexpr const char* kVerdictIdentical =
-    TAMSEL_TRANSLATE_NOOP("Core", "Successful => Both Hashes are Identical");
-inline constexpr const char* kVerdictDifferent =
-    TAMSEL_TRANSLATE_NOOP("Core", "Failed => Original and Generated Hashes are Different");
-inline constexpr const char* kVerdictUnreadable =
-    TAMSEL_TRANSLATE_NOOP("Core", "Failed => The download file could not be read");
-
 // What the result area shows of a session. A Pending session shows its file,
 // method and original hash, with the generated hash and the verdict empty.
 struct ResultTexts {

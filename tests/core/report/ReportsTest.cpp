@@ -46,7 +46,6 @@ TEST(HtmlReport, ByteForByte) {
 
     mismatch.generatedHash.clear();
     mismatch.fileRead = false;
-    mismatch.verdictText = "Failed => The download file could not be read";
     EXPECT_EQ(BuildHtmlReport(mismatch, kBanner), Expected("unreadable.html"));
 }
 

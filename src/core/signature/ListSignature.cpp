@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/checksum/CheckRun.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
 
@@ -69,17 +70,8 @@ std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& fi
     const EntryStatus status = files.Stat(path);
     if (status.kind != EntryKind::Regular || status.size > kLargestSmallFile)
         return std::nullopt;
-    const std::optional<FileHandle> handle = files.OpenRead(path);
-    if (!handle)
-        return std::nullopt;
     std::string text;
-    std::vector<char> buffer(1 << 14);
-    std::int64_t count = 0;
-    while ((count = files.Read(*handle, buffer.data(), buffer.size())) > 0 &&
-           text.size() <= kLargestSmallFile)
-        text.append(buffer.data(), static_cast<std::size_t>(count));
-    files.Close(*handle);
-    if (count < 0 || text.size() > kLargestSmallFile)
+    if (!ReadWholeList(path, nullptr, files, text).empty() || text.size() > kLargestSmallFile)
         return std::nullopt;
     return text;
 }

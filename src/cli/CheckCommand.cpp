@@ -159,62 +159,7 @@ std::string QuoteForMessage(const std::string& name) {
 }
 
 std::string SignatureWords(const ListSignature& signature) {
-    std::string by = signature.tool;
-    if (signature.tool == "OpenPGP") {
-        // The signer as the key names itself, and the full fingerprint to
-        // compare with the publisher's page.
-        by += " signature by ";
-        if (!signature.signer.empty())
-            (by += signature.signer) += ", ";
-        by += "key fingerprint ";
-        by += signature.keyId;
-    } else {
-        by += " signature by key ";
-        by += signature.keyId;
-    }
-    std::string words;
-    switch (signature.outcome) {
-    case SignatureOutcome::None:
-        words = "no signature found";
-        break;
-    case SignatureOutcome::Good:
-        words = "good ";
-        words += by;
-        if (!signature.trustedComment.empty())
-            (words += " (trusted comment: ") += signature.trustedComment + ")";
-        if (!signature.note.empty())
-            (words += " (") += signature.note + ")";
-        if (signature.textOutside)
-            words += "; lines outside the signed part are left out";
-        break;
-    case SignatureOutcome::Bad:
-        words = "BAD ";
-        words += by;
-        words +=
-            signature.note.empty() ? ": the list is not what was signed" : ": " + signature.note;
-        break;
-    case SignatureOutcome::OtherKey:
-        words = by;
-        words += ", not by the key given";
-        break;
-    case SignatureOutcome::NoKey:
-        words = by;
-        words += signature.tool == "OpenPGP"
-                     ? " not checked: the key is not in your keyring; give it with --key"
-                     : " not checked: give its public key with --key";
-        break;
-    case SignatureOutcome::Unreadable:
-        words = "signature ";
-        words += QuoteForMessage(signature.signatureFile);
-        words += ": ";
-        words += signature.problem;
-        break;
-    case SignatureOutcome::Unavailable:
-        words = signature.tool;
-        words += " signatures cannot be checked in this build";
-        break;
-    }
-    return words;
+    return DescribeSignature(signature, "give it with --key", QuoteForMessage);
 }
 
 namespace {
@@ -289,8 +234,8 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
             }
             const ListSignature signature = CheckListSignature(
                 list, *text,
-                options.signature.empty() ? std::nullopt : std::optional(options.signature), key,
-                files);
+                options.signature.empty() ? std::nullopt : std::optional(options.signature),
+                key ? std::vector{*key} : std::vector<std::string>{}, files);
             if (!ReportSignature(signature, listName, options, output)) {
                 allGood = false;
                 continue;

@@ -88,9 +88,9 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
         }
         std::string hash = request.hash;
         if (request.discover) {
-            std::optional<std::string> key;
+            std::vector<std::string> keys;
             if (!request.check.key.empty()) {
-                key = ReadSmallFile(request.check.key, *terminal.files);
+                const auto key = ReadSmallFile(request.check.key, *terminal.files);
                 std::string error;
                 if (!key || (!ReadPublicKey(*key, error) && !LooksLikeOpenPgp(*key))) {
                     std::fprintf(terminal.err,
@@ -98,8 +98,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
                                  QuoteForMessage(request.check.key).c_str());
                     return 2;
                 }
+                keys.push_back(*key);
             }
-            const DiscoveredHash found = DiscoverHash(*request.file, key, *terminal.files);
+            const DiscoveredHash found =
+                DiscoverHash(*request.file, keys, !keys.empty(), *terminal.files);
             switch (found.kind) {
             case DiscoveredHash::Kind::NoList:
                 std::fprintf(terminal.err,

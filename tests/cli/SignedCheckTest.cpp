@@ -82,11 +82,13 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
         {{list},
          0,
          okName,
-         "tamsel: " + list + ": " + by + " not checked: give its public key with --key\n"},
+         "tamsel: " + list + ": " + by +
+             " not checked: its public key is unknown; give it with --key\n"},
         {{"--require-signature", list},
          1,
          "",
-         "tamsel: " + list + ": " + by + " not checked: give its public key with --key\n"},
+         "tamsel: " + list + ": " + by +
+             " not checked: its public key is unknown; give it with --key\n"},
         // Another key, and the signature of another list.
         {{"--key", At("b.pub"), list},
          1,
@@ -165,7 +167,7 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     ran = Run({"--verify", hello});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("SHA256SUMS") + " (" + by +
-                           " not checked: give its public key with --key)\n");
+                           " not checked: its public key is unknown; give it with --key)\n");
 
     // Signed by another key than the one given: its hash is not used.
     ran = Run({"--verify", "--key", At("b.pub"), hello});

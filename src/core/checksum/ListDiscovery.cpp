@@ -42,6 +42,24 @@ bool LooksLikeList(std::string_view name) {
            lower.ends_with(".sha256") || lower.ends_with(".sha1") || lower.ends_with(".md5");
 }
 
+// Whether a list's own text, signed or not, has a line for file: how a list
+// whose signature is refused is told apart from one for other files.
+bool NamesFile(const std::string& list, const std::string& file, FileSystem& files) {
+    std::string text;
+    if (!ReadWholeList(list, nullptr, files, text).empty())
+        return false;
+    if (const std::size_t begin = text.find("-----BEGIN PGP SIGNED MESSAGE-----");
+        begin != std::string::npos)
+        text.erase(0, begin);
+    std::error_code error;
+    const std::string listFolder =
+        Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
+    const PastedHash line = HashFromPastedText(
+        text, Utf8Path(std::filesystem::absolute(NativePath(file), error)), listFolder);
+    return line.kind == PastedHash::Kind::Hash || line.kind == PastedHash::Kind::Ambiguous ||
+           line.kind == PastedHash::Kind::Disagrees;
+}
+
 } // namespace
 
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name) {
@@ -66,74 +84,87 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
     return paths;
 }
 
-DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::string>& keyText,
-                            FileSystem& files) {
+ListedHash HashFromList(const std::string& list, const std::string& file,
+                        const std::vector<std::string>& keyTexts, FileSystem& files) {
+    ListedHash listed;
+    std::string text;
+    if (!ReadWholeList(list, nullptr, files, text).empty()) {
+        listed.unreadable = true;
+        return listed;
+    }
+    listed.signature = CheckListSignature(list, text, std::nullopt, keyTexts, files);
+    const SignatureOutcome outcome = listed.signature.outcome;
+    // No line of a list whose signature is refused is used at all.
+    if (outcome == SignatureOutcome::Bad || outcome == SignatureOutcome::OtherKey ||
+        outcome == SignatureOutcome::Unreadable)
+        return listed;
+    if (!listed.signature.signedText.empty())
+        text = listed.signature.signedText;
+    std::error_code error;
+    const std::string listFolder =
+        Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
+    const std::string absolute =
+        file.empty() ? std::string() : Utf8Path(std::filesystem::absolute(NativePath(file), error));
+    listed.line = HashFromPastedText(text, absolute, listFolder);
+    // A list made for this one file (FILE.sha256) may hold its bare hash.
+    const std::string trimmed(TrimUnicodeBlanks(text));
+    const std::string name = Utf8Path(NativePath(file).filename());
+    if (listed.line.kind == PastedHash::Kind::Unchanged && ClassifyHash(trimmed) &&
+        (file.empty() || Utf8Path(NativePath(list).filename()).starts_with(name + "."))) {
+        listed.line.kind = PastedHash::Kind::Hash;
+        listed.line.hash = trimmed;
+    }
+    return listed;
+}
+
+DiscoveredHash DiscoverHash(const std::string& file, const std::vector<std::string>& keyTexts,
+                            bool keysRequired, FileSystem& files) {
     const std::filesystem::path path = NativePath(file);
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
     const std::string name = Utf8Path(path.filename());
-    std::error_code error;
-    const std::string absolute = Utf8Path(std::filesystem::absolute(path, error));
     // A list with a good signature wins; else the first that names the file
-    // and whose signature is not refused; a list signed by the key given
-    // but changed since stops the search at once.
+    // and whose signature is not refused; a list signed by a key given but
+    // changed since stops the search at once.
     std::optional<DiscoveredHash> fallback;
     std::optional<DiscoveredHash> refused;
     for (const std::string& list : CandidateLists(Utf8Path(folder), name)) {
-        std::string text;
-        if (!ReadWholeList(list, nullptr, files, text).empty())
-            continue;
+        ListedHash listed = HashFromList(list, file, keyTexts, files);
+        const SignatureOutcome outcome = listed.signature.outcome;
         DiscoveredHash found;
         found.list = list;
-        found.signature = CheckListSignature(list, text, std::nullopt, keyText, files);
-        const SignatureOutcome outcome = found.signature.outcome;
-        if (!found.signature.signedText.empty())
-            text = found.signature.signedText;
-        const std::string listFolder =
-            Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
-        PastedHash line = HashFromPastedText(text, absolute, listFolder);
-        // A list made for this one file (FILE.sha256) may hold its bare hash.
-        const std::string trimmed(TrimUnicodeBlanks(text));
-        if (line.kind != PastedHash::Kind::Hash &&
-            Utf8Path(NativePath(list).filename()).starts_with(name + ".") &&
-            ClassifyHash(trimmed)) {
-            line.kind = PastedHash::Kind::Hash;
-            line.hash = trimmed;
-        }
-        if (line.kind != PastedHash::Kind::Hash)
-            continue;
-        found.hash = line.hash;
-        found.algorithm = *AlgorithmForHexLength(line.hash.size());
+        found.signature = std::move(listed.signature);
         switch (outcome) {
-        case SignatureOutcome::Good:
-            found.kind = DiscoveredHash::Kind::Found;
-            return found;
         case SignatureOutcome::Bad:
-            found.kind = DiscoveredHash::Kind::BadSignature;
-            found.hash.clear();
-            return found;
         case SignatureOutcome::OtherKey:
         case SignatureOutcome::Unreadable:
-            if (!refused) {
-                found.kind = DiscoveredHash::Kind::BadSignature;
-                found.hash.clear();
+            // Whether it names the file is read from its unsigned text: the
+            // user is told of a refused list only when it is this file's.
+            if (!NamesFile(list, file, files))
+                continue;
+            found.kind = DiscoveredHash::Kind::BadSignature;
+            if (outcome == SignatureOutcome::Bad)
+                return found;
+            if (!refused)
                 refused = std::move(found);
-            }
-            break;
-        case SignatureOutcome::None:
-        case SignatureOutcome::NoKey:
-        case SignatureOutcome::Unavailable:
-            if (!fallback) {
-                found.kind = DiscoveredHash::Kind::Found;
-                fallback = std::move(found);
-            }
+            continue;
+        default:
             break;
         }
+        if (listed.line.kind != PastedHash::Kind::Hash)
+            continue;
+        found.hash = listed.line.hash;
+        found.algorithm = *AlgorithmForHexLength(found.hash.size());
+        found.kind = DiscoveredHash::Kind::Found;
+        if (outcome == SignatureOutcome::Good)
+            return found;
+        if (!fallback)
+            fallback = std::move(found);
     }
-    if (refused && (keyText || !fallback))
+    if (refused && (keysRequired || !fallback))
         return *refused;
-    if (fallback && keyText) {
+    if (fallback && keysRequired) {
         fallback->kind = DiscoveredHash::Kind::NotSigned;
         fallback->hash.clear();
     }

@@ -32,9 +32,23 @@ struct DiscoveredHash {
 // The lists of folder that may name a file called name, strongest first.
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);
 
-// keyText: a minisign or signify public key to check signatures with; when
-// given, only a list with a good signature by it gives a hash.
-DiscoveredHash DiscoverHash(const std::string& file, const std::optional<std::string>& keyText,
-                            FileSystem& files = SystemFileSystem());
+// What one list gives for file: its signature's outcome, and the line for
+// the file from the bytes the signature covers. A list whose signature is
+// refused (bad, another key's, unreadable) gives no line at all. With no
+// file, the list's one line or bare hash is taken.
+struct ListedHash {
+    bool unreadable = false; // the list itself could not be read
+    PastedHash line;
+    ListSignature signature;
+};
+ListedHash HashFromList(const std::string& list, const std::string& file,
+                        const std::vector<std::string>& keyTexts,
+                        FileSystem& files = SystemFileSystem());
+
+// keyTexts: the public keys to check signatures with (see CheckListSignature).
+// keysRequired: only a list with a good signature by one of them gives a
+// hash (the command line's --key); else an unsigned list gives one too.
+DiscoveredHash DiscoverHash(const std::string& file, const std::vector<std::string>& keyTexts,
+                            bool keysRequired, FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

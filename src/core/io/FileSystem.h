@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tamsel {
 
@@ -66,10 +67,20 @@ public:
     virtual bool Remove(const std::string& utf8Path);
 };
 
+// Makes path as a new file (never through a link, never over anything there:
+// exists then says so) and writes bytes to it whole; a file that could not be
+// written whole is removed again. False when nothing was made.
+bool WriteNewFile(const std::string& path, std::string_view bytes, bool& exists, FileSystem& files);
+
 // The folder where Tamsel keeps what it may make again (the banner of HTML
 // reports): the user's own cache folder, never a shared temporary one;
 // created if needed. Empty when the system names none.
 std::string ProgramCacheFolder();
+
+// The folder where Tamsel keeps what the user chose (the signing keys they
+// trust): the user's own data folder, created if needed, open to them
+// alone. Empty when the system names none.
+std::string ProgramDataFolder();
 
 // The system's files.
 FileSystem& SystemFileSystem();

@@ -75,17 +75,30 @@ bool FileSystem::Remove(const std::string& utf8Path) {
     return ::unlink(utf8Path.c_str()) == 0;
 }
 
-std::string ProgramCacheFolder() {
-    // Not the shared temporary folder: there another user could plant a link
-    // under a well-known name.
-    const std::string cache = UserBaseFolder("XDG_CACHE_HOME", ".cache");
-    if (cache.empty())
+namespace {
+
+// Tamsel's folder below one of the user's base folders. Not the shared
+// temporary folder: there another user could plant a link under a
+// well-known name.
+std::string OwnFolderBelow(const char* variable, const char* underHome) {
+    const std::string base = UserBaseFolder(variable, underHome);
+    if (base.empty())
         return {};
-    const std::string folder = cache + "/tamsel";
+    const std::string folder = base + "/tamsel";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
     return folder;
+}
+
+} // namespace
+
+std::string ProgramCacheFolder() {
+    return OwnFolderBelow("XDG_CACHE_HOME", ".cache");
+}
+
+std::string ProgramDataFolder() {
+    return OwnFolderBelow("XDG_DATA_HOME", ".local/share");
 }
 
 std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {

@@ -83,15 +83,28 @@ bool FileSystem::Remove(const std::string& utf8Path) {
     return DeleteFileW(SystemPath(utf8Path).c_str()) != 0;
 }
 
-std::string ProgramCacheFolder() {
-    // The user's own local application data, not the shared temporary folder.
-    const wchar_t* local = _wgetenv(L"LOCALAPPDATA");
-    if (local == nullptr || !std::filesystem::path(local).is_absolute())
+namespace {
+
+// Tamsel's folder below one of the user's own application data folders,
+// never the shared temporary folder.
+std::string OwnFolderBelow(const wchar_t* variable) {
+    const wchar_t* base = _wgetenv(variable);
+    if (base == nullptr || !std::filesystem::path(base).is_absolute())
         return {};
-    const std::filesystem::path folder = std::filesystem::path(local) / L"Tamsel";
+    const std::filesystem::path folder = std::filesystem::path(base) / L"Tamsel";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return Narrow(folder.wstring());
+}
+
+} // namespace
+
+std::string ProgramCacheFolder() {
+    return OwnFolderBelow(L"LOCALAPPDATA");
+}
+
+std::string ProgramDataFolder() {
+    return OwnFolderBelow(L"APPDATA");
 }
 
 std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {

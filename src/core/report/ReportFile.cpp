@@ -126,28 +126,11 @@ BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib, Fil
     if (status.kind != EntryKind::Missing)
         return status.kind == EntryKind::Regular && status.mine ? BannerResult::Reused
                                                                 : BannerResult::Failed;
-    std::string_view bmp;
     const std::string bytes = BuildBannerBmp(dib);
-    if (bytes.empty())
-        return BannerResult::Failed;
-    bmp = bytes;
     // Created here and now, or not at all.
     bool exists = false;
-    const std::optional<FileHandle> file = files.CreateNew(path, exists);
-    if (!file)
+    if (bytes.empty() || !WriteNewFile(path, bytes, exists, files))
         return BannerResult::Failed;
-    bool whole = true;
-    while (whole && !bmp.empty()) {
-        const std::int64_t count = files.Write(*file, bmp.data(), bmp.size());
-        whole = count > 0;
-        if (whole)
-            bmp.remove_prefix(static_cast<std::size_t>(count));
-    }
-    const bool closed = files.Close(*file);
-    if (!whole || !closed) {
-        files.Remove(path);
-        return BannerResult::Failed;
-    }
     return BannerResult::Written;
 }
 

@@ -115,15 +115,25 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
 
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
                                  const std::optional<std::string>& signature,
-                                 const std::optional<std::string>& keyText, FileSystem& files) {
+                                 const std::vector<std::string>& keyTexts, FileSystem& files) {
     std::string error;
-    std::optional<Ed25519PublicKey> key;
+    std::vector<Ed25519PublicKey> keys;
     std::optional<std::string> openPgpKey;
-    if (keyText) {
-        key = ReadPublicKey(*keyText, error);
-        if (!key && LooksLikeOpenPgp(*keyText))
+    for (const std::string& keyText : keyTexts) {
+        if (auto key = ReadPublicKey(keyText, error))
+            keys.push_back(*key);
+        else if (!openPgpKey && LooksLikeOpenPgp(keyText))
             openPgpKey = keyText;
     }
+    // The key a minisign or signify signature names by its id; with none of
+    // that id, any key given (the check then says another key made it).
+    const auto keyFor = [&](const KeyId& id) -> const Ed25519PublicKey* {
+        if (keys.empty())
+            return nullptr;
+        const auto named = std::find_if(
+            keys.begin(), keys.end(), [&](const Ed25519PublicKey& key) { return key.keyId == id; });
+        return named != keys.end() ? &*named : &keys.front();
+    };
 
     // OpenPGP's clearsigned form: the signed text inside the list.
     if (!signature && IsClearsigned(listText)) {
@@ -142,7 +152,8 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
         if (!embedded || !embedded->embedded)
             return Unreadable("signify", "", "not a signify signature with the list in it");
         result.keyId = KeyIdText(embedded->keyId);
-        if (!key) {
+        const Ed25519PublicKey* key = keyFor(embedded->keyId);
+        if (key == nullptr) {
             result.outcome = SignatureOutcome::NoKey;
             return result;
         }
@@ -184,7 +195,8 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
         result.tool = "minisign";
         result.keyId = KeyIdText(minisign->keyId);
         result.trustedComment = minisign->trustedComment;
-        if (!key) {
+        const Ed25519PublicKey* key = keyFor(minisign->keyId);
+        if (key == nullptr) {
             result.outcome = SignatureOutcome::NoKey;
             return result;
         }
@@ -193,7 +205,8 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
                signify && !signify->embedded) {
         result.tool = "signify";
         result.keyId = KeyIdText(signify->keyId);
-        if (!key) {
+        const Ed25519PublicKey* key = keyFor(signify->keyId);
+        if (key == nullptr) {
             result.outcome = SignatureOutcome::NoKey;
             return result;
         }
@@ -208,6 +221,67 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
     if (result.outcome == SignatureOutcome::Good)
         result.signedText = std::string(listText);
     return result;
+}
+
+std::string DescribeSignature(const ListSignature& signature, std::string_view addKey,
+                              std::string (*showName)(const std::string&)) {
+    std::string by = signature.tool;
+    if (signature.tool == "OpenPGP") {
+        // The signer as the key names itself, and the full fingerprint to
+        // compare with the publisher's page.
+        by += " signature by ";
+        if (!signature.signer.empty())
+            (by += signature.signer) += ", ";
+        by += "key fingerprint ";
+        by += signature.keyId;
+    } else {
+        by += " signature by key ";
+        by += signature.keyId;
+    }
+    std::string words;
+    switch (signature.outcome) {
+    case SignatureOutcome::None:
+        words = "no signature found";
+        break;
+    case SignatureOutcome::Good:
+        words = "good ";
+        words += by;
+        if (!signature.trustedComment.empty())
+            (words += " (trusted comment: ") += signature.trustedComment + ")";
+        if (!signature.note.empty())
+            (words += " (") += signature.note + ")";
+        if (signature.textOutside)
+            words += "; lines outside the signed part are left out";
+        break;
+    case SignatureOutcome::Bad:
+        words = "BAD ";
+        words += by;
+        words +=
+            signature.note.empty() ? ": the list is not what was signed" : ": " + signature.note;
+        break;
+    case SignatureOutcome::OtherKey:
+        words = by;
+        words += ", not by the key given";
+        break;
+    case SignatureOutcome::NoKey:
+        words = by;
+        words += signature.tool == "OpenPGP" ? " not checked: the key is not in your keyring"
+                                             : " not checked: its public key is unknown";
+        if (!addKey.empty())
+            (words += "; ") += addKey;
+        break;
+    case SignatureOutcome::Unreadable:
+        words = "signature ";
+        words += showName != nullptr ? showName(signature.signatureFile) : signature.signatureFile;
+        words += ": ";
+        words += signature.problem;
+        break;
+    case SignatureOutcome::Unavailable:
+        words = signature.tool;
+        words += " signatures cannot be checked in this build";
+        break;
+    }
+    return words;
 }
 
 } // namespace tamsel

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/io/FileSystem.h"
 
@@ -37,18 +38,26 @@ struct ListSignature {
 };
 
 // Checks the signature of list, whose whole bytes are listText. signature
-// names the signature file, or nothing to look beside the list; keyText is
-// a minisign, signify or OpenPGP public key file's text, or nothing (then
-// OpenPGP signatures are checked against the user's own GnuPG keyring).
+// names the signature file, or nothing to look beside the list. keyTexts are
+// the texts of the public key files to check with: minisign and signify keys
+// (the one whose id the signature names is used), and at most one OpenPGP
+// key file, which stands in for the user's own GnuPG keyring.
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
                                  const std::optional<std::string>& signature,
-                                 const std::optional<std::string>& keyText,
+                                 const std::vector<std::string>& keyTexts,
                                  FileSystem& files = SystemFileSystem());
 
 // True when list may carry a signature that CheckListSignature would find:
 // LIST.minisig or LIST.sig beside it, or the list starting as signify's
 // embedded form does. A list that may not is read as it streams in.
 bool MayBeSigned(const std::string& list, FileSystem& files = SystemFileSystem());
+
+// What a list's signature says, in words: "good minisign signature by key
+// F2EEE78D6FE4941C (trusted comment: ...)", "BAD ...", "... not checked:
+// the key is not in your keyring; " and addKey, how the user adds it.
+// showName shows a file's name (the terminal quotes it); nullptr: as it is.
+std::string DescribeSignature(const ListSignature& signature, std::string_view addKey = {},
+                              std::string (*showName)(const std::string&) = nullptr);
 
 // Reads a small file whole (a key or a signature); nothing when it cannot.
 std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files);

@@ -67,33 +67,86 @@ bool GpgmeReady() {
     return ready;
 }
 
+Context NewContext() {
+    gpgme_ctx_t raw = nullptr;
+    if (!GpgmeReady() || gpgme_new(&raw) != 0)
+        return nullptr;
+    Context context(raw);
+    gpgme_set_protocol(context.get(), GPGME_PROTOCOL_OpenPGP);
+    // Never the network: no key is looked up anywhere.
+    gpgme_set_offline(context.get(), 1);
+    return context;
+}
+
+// Imports keyFile's public keys into a fresh keyring at home; the context
+// then works on that keyring. False when it holds none.
+bool ImportIntoThrowaway(gpgme_ctx_t context, const ThrowawayHome& home, std::string_view keyFile) {
+    if (home.Path().empty() || !IsOpenPgpPublicKey(keyFile) ||
+        gpgme_ctx_set_engine_info(context, GPGME_PROTOCOL_OpenPGP, nullptr, home.Path().c_str()) !=
+            0)
+        return false;
+    const Data key = DataOf(keyFile);
+    if (!key || gpgme_op_import(context, key.get()) != 0)
+        return false;
+    const gpgme_import_result_t imported = gpgme_op_import_result(context);
+    return imported != nullptr && imported->considered != 0 && imported->imported != 0;
+}
+
 } // namespace
+
+std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
+    std::vector<OpenPgpKey> keys;
+    const Context context = NewContext();
+    const ThrowawayHome home;
+    if (!context || !ImportIntoThrowaway(context.get(), home, keyFile) ||
+        gpgme_op_keylist_start(context.get(), nullptr, 0) != 0)
+        return keys;
+    gpgme_key_t key = nullptr;
+    while (gpgme_op_keylist_next(context.get(), &key) == 0) {
+        OpenPgpKey read;
+        read.fingerprint = key->fpr != nullptr ? key->fpr : "";
+        if (key->uids != nullptr && key->uids->uid != nullptr)
+            read.userId = key->uids->uid;
+        gpgme_key_unref(key);
+        if (!read.fingerprint.empty())
+            keys.push_back(std::move(read));
+    }
+    gpgme_op_keylist_end(context.get());
+    return keys;
+}
+
+bool ImportOpenPgpKeys(std::string_view keyFile) {
+    // Through a throwaway keyring, from which only public keys are exported:
+    // whatever else the file holds never reaches the user's keyring.
+    const Context throwaway = NewContext();
+    const ThrowawayHome home;
+    gpgme_data_t exported = nullptr;
+    if (!throwaway || !ImportIntoThrowaway(throwaway.get(), home, keyFile) ||
+        gpgme_data_new(&exported) != 0)
+        return false;
+    const Data publicKeys(exported);
+    if (gpgme_op_export(throwaway.get(), nullptr, 0, publicKeys.get()) != 0)
+        return false;
+    gpgme_data_seek(publicKeys.get(), 0, SEEK_SET);
+    const Context user = NewContext();
+    if (!user || gpgme_op_import(user.get(), publicKeys.get()) != 0)
+        return false;
+    const gpgme_import_result_t imported = gpgme_op_import_result(user.get());
+    return imported != nullptr && imported->considered != 0 &&
+           imported->imported + imported->unchanged == imported->considered;
+}
 
 OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
                            const std::optional<std::string>& keyFile) {
     OpenPgpCheck check;
-    if (!GpgmeReady())
+    const Context context = NewContext();
+    if (!context)
         return check;
-    gpgme_ctx_t raw = nullptr;
-    if (gpgme_new(&raw) != 0)
-        return check;
-    const Context context(raw);
-    gpgme_set_protocol(context.get(), GPGME_PROTOCOL_OpenPGP);
-    // Never the network: no key is looked up anywhere.
-    gpgme_set_offline(context.get(), 1);
 
     std::optional<ThrowawayHome> home;
     if (keyFile) {
         home.emplace();
-        if (home->Path().empty() || gpgme_ctx_set_engine_info(context.get(), GPGME_PROTOCOL_OpenPGP,
-                                                              nullptr, home->Path().c_str()) != 0)
-            return check;
-        const Data key = DataOf(*keyFile);
-        if (!key || gpgme_op_import(context.get(), key.get()) != 0)
-            return check;
-        const gpgme_import_result_t imported = gpgme_op_import_result(context.get());
-        if (imported == nullptr || imported->considered == 0 || imported->no_user_id != 0 ||
-            (imported->imported == 0 && imported->unchanged == 0)) {
+        if (!ImportIntoThrowaway(context.get(), *home, *keyFile)) {
             check.verdict = OpenPgpCheck::Verdict::Unreadable;
             check.note = "the key file holds no OpenPGP public key";
             return check;
@@ -190,6 +243,14 @@ OpenPgpCheck VerifyOpenPgp(std::string_view, std::optional<std::string_view>,
     return {}; // Unavailable: built without GPGME
 }
 
+std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view) {
+    return {};
+}
+
+bool ImportOpenPgpKeys(std::string_view) {
+    return false;
+}
+
 } // namespace tamsel
 
 #endif
@@ -206,6 +267,21 @@ bool IsClearsigned(std::string_view text) {
             return true;
     }
     return false;
+}
+
+bool IsOpenPgpPublicKey(std::string_view text) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string_view::npos)
+        return false;
+    if (text.substr(start).starts_with("-----BEGIN PGP PUBLIC KEY BLOCK-----"))
+        return true;
+    // A binary key file starts with its public key packet (tag 6), in the
+    // old packet format or the new one.
+    const auto first = static_cast<unsigned char>(text[0]);
+    constexpr unsigned kPublicKeyTag = 6;
+    if ((first & 0xC0) == 0xC0)
+        return (first & 0x3F) == kPublicKeyTag;
+    return (first & 0xC0) == 0x80 && ((first >> 2) & 0x0F) == kPublicKeyTag;
 }
 
 bool LooksLikeOpenPgp(std::string_view text) {

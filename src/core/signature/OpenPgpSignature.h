@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamsel {
 
@@ -34,6 +35,25 @@ bool IsClearsigned(std::string_view text);
 // True for a text that may be an OpenPGP signature or key (armored, or a
 // binary packet).
 bool LooksLikeOpenPgp(std::string_view text);
+
+// True for a text that is an OpenPGP public key file: armored ("PUBLIC KEY
+// BLOCK") or binary, starting with a public key packet. A secret key is not.
+bool IsOpenPgpPublicKey(std::string_view text);
+
+// One public key of a key file, as the user compares it with the publisher's page.
+struct OpenPgpKey {
+    std::string fingerprint; // full, upper-case hexadecimal
+    std::string userId;      // its first user id
+};
+
+// The public keys keyFile holds, read in a throwaway keyring: nothing is
+// imported. Empty for a file that holds none, or where GnuPG cannot be had.
+std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile);
+
+// Imports the public keys of keyFile, and nothing else it may hold, into the
+// user's own GnuPG keyring: only ever on the user's yes. True when they are
+// all in the keyring afterwards.
+bool ImportOpenPgpKeys(std::string_view keyFile);
 
 // signature: a detached signature over message; nothing when message is a
 // clearsigned text. keyFile: the text of an OpenPGP public key file to check

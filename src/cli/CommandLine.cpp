@@ -76,8 +76,14 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
                          "replace it. Name another file for the report.\n");
             return 2;
         }
+        // Where the hash came from, when a list gave it: the reports say so.
+        std::string checksumList;
+        std::string listSignature;
         if (!request.report.empty()) {
-            writeReport = [&request, &terminal](const VerifySession& session) {
+            writeReport = [&](const VerifySession& ran) {
+                VerifySession session = ran;
+                session.checksumList = checksumList;
+                session.listSignature = listSignature;
                 const ReportKind kind = ReportKindForPath(request.report);
                 const ReportWrite result = WriteReportWithBanner(
                     request.report, kind, ReportValuesFor(session), *terminal.files);
@@ -128,6 +134,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
             std::fprintf(terminal.err, "tamsel: the hash comes from %s (%s)\n",
                          QuoteForMessage(found.list).c_str(), words.c_str());
             hash = found.hash;
+            checksumList = found.list;
+            listSignature = DescribeSignature(found.signature);
         }
         return RunVerifyCommand(*request.file, hash, writeReport, output);
     }

@@ -12,8 +12,8 @@
 
 #include "cli/CommandLine.h"
 #include "cli/TerminalRun.h"
-#include "core/desktop/DesktopFiles.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "support/SigningBench.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -23,13 +23,6 @@ using namespace std::string_literals;
 
 using Ran = test::TerminalRun;
 
-// A folder with a short name: GnuPG's sockets live in its homes.
-std::filesystem::path ShortFolder() {
-    std::string pattern = "/tmp/tg-XXXXXX";
-    EXPECT_NE(::mkdtemp(pattern.data()), nullptr);
-    return pattern;
-}
-
 class OpenPgpCheck : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -38,55 +31,32 @@ protected:
         if (VerifyOpenPgp("", std::nullopt, std::nullopt).verdict ==
             tamsel::OpenPgpCheck::Verdict::Unavailable)
             GTEST_SKIP() << "built without GPGME";
-        m_root = ShortFolder();
-        m_folder = m_root / "dl";
-        std::filesystem::create_directories(m_folder);
-        for (const char* home : {"pub", "user", "old"})
-            std::filesystem::create_directories(m_root / home);
-        std::filesystem::permissions(m_root, std::filesystem::perms::owner_all);
+        m_bench.emplace();
+        m_root = m_bench->Root();
+        m_folder = m_bench->Folder();
         test::WriteFileAt(m_folder / "hello.txt", "hello\n");
         Shell("", "sha256sum hello.txt > SHA256SUMS");
-        Gpg("pub",
-            "--passphrase '' --quick-gen-key 'Publisher <release@example.org>' ed25519 sign 1y");
+        ASSERT_TRUE(
+            m_bench->MakeOpenPgpKey("pub", "Publisher <release@example.org>", "publisher.asc"));
         Gpg("pub", "-a --detach-sign -o SHA256SUMS.asc SHA256SUMS");
-        Gpg("pub", "--export -a -o publisher.asc");
         Gpg("old", "--faked-system-time 20200101T000000 --passphrase '' "
                    "--quick-gen-key 'Old <old@example.org>' ed25519 sign 1d");
         Gpg("old", "--faked-system-time 20200101T010000 --detach-sign -o OLD.gpg SHA256SUMS");
         Gpg("old", "--export -a -o old.asc");
-        // The user's keyring is the "user" home.
-        test::SetEnvironment("GNUPGHOME", (m_root / "user").string());
-    }
-    void TearDown() override {
-        if (m_root.empty())
-            return;
-        std::system(("GNUPGHOME="s + (m_root / "pub").string() +
-                     " gpgconf --kill all; GNUPGHOME=" + (m_root / "old").string() +
-                     " gpgconf --kill all; GNUPGHOME=" + (m_root / "user").string() +
-                     " gpgconf --kill all")
-                        .c_str());
-        std::error_code error;
-        std::filesystem::remove_all(m_root, error);
     }
     void Shell(const std::string& environment, const std::string& command) {
-        ASSERT_EQ(std::system((environment + " sh -c " +
-                               QuoteShellArgument("cd " + QuoteShellArgument(m_folder.string()) +
-                                                  " && " + command) +
-                               " >/dev/null 2>&1")
-                                  .c_str()),
-                  0)
-            << command;
+        ASSERT_TRUE(m_bench->Shell(environment, command)) << command;
     }
     void Gpg(const char* home, const std::string& arguments) {
-        Shell("GNUPGHOME="s + QuoteShellArgument((m_root / home).string()),
-              "gpg --batch --yes " + arguments);
+        ASSERT_TRUE(m_bench->Gpg(home, arguments)) << arguments;
     }
-    std::string At(const std::string& name) { return (m_folder / name).string(); }
+    std::string At(const std::string& name) { return m_bench->At(name); }
     Ran Check(std::vector<std::string> arguments) {
         arguments.insert(arguments.begin(), "--check");
         return test::RunTerminal(arguments);
     }
 
+    std::optional<test::SigningBench> m_bench;
     std::filesystem::path m_root, m_folder;
 };
 
@@ -135,7 +105,7 @@ TEST_F(OpenPgpCheck, AnExpiredKeysEarlierSignatureIsGoodWithANote) {
 
 TEST_F(OpenPgpCheck, ARevokedKeysSignatureIsBad) {
     Gpg("pub", "--export -a -o before.asc");
-    Shell("GNUPGHOME="s + QuoteShellArgument((m_root / "pub").string()),
+    Shell("GNUPGHOME="s + test::ShellQuoted(m_bench->Home("pub")),
           "sed 's/^:-----/-----/' \"$GNUPGHOME\"/openpgp-revocs.d/*.rev > revoke.asc && "
           "gpg --batch --yes --import revoke.asc && gpg --batch --yes --export -a -o revoked.asc");
     const Ran ran = Check({"--key", At("revoked.asc"), At("SHA256SUMS")});

@@ -16,6 +16,7 @@ void DialogFixture::SetUp() {
         m_opened.append(address);
         return true;
     };
+    hooks.showInformation = [this](QWidget*, const QString& text) { m_information.append(text); };
     hooks.askYesNo = [this](QWidget*, const QString& text) {
         m_questions.append(text);
         return m_answer;

@@ -33,6 +33,8 @@ protected:
 
     // What the error box would have shown, in order.
     QStringList m_errors;
+    // What the information box would have shown, in order.
+    QStringList m_information;
     // The questions asked, and the answer each gets.
     QStringList m_questions;
     bool m_answer = true;

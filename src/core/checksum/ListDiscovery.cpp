@@ -85,7 +85,8 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
 }
 
 ListedHash HashFromList(const std::string& list, const std::string& file,
-                        const std::vector<std::string>& keyTexts, FileSystem& files) {
+                        const std::vector<std::string>& keyTexts, bool keysRequired,
+                        FileSystem& files) {
     ListedHash listed;
     std::string text;
     if (!ReadWholeList(list, nullptr, files, text).empty()) {
@@ -93,6 +94,10 @@ ListedHash HashFromList(const std::string& list, const std::string& file,
         return listed;
     }
     listed.signature = CheckListSignature(list, text, std::nullopt, keyTexts, files);
+    // Signed by a key the user has not added: as unchecked as a missing
+    // OpenPGP key, unless only the keys given may sign.
+    if (!keysRequired && listed.signature.outcome == SignatureOutcome::OtherKey)
+        listed.signature.outcome = SignatureOutcome::NoKey;
     const SignatureOutcome outcome = listed.signature.outcome;
     // No line of a list whose signature is refused is used at all.
     if (outcome == SignatureOutcome::Bad || outcome == SignatureOutcome::OtherKey ||
@@ -130,7 +135,7 @@ DiscoveredHash DiscoverHash(const std::string& file, const std::vector<std::stri
     std::optional<DiscoveredHash> fallback;
     std::optional<DiscoveredHash> refused;
     for (const std::string& list : CandidateLists(Utf8Path(folder), name)) {
-        ListedHash listed = HashFromList(list, file, keyTexts, files);
+        ListedHash listed = HashFromList(list, file, keyTexts, keysRequired, files);
         const SignatureOutcome outcome = listed.signature.outcome;
         DiscoveredHash found;
         found.list = list;

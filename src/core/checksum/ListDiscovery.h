@@ -34,15 +34,15 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
 
 // What one list gives for file: its signature's outcome, and the line for
 // the file from the bytes the signature covers. A list whose signature is
-// refused (bad, another key's, unreadable) gives no line at all. With no
-// file, the list's one line or bare hash is taken.
+// refused (bad, unreadable, or another key's when keysRequired) gives no
+// line at all. With no file, the list's one line or bare hash is taken.
 struct ListedHash {
     bool unreadable = false; // the list itself could not be read
     PastedHash line;
     ListSignature signature;
 };
 ListedHash HashFromList(const std::string& list, const std::string& file,
-                        const std::vector<std::string>& keyTexts,
+                        const std::vector<std::string>& keyTexts, bool keysRequired,
                         FileSystem& files = SystemFileSystem());
 
 // keyTexts: the public keys to check signatures with (see CheckListSignature).

@@ -126,6 +126,10 @@ std::string BuildHtmlReport(const ReportValues& values, std::string_view bannerP
     page += "<br>Hash Method = " + EscapeHtml(values.hashMethod) + " ";
     page += "<br>Original Hash = " + EscapeHtml(values.originalHash) + " ";
     page += "<br>Generated Hash = " + EscapeHtml(values.generatedHash) + " ";
+    if (!values.checksumList.empty()) {
+        page += "<br>Checksum List = " + EscapeHtml(values.checksumList) + " ";
+        page += "<br>List Signature = " + EscapeHtml(values.listSignature) + " ";
+    }
     page += "</div>";
     page += "<br><p style='color: #860003; font-size:16px; font-family: Arial; "
             "font-weight:bold;text-shadow: 1px 1px 2px #C0C0C0;'><strong> Result: </strong>";
@@ -161,6 +165,10 @@ std::string BuildTextReport(const ReportValues& values) {
     text += "\n\t Hash Method    = " + values.hashMethod + " ";
     text += "\n\t Original Hash  = " + values.originalHash + " ";
     text += "\n\t Generated Hash = " + values.generatedHash + " ";
+    if (!values.checksumList.empty()) {
+        text += "\n\t Checksum List  = " + values.checksumList + " ";
+        text += "\n\t List Signature = " + values.listSignature + " ";
+    }
     text += "\n\n\n\n Hash Verification Result:";
     text += "\n" + std::string(39, '-');
     text += "\n\n\t Result = " + values.verdictText + " ";

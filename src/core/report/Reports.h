@@ -26,6 +26,10 @@ struct ReportValues {
     bool succeeded = false;    // the last run found the hashes identical
     bool fileRead = true;      // false when the last run could not read its file
     std::string verdictText;   // the dialog's verdict line (text report)
+    // When the original hash came from a checksum list: the list, and what
+    // its signature said. Both reports leave the lines out without a list.
+    std::string checksumList;
+    std::string listSignature;
 };
 
 // A control text as a report takes it: at most 4,999 characters.

@@ -84,6 +84,8 @@ ReportValues ReportValuesFor(const VerifySession& session) {
     values.succeeded = session.outcome == Outcome::Match;
     values.fileRead = session.outcome != Outcome::Unreadable;
     values.verdictText = texts.verdict;
+    values.checksumList = ReportValue(ToValidUtf8(session.checksumList));
+    values.listSignature = ReportValue(ToValidUtf8(session.listSignature));
     return values;
 }
 

@@ -38,6 +38,10 @@ struct VerifySession {
     std::string generatedHash; // lower-case hexadecimal; empty unless read
     Outcome outcome = Outcome::Pending;
     InputProblem problem = InputProblem::None; // why it was refused
+    // Where the hash text came from, when it was taken from a checksum list:
+    // the list, and what its signature said. Empty for a hash given as text.
+    std::string checksumList;
+    std::string listSignature;
 
     // The run gave a verdict: a match, a mismatch or an unreadable file.
     bool Completed() const;

@@ -133,6 +133,8 @@ CMarrowbyDlg::~CMarrowbyDlg() {
         m_runStop.request_stop();
     if (m_updateStop.stop_possible())
         m_updateStop.request_stop();
+    if (m_lookupStop.stop_possible())
+        m_lookupStop.request_stop();
 }
 
 int CMarrowbyDlg::DoModal() {
@@ -316,6 +318,7 @@ bool CMarrowbyDlg::OnInitDialog() {
     setAcceptDrops(true);
     RegisterExplorerVerb();
     LoadCommandLineFile();
+    LookForPublishedHash();
 
     m_bannerWidth = static_cast<unsigned>(m_banner->width());
     m_bannerHeight = static_cast<unsigned>(m_banner->height());
@@ -456,6 +459,7 @@ void CMarrowbyDlg::ConnectHandlers() {
     connect(m_exportTextButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExportText);
     // The badge reports clicks; the banner, which the links lie on, does not.
     m_badge->installEventFilter(this);
+    m_hashHint->installEventFilter(this);
     connect(m_aboutLink, &CStaticHyperLink::linkClicked, this,
             [this](int controlId) { OnLinkClicked(controlId); });
 }
@@ -473,6 +477,10 @@ bool CMarrowbyDlg::LoadCommandLineFile() {
 bool CMarrowbyDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_badge && event->type() == QEvent::MouseButtonRelease) {
         OnOpenProductPage();
+        return true;
+    }
+    if (watched == m_hashHint && event->type() == QEvent::MouseButtonRelease && m_hintShowsList) {
+        ShowListDetails();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -9,6 +9,8 @@
 //   MarrowbyDlgVerify.cpp      the Verify command and the result area
 //   MarrowbyDlgFileInput.cpp   the path box: drops, Browse, command line
 //   MarrowbyDlgExport.cpp      the reports and the Export commands
+//   MarrowbyDlgSignedList.cpp  checksum lists found beside the download,
+//                              their signatures, and the keys the user adds
 // What a run verified and found is held by one VerifySession (src/core);
 // the result area and both reports show it and nothing else.
 #pragma once
@@ -26,9 +28,11 @@
 #include <string>
 #include <vector>
 
+#include "core/checksum/ListDiscovery.h"
 #include "core/paint/ColorRef.h"
 #include "core/paint/DibSurface.h"
 #include "core/report/ExportPath.h"
+#include "core/signature/OpenPgpSignature.h"
 #include "core/verify/VerifySession.h"
 #include "gui/controls/ShadeButton.h"
 #include "gui/platform/Platform.h"
@@ -125,6 +129,20 @@ public slots:
     void OnExport();
     void OnExportText();
 
+    // Signed checksum lists. When the path box names a file and the hash
+    // box is free, the lists beside the file are searched (on a worker) and
+    // the box takes the hash of the one that names it, its signature checked.
+    void LookForPublishedHash();
+    void OnPublishedHashFound(const std::string& file, const tamsel::DiscoveredHash& found);
+    // A list dropped on the hash box that may be signed: its signature is
+    // checked on a worker, then the line for the file is taken (or none).
+    void TakeSignedList(const std::string& list);
+    // A dropped file that is a public key: says whose it is and asks before
+    // adding it. False when the file is no key.
+    bool OfferKey(const std::string& path);
+    // Shows where the hash came from and the signature's full account.
+    void ShowListDetails();
+
     // Shows the update check's notice in the update link.
     void OnUpdateNotice(const QString& notice);
 
@@ -152,6 +170,18 @@ private:
     void BindControls();
     void ConnectHandlers();
     void ShowSession(const VerifySession& session);
+    // What the box takes of a pasted or listed line: true when it was a
+    // line (taken, or refused with the hint saying why).
+    bool TakePastedHash(const PastedHash& pasted);
+    // The hint line for a hash taken from a list, or refused because of its
+    // signature; a click on it then shows the details.
+    void ShowListOutcome(const std::string& list, const ListSignature& signature);
+    // The hash box holds nothing of the user's: empty, the placeholder, or
+    // the hash a list beside the download gave.
+    bool HashBoxIsFree() const;
+    void AddOpenPgpKey(const std::string& path, const std::string& keyText,
+                       const std::vector<OpenPgpKey>& keys);
+    void AddSigningKey(const std::string& keyText);
     void UnlockAfterRun();
     void StartUpdateCheck();
     int WriteReport(const QString& path, ReportKind kind);
@@ -223,6 +253,20 @@ private:
     // The hashes this window generated that differed from the text they were
     // checked against: none of them is ever taken back into the hash box.
     std::vector<std::string> m_producedHashes;
+
+    // The checksum list the hash box's text came from, and what its
+    // signature said: shown by the hint line, written into the reports while
+    // the box holds that hash.
+    struct ListSource {
+        std::string list;
+        ListSignature signature;
+        std::string hash; // empty when the list's hash was refused
+    };
+    std::optional<ListSource> m_listSource;
+    bool m_hintShowsList = false; // the hint line speaks of m_listSource
+    // Lookups and signature checks under way; a newer one replaces an older.
+    std::stop_source m_lookupStop{std::nostopstate};
+    unsigned m_lookupSerial = 0;
 };
 
 } // namespace tamsel

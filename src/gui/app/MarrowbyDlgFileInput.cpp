@@ -13,6 +13,7 @@
 
 #include "core/hashing/InputFile.h"
 #include "core/product/Settings.h"
+#include "core/signature/ListSignature.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"
@@ -74,9 +75,17 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
     if (path.empty() || m_runUnderWay)
         return;
     event->acceptProposedAction();
-    // A checksum list dropped on the hash box fills the box, not the path.
+    // A public key, wherever it is dropped, is offered for the signatures.
+    if (OfferKey(path))
+        return;
+    // A checksum list dropped on the hash box fills the box, not the path;
+    // one that may be signed has its signature checked first.
     const QPoint inHashBox = m_hashText->mapFrom(this, event->position().toPoint());
     if (m_hashText->rect().contains(inHashBox)) {
+        if (ClassifyPath(path) == PathKind::Readable && MayBeSigned(path)) {
+            TakeSignedList(path);
+            return;
+        }
         if (const auto text = SmallFileText(path); text && TakeChecksumText(*text, path))
             return;
     }
@@ -86,6 +95,7 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
         return;
     SetPathFromProgram(path);
     ResetResultArea();
+    LookForPublishedHash();
 }
 
 void CMarrowbyDlg::OnBrowse() {
@@ -94,6 +104,7 @@ void CMarrowbyDlg::OnBrowse() {
         return;
     SetPathFromProgram(platform::ToSystemPath(path));
     ResetResultArea();
+    LookForPublishedHash();
 }
 
 void CMarrowbyDlg::SetPathFromProgram(const std::string& systemPath) {

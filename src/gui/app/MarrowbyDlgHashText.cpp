@@ -40,6 +40,9 @@ constexpr const char* kNoLineForTheFile = QT_TRANSLATE_NOOP(
 
 void CMarrowbyDlg::OnHashTextChange() {
     const QString text = Trimmed(m_hashText->Text());
+    // Typed over, the list's hash is the user's text: it came from no list.
+    if (m_listSource && text.toStdString() != m_listSource->hash)
+        m_listSource.reset();
     if (text.isEmpty())
         return; // the hint keeps its last message and colour
     ClassifyHashText(text);
@@ -105,6 +108,10 @@ bool CMarrowbyDlg::TakeChecksumText(const std::string& text, const std::string& 
             pasted.hash = trimmed;
         }
     }
+    return TakePastedHash(pasted);
+}
+
+bool CMarrowbyDlg::TakePastedHash(const PastedHash& pasted) {
     switch (pasted.kind) {
     case PastedHash::Kind::Unchanged:
         return false;
@@ -138,6 +145,11 @@ bool CMarrowbyDlg::TakeChecksumText(const std::string& text, const std::string& 
 }
 
 void CMarrowbyDlg::ShowHashHint(const QString& text) {
+    if (m_hintShowsList) {
+        m_hintShowsList = false;
+        m_hashHint->setToolTip(QString());
+        m_hashHint->unsetCursor();
+    }
     if (m_hashHint->text().compare(text, Qt::CaseInsensitive) == 0)
         return;
     m_hashHint->setText(text);

@@ -34,7 +34,13 @@ COLORREF ColourFor(StatusRole role) {
 
 void CMarrowbyDlg::OnVerify() {
     const std::string path = PathInBox();
-    const VerifySession session = BeginSession(path, m_hashText->Text().toStdString());
+    VerifySession session = BeginSession(path, m_hashText->Text().toStdString());
+    // A hash a checksum list gave: the reports say which list and what its
+    // signature said.
+    if (m_listSource && !m_listSource->hash.empty() && session.originalHash == m_listSource->hash) {
+        session.checksumList = m_listSource->list;
+        session.listSignature = DescribeSignature(m_listSource->signature);
+    }
     if (session.outcome == Outcome::Refused) {
         platform::ShowError(this, CoreText(MessageFor(session.problem)));
         return;

@@ -30,6 +30,14 @@ bool DefaultAskYesNo(QWidget* owner, const QString& text) {
     return box.exec() == QMessageBox::Yes;
 }
 
+void DefaultShowInformation(QWidget* owner, const QString& text) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tamsel"), text, QMessageBox::Ok,
+                    owner);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
 QString DefaultChooseOpenFile(QWidget* owner) {
     return QFileDialog::getOpenFileName(
         owner, QString(), QString(),
@@ -74,6 +82,7 @@ Hooks DefaultHooks() {
     Hooks hooks;
     hooks.showError = DefaultShowError;
     hooks.askYesNo = DefaultAskYesNo;
+    hooks.showInformation = DefaultShowInformation;
     hooks.chooseOpenFile = DefaultChooseOpenFile;
     hooks.chooseSaveFile = DefaultChooseSaveFile;
     hooks.openAddress = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
@@ -102,6 +111,10 @@ void RestoreDefaultHooks() {
 void ShowError(QWidget* owner, const QString& text) {
     CurrentHooks().showError(owner, text);
 }
+void ShowInformation(QWidget* owner, const QString& text) {
+    CurrentHooks().showInformation(owner, text);
+}
+
 bool AskYesNo(QWidget* owner, const QString& text) {
     return CurrentHooks().askYesNo(owner, text);
 }

@@ -26,6 +26,7 @@ struct SaveChoice {
 struct Hooks {
     std::function<void(QWidget* owner, const QString& text)> showError;
     std::function<bool(QWidget* owner, const QString& text)> askYesNo;
+    std::function<void(QWidget* owner, const QString& text)> showInformation;
     std::function<QString(QWidget* owner)> chooseOpenFile;
     std::function<std::optional<SaveChoice>(QWidget* owner, const QString& initialName,
                                             const QStringList& filters)>
@@ -46,6 +47,8 @@ void ShowError(QWidget* owner, const QString& text);
 // A modal question owned by owner: caption "Tamsel", Yes and No, No the
 // default. True for Yes.
 bool AskYesNo(QWidget* owner, const QString& text);
+// An account the user reads and may copy from (a key's fingerprint).
+void ShowInformation(QWidget* owner, const QString& text);
 // The open dialog for any existing file; empty when cancelled.
 QString ChooseOpenFile(QWidget* owner);
 std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& initialName,

@@ -1,0 +1,307 @@
+// Signed checksum lists in the main dialog: the lists found beside the
+// download when the hash box is free, a list dropped on the hash box whose
+// signature sits beside it, what the hint line and the details box say of
+// each signature, and the public keys the user drops to add. GnuPG and the
+// folder searches run on workers; the window never waits for them.
+#include <QFileInfo>
+
+#include "core/checksum/CheckRun.h"
+#include "core/hashing/HashText.h"
+#include "core/signature/Ed25519Signature.h"
+#include "core/signature/TrustedKeys.h"
+#include "core/verify/VerifyRules.h"
+#include "gui/app/MarrowbyDlg.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/controls/EditBox.h"
+#include "gui/platform/Platform.h"
+#include "gui/platform/WorkerCall.h"
+
+namespace tamsel {
+namespace {
+
+QString FromUtf8(const std::string& text) {
+    return QString::fromStdString(ToValidUtf8(text));
+}
+
+QString NameOf(const std::string& path) {
+    return QFileInfo(FromUtf8(path)).fileName();
+}
+
+// A fingerprint in groups of four, as publishers print it to be compared.
+QString GroupedFingerprint(const std::string& fingerprint) {
+    QString grouped;
+    for (std::size_t at = 0; at < fingerprint.size(); at += 4) {
+        if (!grouped.isEmpty())
+            grouped += QLatin1Char(' ');
+        grouped += FromUtf8(fingerprint.substr(at, 4));
+    }
+    return grouped;
+}
+
+// Who signed, as short as the hint line needs: an OpenPGP key's name
+// without its address, or the key id.
+QString ShortSigner(const ListSignature& signature) {
+    std::string name = signature.signer;
+    if (const std::size_t address = name.find(" <"); address != std::string::npos && address > 0)
+        name.erase(address);
+    if (name.empty())
+        name = signature.tool + " key " + signature.keyId;
+    return FromUtf8(name);
+}
+
+std::vector<std::string> TrustedKeys() {
+    return LoadTrustedKeys(TrustedKeysFolder());
+}
+
+} // namespace
+
+bool CMarrowbyDlg::HashBoxIsFree() const {
+    const QString text = QString::fromStdString(TrimWhiteSpace(m_hashText->Text().toStdString()));
+    return text.isEmpty() || text == tr(kHashPlaceholder) ||
+           (m_listSource && !m_listSource->hash.empty() &&
+            text.toStdString() == m_listSource->hash);
+}
+
+void CMarrowbyDlg::LookForPublishedHash() {
+    const QString box = m_filePath->Text().trimmed();
+    if (m_runUnderWay || box.isEmpty() || box == tr(kPathPlaceholder) || !HashBoxIsFree())
+        return;
+    const std::string file = PathInBox();
+    if (m_lookupStop.stop_possible())
+        m_lookupStop.request_stop();
+    const unsigned serial = ++m_lookupSerial;
+    platform::CallInWorker<DiscoveredHash>(
+        this, [file](std::stop_token) { return DiscoverHash(file, TrustedKeys(), false); },
+        [this, file, serial](DiscoveredHash found) {
+            if (serial == m_lookupSerial)
+                OnPublishedHashFound(file, found);
+        },
+        &m_lookupStop);
+}
+
+void CMarrowbyDlg::OnPublishedHashFound(const std::string& file, const DiscoveredHash& found) {
+    // The user may have moved on meanwhile: another file, or a hash of
+    // their own in the box.
+    if (m_runUnderWay || PathInBox() != file || !HashBoxIsFree())
+        return;
+    const bool heldListHash =
+        m_listSource && !m_listSource->hash.empty() &&
+        TrimWhiteSpace(m_hashText->Text().toStdString()) == m_listSource->hash;
+    switch (found.kind) {
+    case DiscoveredHash::Kind::NoList:
+    case DiscoveredHash::Kind::NotSigned:
+        // Nothing for this file: a hash another file's list gave goes.
+        if (heldListHash)
+            m_hashText->SetText(QString());
+        m_listSource.reset();
+        return;
+    case DiscoveredHash::Kind::BadSignature:
+        // The box stays empty: no line of a refused list is used.
+        if (heldListHash)
+            m_hashText->SetText(QString());
+        m_listSource = ListSource{found.list, found.signature, {}};
+        ShowListOutcome(found.list, found.signature);
+        return;
+    case DiscoveredHash::Kind::Found:
+        m_hashText->SetText(QString::fromStdString(found.hash));
+        m_listSource = ListSource{found.list, found.signature, found.hash};
+        ShowListOutcome(found.list, found.signature);
+        return;
+    }
+}
+
+void CMarrowbyDlg::TakeSignedList(const std::string& list) {
+    const QString box = m_filePath->Text().trimmed();
+    const std::string file =
+        box.isEmpty() || box == tr(kPathPlaceholder) ? std::string() : PathInBox();
+    const unsigned serial = ++m_lookupSerial;
+    if (m_lookupStop.stop_possible())
+        m_lookupStop.request_stop();
+    platform::CallInWorker<ListedHash>(
+        this,
+        [list, file](std::stop_token) { return HashFromList(list, file, TrustedKeys(), false); },
+        [this, list, serial](ListedHash listed) {
+            if (serial != m_lookupSerial || m_runUnderWay)
+                return;
+            const SignatureOutcome outcome = listed.signature.outcome;
+            if (listed.unreadable) {
+                platform::ShowError(this, tr("%1 cannot be read").arg(NameOf(list)));
+                return;
+            }
+            if (outcome == SignatureOutcome::Bad || outcome == SignatureOutcome::OtherKey ||
+                outcome == SignatureOutcome::Unreadable) {
+                m_listSource = ListSource{list, listed.signature, {}};
+                ShowListOutcome(list, listed.signature);
+                return;
+            }
+            if (listed.line.kind == PastedHash::Kind::Unchanged)
+                listed.line.kind = PastedHash::Kind::NoMatchingLine;
+            if (listed.line.kind == PastedHash::Kind::Hash &&
+                IsProducedHash(listed.line.hash, m_producedHashes)) {
+                RefuseProgramOutput();
+                return;
+            }
+            TakePastedHash(listed.line);
+            if (listed.line.kind != PastedHash::Kind::Hash)
+                return;
+            m_listSource = ListSource{list, listed.signature, listed.line.hash};
+            ShowListOutcome(list, listed.signature);
+        },
+        &m_lookupStop);
+}
+
+void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature& signature) {
+    const QString name = NameOf(list);
+    QString hint;
+    COLORREF colour = kBlack;
+    switch (signature.outcome) {
+    case SignatureOutcome::Good:
+        colour = kStatusGreen;
+        hint =
+            tr("Hash from %1, signed by %2 (click for details)").arg(name, ShortSigner(signature));
+        break;
+    case SignatureOutcome::None:
+        hint = tr("Hash from %1, which is not signed").arg(name);
+        break;
+    case SignatureOutcome::NoKey:
+        hint =
+            tr("Hash from %1; its signer's key is unknown (click to see how to add it)").arg(name);
+        break;
+    case SignatureOutcome::Unavailable:
+        hint = tr("Hash from %1; its signature cannot be checked in this build").arg(name);
+        break;
+    case SignatureOutcome::Bad:
+        colour = kStatusRed;
+        hint = tr("The signature of %1 is BAD: no hash was taken (click for details)").arg(name);
+        break;
+    case SignatureOutcome::OtherKey:
+        colour = kStatusRed;
+        hint = tr("%1 is not signed by a key you trust: no hash was taken").arg(name);
+        break;
+    case SignatureOutcome::Unreadable:
+        colour = kStatusRed;
+        hint = tr("The signature of %1 cannot be read: no hash was taken").arg(name);
+        break;
+    }
+    m_hintColor = colour;
+    ShowHashHint(hint);
+    // The one step to the signer's full account.
+    m_hintShowsList = true;
+    m_hashHint->setToolTip(tr("Click for where the hash came from and who signed it"));
+    m_hashHint->setCursor(Qt::PointingHandCursor);
+}
+
+void CMarrowbyDlg::ShowListDetails() {
+    if (!m_listSource)
+        return;
+    const ListSignature& signature = m_listSource->signature;
+    QString text = tr("Checksum list: %1").arg(FromUtf8(m_listSource->list));
+    if (!signature.signatureFile.empty())
+        text += QLatin1Char('\n') + tr("Signature: %1").arg(FromUtf8(signature.signatureFile));
+    text += QStringLiteral("\n\n");
+    text += FromUtf8(DescribeSignature(
+        signature,
+        tr("to add it, drop the publisher's public key file on this window").toStdString()));
+    if (!signature.signer.empty())
+        text += QStringLiteral("\n\n") + tr("Signer: %1").arg(FromUtf8(signature.signer));
+    if (signature.tool == "OpenPGP" && !signature.keyId.empty()) {
+        text += QStringLiteral("\n") +
+                tr("Key fingerprint: %1").arg(GroupedFingerprint(signature.keyId)) +
+                QStringLiteral("\n\n") +
+                tr("Compare the fingerprint with the one the publisher gives on its own web "
+                   "site.");
+    }
+    if (m_listSource->hash.empty())
+        text += QStringLiteral("\n\n") + tr("No line of this list was used.");
+    platform::ShowInformation(this, text);
+}
+
+bool CMarrowbyDlg::OfferKey(const std::string& path) {
+    const std::optional<std::string> text = ReadSmallFile(path, SystemFileSystem());
+    if (!text)
+        return false;
+    std::string problem;
+    if (ReadPublicKey(*text, problem)) {
+        AddSigningKey(*text);
+        return true;
+    }
+    if (!IsOpenPgpPublicKey(*text))
+        return false;
+    // GnuPG reads it, on a worker; the question comes when it has.
+    platform::CallInWorker<std::vector<OpenPgpKey>>(
+        this, [keyText = *text](std::stop_token) { return ReadOpenPgpKeys(keyText); },
+        [this, path, keyText = *text](std::vector<OpenPgpKey> keys) {
+            AddOpenPgpKey(path, keyText, keys);
+        });
+    return true;
+}
+
+void CMarrowbyDlg::AddOpenPgpKey(const std::string& path, const std::string& keyText,
+                                 const std::vector<OpenPgpKey>& keys) {
+    if (keys.empty()) {
+        platform::ShowError(
+            this, tr("%1 holds no OpenPGP public key that can be added here").arg(NameOf(path)));
+        return;
+    }
+    QString question = tr("Add this OpenPGP public key to your GnuPG keyring?", nullptr,
+                          static_cast<int>(keys.size())) +
+                       QStringLiteral("\n");
+    for (const OpenPgpKey& key : keys) {
+        question += QStringLiteral("\n") + FromUtf8(key.userId) + QStringLiteral("\n") +
+                    tr("Fingerprint: %1").arg(GroupedFingerprint(key.fingerprint)) +
+                    QStringLiteral("\n");
+    }
+    question += QStringLiteral("\n") +
+                tr("Say yes only if the fingerprint is the one the publisher gives on its own "
+                   "web site.");
+    if (!platform::AskYesNo(this, question)) {
+        m_hintColor = kBlack;
+        ShowHashHint(tr("The key was not added"));
+        return;
+    }
+    platform::CallInWorker<bool>(
+        this, [keyText](std::stop_token) { return ImportOpenPgpKeys(keyText); },
+        [this](bool added) {
+            if (!added) {
+                platform::ShowError(this, tr("The key could not be added to your GnuPG keyring"));
+                return;
+            }
+            m_hintColor = kStatusGreen;
+            ShowHashHint(tr("The key was added to your GnuPG keyring"));
+            // A list its key was missing for is checked again.
+            LookForPublishedHash();
+        });
+}
+
+void CMarrowbyDlg::AddSigningKey(const std::string& keyText) {
+    std::string problem;
+    const std::optional<Ed25519PublicKey> key = ReadPublicKey(keyText, problem);
+    if (!key)
+        return;
+    const QString id = FromUtf8(KeyIdText(key->keyId));
+    const QString question =
+        tr("Trust this minisign or signify public key for the signatures of checksum lists?") +
+        QStringLiteral("\n\n") + tr("Key ID: %1").arg(id) + QStringLiteral("\n") +
+        FromUtf8(key->comment) + QStringLiteral("\n\n") +
+        tr("Say yes only if the key is the one the publisher gives on its own web site.");
+    if (!platform::AskYesNo(this, question)) {
+        m_hintColor = kBlack;
+        ShowHashHint(tr("The key was not added"));
+        return;
+    }
+    switch (TrustKey(TrustedKeysFolder(), keyText)) {
+    case TrustResult::Added:
+    case TrustResult::AlreadyTrusted:
+        m_hintColor = kStatusGreen;
+        ShowHashHint(tr("The key %1 is trusted for checksum lists").arg(id));
+        LookForPublishedHash();
+        return;
+    case TrustResult::NotAKey:
+    case TrustResult::Failed:
+        platform::ShowError(
+            this, tr("The key could not be kept in %1").arg(FromUtf8(TrustedKeysFolder())));
+        return;
+    }
+}
+
+} // namespace tamsel

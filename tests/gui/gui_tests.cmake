@@ -11,6 +11,7 @@ add_executable(tamsel_gui_tests
   gui/app/TranslationTest.cpp
   gui/hashing/HashTextTest.cpp
   gui/hashing/ChecksumPasteTest.cpp
+  gui/hashing/SignedListTest.cpp
   gui/controls/PaintingTest.cpp
   gui/controls/ShadeButtonTest.cpp
   gui/verify/VerifyRunTest.cpp

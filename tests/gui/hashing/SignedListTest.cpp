@@ -1,0 +1,201 @@
+// Signed checksum lists in the real dialog, with keys and signatures the real
+// tools make: the list beside a dropped download fills the hash box and the
+// hint line says who signed it; a bad signature leaves the box empty; a
+// missing key is named, and dropping its key file asks before anything is
+// added; the reports name the list.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <optional>
+
+#include "core/signature/OpenPgpSignature.h"
+#include "support/GuiTestSupport.h"
+#include "support/SigningBench.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+const QString kHelloSha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+
+class SignedList : public test::DialogFixture {
+protected:
+    void SetUp() override {
+        if (!test::SigningBench::ToolsInstalled())
+            GTEST_SKIP() << "gpg, minisign or signify-openbsd is not installed";
+        if (VerifyOpenPgp("", std::nullopt, std::nullopt).verdict ==
+            OpenPgpCheck::Verdict::Unavailable)
+            GTEST_SKIP() << "built without GPGME";
+        m_bench.emplace();
+        test::WriteFileAt(m_bench->Folder() / "hello.txt", "hello\n");
+        ASSERT_TRUE(m_bench->Shell("", "sha256sum hello.txt > SHA256SUMS"));
+        ASSERT_TRUE(
+            m_bench->MakeOpenPgpKey("pub", "Publisher <release@example.org>", "publisher.asc"));
+        ASSERT_TRUE(m_bench->Gpg("pub", "--detach-sign -o SHA256SUMS.gpg SHA256SUMS"));
+        m_fingerprint = test::RunCommand("GNUPGHOME=" + test::ShellQuoted(m_bench->Home("pub")) +
+                                         " gpg --with-colons --fingerprint | "
+                                         "awk -F: '$1==\"fpr\" {print $10; exit}' 2>/dev/null");
+        while (!m_fingerprint.empty() && m_fingerprint.back() == '\n')
+            m_fingerprint.pop_back();
+        ASSERT_EQ(m_fingerprint.size(), 40u);
+        DialogFixture::SetUp();
+    }
+    void TearDown() override {
+        DialogFixture::TearDown();
+        m_bench.reset();
+    }
+    // Drops a file on the window as a file manager does.
+    void DropFile(const std::string& name, QWidget* target = nullptr) {
+        test::DropUriList(target != nullptr ? target : Edit("IDC_FILE_PATH")->viewport(),
+                          test::FileUri(m_bench->At(name)) + "\r\n");
+    }
+    // Waits until the hint line says something that holds part.
+    bool HintSays(const QString& part) {
+        return QTest::qWaitFor([&] { return Hint().contains(part); }, 20000);
+    }
+    QString Box() { return Edit("IDC_HASH_TEXT")->toPlainText(); }
+    QString Hint() { return Text("IDC_HASH_HINT"); }
+    void ClickHint() { QTest::mouseClick(Find<QLabel>("IDC_HASH_HINT"), Qt::LeftButton); }
+    QString Grouped() {
+        QString grouped;
+        for (int at = 0; at < 40; at += 4)
+            grouped += (at != 0 ? " " : "") + QString::fromStdString(m_fingerprint.substr(at, 4));
+        return grouped;
+    }
+    void Verify() {
+        QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }, 20000));
+    }
+    std::string KeyringListing() {
+        return test::RunCommand("gpg --batch --with-colons --list-keys 2>/dev/null");
+    }
+
+    std::optional<test::SigningBench> m_bench;
+    std::string m_fingerprint;
+};
+
+TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
+    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+    EXPECT_EQ(Hint(), "Hash from SHA256SUMS, signed by Publisher (click for details)");
+    EXPECT_EQ(Box(), kHelloSha256);
+    EXPECT_EQ(dialog().HintColor(), kStatusGreen);
+
+    // One click to the signer's full account, the fingerprint to compare.
+    ClickHint();
+    ASSERT_EQ(m_information.size(), 1);
+    EXPECT_TRUE(m_information[0].contains("Publisher <release@example.org>"));
+    EXPECT_TRUE(m_information[0].contains("Key fingerprint: " + Grouped()));
+    EXPECT_TRUE(m_information[0].contains(QString::fromStdString(m_bench->At("SHA256SUMS.gpg"))));
+
+    // Verified, both reports say where the hash came from and who signed it.
+    Verify();
+    EXPECT_TRUE(dialog().VerifySucceeded());
+    const std::string text = (test::TempDir() / "signed.txt").string();
+    const std::string html = (test::TempDir() / "signed.html").string();
+    ASSERT_EQ(dialog().WriteTextReport(QString::fromStdString(text)), 1);
+    ASSERT_EQ(dialog().WriteHtmlReport(QString::fromStdString(html)), 1);
+    const std::string words = "good OpenPGP signature by Publisher <release@example.org>, key "
+                              "fingerprint " +
+                              m_fingerprint;
+    EXPECT_NE(test::ReadFile(text).find("\t Checksum List  = " + m_bench->At("SHA256SUMS") +
+                                        " \r\n\t List Signature = " + words + " \r\n"),
+              std::string::npos)
+        << test::ReadFile(text);
+    EXPECT_NE(test::ReadFile(html).find("<br>List Signature = good OpenPGP signature by "
+                                        "Publisher &lt;release@example.org&gt;"),
+              std::string::npos);
+
+    // The user's own hash typed over it: the reports name no list.
+    Edit("IDC_HASH_TEXT")->setFocus();
+    Edit("IDC_HASH_TEXT")->selectAll();
+    QTest::keyClicks(Edit("IDC_HASH_TEXT"), kHelloSha256.toUpper());
+    Verify();
+    ASSERT_EQ(dialog().WriteTextReport(QString::fromStdString(text)), 1);
+    EXPECT_EQ(test::ReadFile(text).find("Checksum List"), std::string::npos);
+}
+
+TEST_F(SignedList, ABadSignatureLeavesTheHashBoxEmptyAndSaysSoInRed) {
+    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    // A line changed after signing: the list is not what was signed.
+    test::WriteFileAt(m_bench->Folder() / "SHA256SUMS", std::string(64, 'a') + "  hello.txt\n");
+    const QString before = Box();
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("BAD")) << Hint().toStdString();
+    EXPECT_EQ(Hint(), "The signature of SHA256SUMS is BAD: no hash was taken (click for details)");
+    EXPECT_EQ(dialog().HintColor(), kStatusRed);
+    EXPECT_EQ(Box(), before);
+    EXPECT_FALSE(Box().contains(QString(64, 'a')));
+    ClickHint();
+    ASSERT_EQ(m_information.size(), 1);
+    EXPECT_TRUE(m_information[0].contains("BAD OpenPGP signature"));
+    EXPECT_TRUE(m_information[0].contains("No line of this list was used."));
+}
+
+TEST_F(SignedList, AnUnknownKeyIsNamedAndItsKeyFileAddedOnlyOnYes) {
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("key is unknown")) << Hint().toStdString();
+    EXPECT_EQ(Hint(),
+              "Hash from SHA256SUMS; its signer's key is unknown (click to see how to add it)");
+    EXPECT_EQ(Box(), kHelloSha256);
+    ClickHint();
+    ASSERT_EQ(m_information.size(), 1);
+    EXPECT_TRUE(m_information[0].contains("not in your keyring; to add it, drop the publisher's "
+                                          "public key file on this window"));
+    EXPECT_TRUE(m_information[0].contains(Grouped()));
+
+    // The key file dropped: its owner and full fingerprint, and a question.
+    // No: the keyring stays as it was.
+    m_answer = false;
+    DropFile("publisher.asc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 1; }, 20000));
+    EXPECT_TRUE(m_questions[0].contains("Add this OpenPGP public key to your GnuPG keyring?"));
+    EXPECT_TRUE(m_questions[0].contains("Publisher <release@example.org>"));
+    EXPECT_TRUE(m_questions[0].contains("Fingerprint: " + Grouped()));
+    EXPECT_EQ(Hint(), "The key was not added");
+    EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
+    // The path box still names the download: a key is no file to verify.
+    EXPECT_TRUE(Edit("IDC_FILE_PATH")->Text().endsWith("hello.txt"));
+
+    // Yes: imported, and the list beside the download is good at once.
+    m_answer = true;
+    DropFile("publisher.asc", Edit("IDC_HASH_TEXT")->viewport());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 2; }, 20000));
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+    EXPECT_NE(KeyringListing().find(m_fingerprint), std::string::npos);
+    EXPECT_EQ(Box(), kHelloSha256);
+}
+
+TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
+    // The list signed with minisign only.
+    std::filesystem::remove(m_bench->Folder() / "SHA256SUMS.gpg");
+    ASSERT_TRUE(m_bench->Shell("", "minisign -G -W -p m.pub -s m.sec && "
+                                   "minisign -S -s m.sec -m SHA256SUMS -t 'Release 6.0'"));
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("key is unknown")) << Hint().toStdString();
+
+    m_answer = false;
+    DropFile("m.pub");
+    ASSERT_EQ(m_questions.size(), 1);
+    const std::string pub = test::ReadFile(m_bench->Folder() / "m.pub");
+    const std::size_t id = pub.find("public key ") + 11;
+    const QString keyId = QString::fromStdString(pub.substr(id, pub.find('\n') - id));
+    EXPECT_TRUE(m_questions[0].contains("Key ID: " + keyId)) << m_questions[0].toStdString();
+    const auto keptKey = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "tamsel" /
+                         "trusted-keys" / (keyId.toStdString() + ".pub");
+    EXPECT_FALSE(std::filesystem::exists(keptKey));
+
+    m_answer = true;
+    DropFile("m.pub");
+    ASSERT_TRUE(HintSays("signed by minisign key " + keyId)) << Hint().toStdString();
+    EXPECT_EQ(test::ReadFile(keptKey), pub);
+    ClickHint();
+    ASSERT_FALSE(m_information.isEmpty());
+    EXPECT_TRUE(m_information.back().contains("(trusted comment: Release 6.0)"));
+}
+
+} // namespace
+} // namespace tamsel

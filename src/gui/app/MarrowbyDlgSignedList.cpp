@@ -206,7 +206,7 @@ void CMarrowbyDlg::ShowListDetails() {
         text += QStringLiteral("\n\n") + tr("Signer: %1").arg(FromUtf8(signature.signer));
     if (signature.tool == "OpenPGP" && !signature.keyId.empty()) {
         text += QStringLiteral("\n") +
-                tr("Key fingerprint: %1").arg(GroupedFingerprint(signature.keyId)) +
+                tr("Key fingerprint:\n%1").arg(GroupedFingerprint(signature.keyId)) +
                 QStringLiteral("\n\n") +
                 tr("Compare the fingerprint with the one the publisher gives on its own web "
                    "site.");
@@ -243,12 +243,12 @@ void CMarrowbyDlg::AddOpenPgpKey(const std::string& path, const std::string& key
             this, tr("%1 holds no OpenPGP public key that can be added here").arg(NameOf(path)));
         return;
     }
-    QString question = tr("Add this OpenPGP public key to your GnuPG keyring?", nullptr,
-                          static_cast<int>(keys.size())) +
-                       QStringLiteral("\n");
+    QString question =
+        tr("Add the OpenPGP public key of %1 to your GnuPG keyring?").arg(NameOf(path)) +
+        QStringLiteral("\n");
     for (const OpenPgpKey& key : keys) {
         question += QStringLiteral("\n") + FromUtf8(key.userId) + QStringLiteral("\n") +
-                    tr("Fingerprint: %1").arg(GroupedFingerprint(key.fingerprint)) +
+                    tr("Fingerprint:\n%1").arg(GroupedFingerprint(key.fingerprint)) +
                     QStringLiteral("\n");
     }
     question += QStringLiteral("\n") +

@@ -20,12 +20,15 @@ namespace {
 
 void DefaultShowError(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Tamsel"), text, QMessageBox::Ok, owner);
+    // Names of files and keys come from outside: never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool DefaultAskYesNo(QWidget* owner, const QString& text) {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Tamsel"), text,
                     QMessageBox::Yes | QMessageBox::No, owner);
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "core/signature/OpenPgpSignature.h"
@@ -88,7 +90,7 @@ TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
     ClickHint();
     ASSERT_EQ(m_information.size(), 1);
     EXPECT_TRUE(m_information[0].contains("Publisher <release@example.org>"));
-    EXPECT_TRUE(m_information[0].contains("Key fingerprint: " + Grouped()));
+    EXPECT_TRUE(m_information[0].contains("Key fingerprint:\n" + Grouped()));
     EXPECT_TRUE(m_information[0].contains(QString::fromStdString(m_bench->At("SHA256SUMS.gpg"))));
 
     // Verified, both reports say where the hash came from and who signed it.
@@ -152,9 +154,10 @@ TEST_F(SignedList, AnUnknownKeyIsNamedAndItsKeyFileAddedOnlyOnYes) {
     m_answer = false;
     DropFile("publisher.asc");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 1; }, 20000));
-    EXPECT_TRUE(m_questions[0].contains("Add this OpenPGP public key to your GnuPG keyring?"));
+    EXPECT_TRUE(m_questions[0].contains(
+        "Add the OpenPGP public key of publisher.asc to your GnuPG keyring?"));
     EXPECT_TRUE(m_questions[0].contains("Publisher <release@example.org>"));
-    EXPECT_TRUE(m_questions[0].contains("Fingerprint: " + Grouped()));
+    EXPECT_TRUE(m_questions[0].contains("Fingerprint:\n" + Grouped()));
     EXPECT_EQ(Hint(), "The key was not added");
     EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
     // The path box still names the download: a key is no file to verify.
@@ -195,6 +198,41 @@ TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
     ClickHint();
     ASSERT_FALSE(m_information.isEmpty());
     EXPECT_TRUE(m_information.back().contains("(trusted comment: Release 6.0)"));
+}
+
+// The question as the user meets it: the real message box, "No" its
+// default, so that Enter adds nothing, and its text plain. TAMSEL_SHOT_DIR, when set, keeps a
+// picture of it.
+TEST_F(SignedList, TheKeyQuestionIsARealMessageBoxWhoseDefaultIsNo) {
+    platform::RestoreDefaultHooks();
+    platform::CurrentHooks().showError = [this](QWidget*, const QString& text) {
+        m_errors.append(text);
+    };
+    QString asked;
+    bool defaultIsNo = false;
+    bool plainText = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        answer.stop();
+        asked = box->text();
+        defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
+        // A key's user id is the key maker's text: never read as markup.
+        plainText = box->textFormat() == Qt::PlainText;
+        if (const char* folder = std::getenv("TAMSEL_SHOT_DIR"))
+            box->grab().save(QString::fromLocal8Bit(folder) + "/key-question.png");
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(20);
+    DropFile("publisher.asc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 20000));
+    EXPECT_TRUE(asked.contains("Fingerprint:\n" + Grouped())) << asked.toStdString();
+    EXPECT_TRUE(defaultIsNo);
+    EXPECT_TRUE(plainText);
+    EXPECT_EQ(Hint(), "The key was not added");
+    EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
 }
 
 } // namespace

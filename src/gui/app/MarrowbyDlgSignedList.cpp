@@ -27,12 +27,13 @@ QString NameOf(const std::string& path) {
     return QFileInfo(FromUtf8(path)).fileName();
 }
 
-// A fingerprint in groups of four, as publishers print it to be compared.
+// A fingerprint in groups of four, five groups a line, as publishers print
+// it to be compared (and as a message box shows it without breaking it).
 QString GroupedFingerprint(const std::string& fingerprint) {
     QString grouped;
     for (std::size_t at = 0; at < fingerprint.size(); at += 4) {
-        if (!grouped.isEmpty())
-            grouped += QLatin1Char(' ');
+        if (at != 0)
+            grouped += at % 20 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
         grouped += FromUtf8(fingerprint.substr(at, 4));
     }
     return grouped;
@@ -202,10 +203,8 @@ void CMarrowbyDlg::ShowListDetails() {
     text += FromUtf8(DescribeSignature(
         signature,
         tr("to add it, drop the publisher's public key file on this window").toStdString()));
-    if (!signature.signer.empty())
-        text += QStringLiteral("\n\n") + tr("Signer: %1").arg(FromUtf8(signature.signer));
     if (signature.tool == "OpenPGP" && !signature.keyId.empty()) {
-        text += QStringLiteral("\n") +
+        text += QStringLiteral("\n\n") +
                 tr("Key fingerprint:\n%1").arg(GroupedFingerprint(signature.keyId)) +
                 QStringLiteral("\n\n") +
                 tr("Compare the fingerprint with the one the publisher gives on its own web "

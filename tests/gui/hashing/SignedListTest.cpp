@@ -63,7 +63,8 @@ protected:
     QString Grouped() {
         QString grouped;
         for (int at = 0; at < 40; at += 4)
-            grouped += (at != 0 ? " " : "") + QString::fromStdString(m_fingerprint.substr(at, 4));
+            grouped += (at == 0 ? "" : at == 20 ? "\n" : " ") +
+                       QString::fromStdString(m_fingerprint.substr(at, 4));
         return grouped;
     }
     void Verify() {

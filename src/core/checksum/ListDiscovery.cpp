@@ -87,13 +87,22 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
 ListedHash HashFromList(const std::string& list, const std::string& file,
                         const std::vector<std::string>& keyTexts, bool keysRequired,
                         FileSystem& files) {
-    ListedHash listed;
     std::string text;
     if (!ReadWholeList(list, nullptr, files, text).empty()) {
+        ListedHash listed;
         listed.unreadable = true;
         return listed;
     }
-    listed.signature = CheckListSignature(list, text, std::nullopt, keyTexts, files);
+    return HashFromListText(list, std::move(text), file, keyTexts, keysRequired, files);
+}
+
+ListedHash HashFromListText(const std::string& list, std::string text, const std::string& file,
+                            const std::vector<std::string>& keyTexts, bool keysRequired,
+                            FileSystem& files) {
+    ListedHash listed;
+    // Pasted text has no place: nothing beside it, no folder for its lines.
+    listed.signature =
+        CheckListSignature(list.empty() ? "-" : list, text, std::nullopt, keyTexts, files);
     // Signed by a key the user has not added: as unchecked as a missing
     // OpenPGP key, unless only the keys given may sign.
     if (!keysRequired && listed.signature.outcome == SignatureOutcome::OtherKey)
@@ -107,7 +116,8 @@ ListedHash HashFromList(const std::string& list, const std::string& file,
         text = listed.signature.signedText;
     std::error_code error;
     const std::string listFolder =
-        Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
+        list.empty() ? std::string()
+                     : Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
     const std::string absolute =
         file.empty() ? std::string() : Utf8Path(std::filesystem::absolute(NativePath(file), error));
     listed.line = HashFromPastedText(text, absolute, listFolder);
@@ -115,7 +125,8 @@ ListedHash HashFromList(const std::string& list, const std::string& file,
     const std::string trimmed(TrimUnicodeBlanks(text));
     const std::string name = Utf8Path(NativePath(file).filename());
     if (listed.line.kind == PastedHash::Kind::Unchanged && ClassifyHash(trimmed) &&
-        (file.empty() || Utf8Path(NativePath(list).filename()).starts_with(name + "."))) {
+        (file.empty() || list.empty() ||
+         Utf8Path(NativePath(list).filename()).starts_with(name + "."))) {
         listed.line.kind = PastedHash::Kind::Hash;
         listed.line.hash = trimmed;
     }

@@ -45,6 +45,12 @@ ListedHash HashFromList(const std::string& list, const std::string& file,
                         const std::vector<std::string>& keyTexts, bool keysRequired,
                         FileSystem& files = SystemFileSystem());
 
+// The same for a list's text already read; list names where it lies, or is
+// empty for text pasted from elsewhere (nothing beside it is looked for).
+ListedHash HashFromListText(const std::string& list, std::string text, const std::string& file,
+                            const std::vector<std::string>& keyTexts, bool keysRequired,
+                            FileSystem& files = SystemFileSystem());
+
 // keyTexts: the public keys to check signatures with (see CheckListSignature).
 // keysRequired: only a list with a good signature by one of them gives a
 // hash (the command line's --key); else an unsigned list gives one too.

@@ -76,6 +76,10 @@ std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& fi
     return text;
 }
 
+bool CarriesSignature(std::string_view text) {
+    return IsClearsigned(text) || text.starts_with("untrusted comment: ");
+}
+
 bool MayBeSigned(const std::string& list, FileSystem& files) {
     if (list == "-")
         return false;

@@ -59,6 +59,10 @@ bool MayBeSigned(const std::string& list, FileSystem& files = SystemFileSystem()
 std::string DescribeSignature(const ListSignature& signature, std::string_view addKey = {},
                               std::string (*showName)(const std::string&) = nullptr);
 
+// True for a text that carries its own signature: an OpenPGP clearsigned
+// list, or signify's embedded form.
+bool CarriesSignature(std::string_view text);
+
 // Reads a small file whole (a key or a signature); nothing when it cannot.
 std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files);
 

@@ -134,9 +134,10 @@ public slots:
     // the box takes the hash of the one that names it, its signature checked.
     void LookForPublishedHash();
     void OnPublishedHashFound(const std::string& file, const tamsel::DiscoveredHash& found);
-    // A list dropped on the hash box that may be signed: its signature is
-    // checked on a worker, then the line for the file is taken (or none).
-    void TakeSignedList(const std::string& list);
+    // A list dropped on the hash box that may be signed, or pasted text that
+    // carries its signature: the signature is checked on a worker, then the
+    // line for the file is taken (or none).
+    void TakeSignedList(const std::string& list, std::optional<std::string> pasted = {});
     // A dropped file that is a public key: says whose it is and asks before
     // adding it. False when the file is no key.
     bool OfferKey(const std::string& path);
@@ -260,7 +261,8 @@ private:
     struct ListSource {
         std::string list;
         ListSignature signature;
-        std::string hash; // empty when the list's hash was refused
+        std::string hash;        // empty when the list's hash was refused
+        bool besideFile = false; // found beside the download, not given by the user
     };
     std::optional<ListSource> m_listSource;
     bool m_hintShowsList = false; // the hint line speaks of m_listSource

@@ -11,6 +11,7 @@
 
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/HashText.h"
+#include "core/signature/ListSignature.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
@@ -89,6 +90,11 @@ bool CMarrowbyDlg::TakeChecksumText(const std::string& text, const std::string& 
     // area, is no published hash.
     if (IsProducedHash(TrimUnicodeBlanks(text), m_producedHashes)) {
         RefuseProgramOutput();
+        return true;
+    }
+    // A clearsigned list pasted: only what its signature covers is read.
+    if (!fromFile && CarriesSignature(text)) {
+        TakeSignedList({}, text);
         return true;
     }
     // The path box names no file while it shows its placeholder.

@@ -3,6 +3,7 @@
 // signature sits beside it, what the hint line and the details box say of
 // each signature, and the public keys the user drops to add. GnuPG and the
 // folder searches run on workers; the window never waits for them.
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include "core/checksum/CheckRun.h"
@@ -23,7 +24,10 @@ QString FromUtf8(const std::string& text) {
     return QString::fromStdString(ToValidUtf8(text));
 }
 
+// A list's name as the hint line gives it; a pasted list has none.
 QString NameOf(const std::string& path) {
+    if (path.empty())
+        return QCoreApplication::translate("tamsel::CMarrowbyDlg", "the pasted list");
     return QFileInfo(FromUtf8(path)).fileName();
 }
 
@@ -59,7 +63,7 @@ std::vector<std::string> TrustedKeys() {
 bool CMarrowbyDlg::HashBoxIsFree() const {
     const QString text = QString::fromStdString(TrimWhiteSpace(m_hashText->Text().toStdString()));
     return text.isEmpty() || text == tr(kHashPlaceholder) ||
-           (m_listSource && !m_listSource->hash.empty() &&
+           (m_listSource && m_listSource->besideFile && !m_listSource->hash.empty() &&
             text.toStdString() == m_listSource->hash);
 }
 
@@ -86,7 +90,7 @@ void CMarrowbyDlg::OnPublishedHashFound(const std::string& file, const Discovere
     if (m_runUnderWay || PathInBox() != file || !HashBoxIsFree())
         return;
     const bool heldListHash =
-        m_listSource && !m_listSource->hash.empty() &&
+        m_listSource && m_listSource->besideFile && !m_listSource->hash.empty() &&
         TrimWhiteSpace(m_hashText->Text().toStdString()) == m_listSource->hash;
     switch (found.kind) {
     case DiscoveredHash::Kind::NoList:
@@ -100,18 +104,18 @@ void CMarrowbyDlg::OnPublishedHashFound(const std::string& file, const Discovere
         // The box stays empty: no line of a refused list is used.
         if (heldListHash)
             m_hashText->SetText(QString());
-        m_listSource = ListSource{found.list, found.signature, {}};
+        m_listSource = ListSource{found.list, found.signature, {}, true};
         ShowListOutcome(found.list, found.signature);
         return;
     case DiscoveredHash::Kind::Found:
         m_hashText->SetText(QString::fromStdString(found.hash));
-        m_listSource = ListSource{found.list, found.signature, found.hash};
+        m_listSource = ListSource{found.list, found.signature, found.hash, true};
         ShowListOutcome(found.list, found.signature);
         return;
     }
 }
 
-void CMarrowbyDlg::TakeSignedList(const std::string& list) {
+void CMarrowbyDlg::TakeSignedList(const std::string& list, std::optional<std::string> pasted) {
     const QString box = m_filePath->Text().trimmed();
     const std::string file =
         box.isEmpty() || box == tr(kPathPlaceholder) ? std::string() : PathInBox();
@@ -120,7 +124,10 @@ void CMarrowbyDlg::TakeSignedList(const std::string& list) {
         m_lookupStop.request_stop();
     platform::CallInWorker<ListedHash>(
         this,
-        [list, file](std::stop_token) { return HashFromList(list, file, TrustedKeys(), false); },
+        [list, file, pasted = std::move(pasted)](std::stop_token) {
+            return pasted ? HashFromListText({}, *pasted, file, TrustedKeys(), false)
+                          : HashFromList(list, file, TrustedKeys(), false);
+        },
         [this, list, serial](ListedHash listed) {
             if (serial != m_lookupSerial || m_runUnderWay)
                 return;
@@ -196,7 +203,8 @@ void CMarrowbyDlg::ShowListDetails() {
     if (!m_listSource)
         return;
     const ListSignature& signature = m_listSource->signature;
-    QString text = tr("Checksum list: %1").arg(FromUtf8(m_listSource->list));
+    QString text = tr("Checksum list: %1")
+                       .arg(m_listSource->list.empty() ? NameOf({}) : FromUtf8(m_listSource->list));
     if (!signature.signatureFile.empty())
         text += QLatin1Char('\n') + tr("Signature: %1").arg(FromUtf8(signature.signatureFile));
     text += QStringLiteral("\n\n");

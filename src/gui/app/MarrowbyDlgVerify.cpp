@@ -38,7 +38,8 @@ void CMarrowbyDlg::OnVerify() {
     // A hash a checksum list gave: the reports say which list and what its
     // signature said.
     if (m_listSource && !m_listSource->hash.empty() && session.originalHash == m_listSource->hash) {
-        session.checksumList = m_listSource->list;
+        session.checksumList = m_listSource->list.empty() ? std::string("pasted into the hash box")
+                                                          : m_listSource->list;
         session.listSignature = DescribeSignature(m_listSource->signature);
     }
     if (session.outcome == Outcome::Refused) {

@@ -37,8 +37,8 @@ protected:
             m_bench->MakeOpenPgpKey("pub", "Publisher <release@example.org>", "publisher.asc"));
         ASSERT_TRUE(m_bench->Gpg("pub", "--detach-sign -o SHA256SUMS.gpg SHA256SUMS"));
         m_fingerprint = test::RunCommand("GNUPGHOME=" + test::ShellQuoted(m_bench->Home("pub")) +
-                                         " gpg --with-colons --fingerprint | "
-                                         "awk -F: '$1==\"fpr\" {print $10; exit}' 2>/dev/null");
+                                         " gpg --with-colons --fingerprint 2>/dev/null | "
+                                         "awk -F: '$1==\"fpr\" {print $10; exit}'");
         while (!m_fingerprint.empty() && m_fingerprint.back() == '\n')
             m_fingerprint.pop_back();
         ASSERT_EQ(m_fingerprint.size(), 40u);
@@ -63,7 +63,9 @@ protected:
     QString Grouped() {
         QString grouped;
         for (int at = 0; at < 40; at += 4)
-            grouped += (at == 0 ? "" : at == 20 ? "\n" : " ") +
+            grouped += (at == 0    ? ""
+                        : at == 20 ? "\n"
+                                   : " ") +
                        QString::fromStdString(m_fingerprint.substr(at, 4));
         return grouped;
     }
@@ -199,6 +201,35 @@ TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
     ClickHint();
     ASSERT_FALSE(m_information.isEmpty());
     EXPECT_TRUE(m_information.back().contains("(trusted comment: Release 6.0)"));
+}
+
+// A clearsigned list pasted from a web page: only its signed part is read,
+// and a signed line changed gives nothing.
+TEST_F(SignedList, APastedClearsignedListGivesOnlyWhatItsSignatureCovers) {
+    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    ASSERT_TRUE(m_bench->Gpg("pub", "--clearsign -o CHECKSUM SHA256SUMS"));
+    const std::string clearsigned = test::ReadFile(m_bench->Folder() / "CHECKSUM");
+    Edit("IDC_FILE_PATH")->SetText(QString::fromStdString(m_bench->At("hello.txt")));
+    // A line put before the signed part, for the same file: never read.
+    const std::string planted = std::string(64, 'c') + "  hello.txt\n";
+    CEditBox* box = Edit("IDC_HASH_TEXT");
+    const auto paste = [&](const std::string& text) {
+        test::SetClipboard(QString::fromStdString(text));
+        QTest::mouseClick(box->viewport(), Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    };
+    paste(planted + clearsigned);
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+    EXPECT_EQ(Hint(), "Hash from the pasted list, signed by Publisher (click for details)");
+    EXPECT_EQ(Box(), kHelloSha256);
+
+    std::string changed = clearsigned;
+    changed.replace(changed.find("5891"), 4, "0000");
+    box->SetText(QString());
+    paste(changed);
+    ASSERT_TRUE(HintSays("BAD")) << Hint().toStdString();
+    EXPECT_EQ(Box(), "");
 }
 
 // The question as the user meets it: the real message box, "No" its

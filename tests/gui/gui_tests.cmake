@@ -11,13 +11,16 @@ add_executable(tamsel_gui_tests
   gui/app/TranslationTest.cpp
   gui/hashing/HashTextTest.cpp
   gui/hashing/ChecksumPasteTest.cpp
-  gui/hashing/SignedListTest.cpp
   gui/controls/PaintingTest.cpp
   gui/controls/ShadeButtonTest.cpp
   gui/verify/VerifyRunTest.cpp
   gui/report/ExportTest.cpp
 )
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
+# Signed lists with keys and signatures the real tools make (Linux's here).
+if(NOT WIN32)
+  target_sources(tamsel_gui_tests PRIVATE gui/hashing/SignedListTest.cpp)
+endif()
 if(TAMSEL_UPDATE_CHECK)
   # The update check against a real HTTP server on 127.0.0.1.
   target_sources(tamsel_gui_tests PRIVATE support/TestHttpServer.cpp gui/update/UpdateCheckTest.cpp)

@@ -340,8 +340,12 @@ std::string ReadWholeList(const std::string& list, std::FILE* standardInput, Fil
     text.clear();
     std::optional<FileHandle> handle;
     if (list != "-") {
-        if (files.Stat(list).kind == EntryKind::Directory)
+        const EntryStatus status = files.Stat(list);
+        if (status.kind == EntryKind::Directory)
             return "read error";
+        // Not read at all when its size says it is none.
+        if (status.kind == EntryKind::Regular && status.size > kLongestLine)
+            return "too large for a checksum list";
         handle = files.OpenRead(list);
         if (!handle)
             return std::strerror(errno);

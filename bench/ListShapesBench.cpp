@@ -121,6 +121,65 @@ double Median(std::vector<double> values) {
     return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
+// The seconds until tamsel --check prints its first result for a list that
+// comes through a pipe slowly: the first line at once, the rest after
+// holdBack seconds. Below holdBack, the first result came before the list's
+// last line was even written.
+double FirstResultThroughSlowPipe(const fs::path& folder, double holdBack) {
+    int listPipe[2], outPipe[2];
+    if (pipe(listPipe) != 0 || pipe(outPipe) != 0)
+        return -1;
+    std::fflush(nullptr);
+    const auto start = Clock::now();
+    const pid_t writer = fork();
+    if (writer == 0) {
+        close(listPipe[0]);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        std::ifstream in(folder / "SHA256SUMS", std::ios::binary);
+        std::string line;
+        std::getline(in, line);
+        line += '\n';
+        if (write(listPipe[1], line.data(), line.size()) < 0)
+            _exit(1);
+        usleep(static_cast<useconds_t>(holdBack * 1e6));
+        std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t at = 0; at < rest.size();) {
+            const ssize_t count = write(listPipe[1], rest.data() + at, rest.size() - at);
+            if (count <= 0)
+                _exit(1);
+            at += static_cast<std::size_t>(count);
+        }
+        _exit(0);
+    }
+    const pid_t checker = fork();
+    if (checker == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(127);
+        dup2(listPipe[0], 0);
+        dup2(outPipe[1], 1);
+        close(listPipe[0]);
+        close(listPipe[1]);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        execl(TAMSEL_BINARY, TAMSEL_BINARY, "--check", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(listPipe[0]);
+    close(listPipe[1]);
+    close(outPipe[1]);
+    double first = -1;
+    char buffer[1 << 16];
+    for (ssize_t count = 0; (count = read(outPipe[0], buffer, sizeof buffer)) > 0;) {
+        if (first < 0)
+            first = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    close(outPipe[0]);
+    waitpid(writer, nullptr, 0);
+    waitpid(checker, nullptr, 0);
+    return first;
+}
+
 bool Installed(const char* program) {
     return Shell(std::string("command -v ") + program + " >/dev/null 2>&1");
 }
@@ -140,6 +199,7 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency(), load[0], rounds);
     std::printf("%-38s %9s %13s %9s %8s  %s\n", "list", "tamsel", "sha256sum -c", "rhash -c",
                 "ratio", "peak RSS (tamsel / sha256sum)");
+    double bigSeconds = 0, middlingSeconds = 0;
     for (const Shape& shape : kShapes) {
         if (!wanted.empty() && std::find(wanted.begin(), wanted.end(), shape.name) == wanted.end())
             continue;
@@ -169,7 +229,20 @@ int main(int argc, char** argv) {
         std::printf("%-38s %9.3f %13.3f %9s %7.2fx  %ld / %ld KiB%s\n", shape.label, Median(ours),
                     Median(theirs), peerText, Median(ours) / fastestPeer, ourPeak, theirPeak,
                     same ? "" : "  OUTPUT DIFFERS");
+        if (std::string(shape.name) == "big")
+            bigSeconds = Median(ours);
+        if (std::string(shape.name) == "middling")
+            middlingSeconds = Median(ours);
+        if (std::string(shape.name) == "repeated") {
+            constexpr double kHoldBack = 1.0;
+            std::printf("  through a slow pipe: first result after %.3f s; the list's last line "
+                        "is written after %.1f s\n",
+                        FirstResultThroughSlowPipe(folder, kHoldBack), kHoldBack);
+        }
     }
     std::printf("ratio: tamsel's median over the faster peer's\n");
+    if (bigSeconds > 0 && middlingSeconds > 0)
+        std::printf("2,000 x 1 MiB over 8 x 256 MiB (the same bytes): %.2fx\n",
+                    middlingSeconds / bigSeconds);
     return 0;
 }

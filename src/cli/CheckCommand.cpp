@@ -253,6 +253,9 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
             sinks.progress = [&line](const std::string& name, std::uint64_t read,
                                      std::uint64_t total) { line->Update(name, read, total); };
         }
+        // What is printed goes out before the run waits: a list that comes
+        // slowly shows its results as they come, with few writes.
+        sinks.waiting = [&output] { std::fflush(output.out); };
         sinks.result = [&](const CheckItem& item) {
             if (line)
                 line->Clear();

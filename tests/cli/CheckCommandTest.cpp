@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <poll.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -263,6 +264,55 @@ TEST_F(CheckSideBySide, AListThroughAPipeIsReadOnce) {
     writer.join();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, RunTool("sha256sum", {"good.sums"}, "").out);
+}
+
+// A list that comes slowly through a pipe is checked as it comes: the first
+// result is out before the rest of the list is even written. (Without that,
+// the wait below would never end; its bound only keeps a fault from hanging
+// the suite.)
+TEST_F(CheckSideBySide, AListThroughASlowPipeIsCheckedAsItComes) {
+    int listPipe[2], outPipe[2];
+    ASSERT_EQ(::pipe(listPipe), 0);
+    ASSERT_EQ(::pipe(outPipe), 0);
+    CheckOutput output;
+    output.in = ::fdopen(listPipe[0], "r");
+    output.out = ::fdopen(outPipe[1], "w");
+    output.err = std::tmpfile();
+    int code = -1;
+    std::thread run([&] {
+        code = RunCheckCommand({"-"}, {}, output);
+        std::fclose(output.out);
+    });
+    const auto line = [&](const char* name) {
+        return test::RunCommand("cd " + QuoteShellArgument(m_folder.string()) + " && sha256sum " +
+                                QuoteShellArgument((m_folder / name).string()));
+    };
+    const std::string first = line("hello.txt");
+    ASSERT_EQ(::write(listPipe[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    // The first result, read while the list's writer still holds the rest.
+    std::string seen;
+    pollfd ready{outPipe[0], POLLIN, 0};
+    while (seen.find('\n') == std::string::npos && ::poll(&ready, 1, 60000) == 1) {
+        char buffer[256];
+        const ssize_t count = ::read(outPipe[0], buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        seen.append(buffer, static_cast<std::size_t>(count));
+    }
+    EXPECT_EQ(seen, (m_folder / "hello.txt").string() + ": OK\n");
+    const std::string rest = line("a b.txt");
+    ASSERT_EQ(::write(listPipe[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(listPipe[1]);
+    char buffer[256];
+    for (ssize_t count; (count = ::read(outPipe[0], buffer, sizeof buffer)) > 0;)
+        seen.append(buffer, static_cast<std::size_t>(count));
+    run.join();
+    ::close(outPipe[0]);
+    std::fclose(output.in);
+    std::fclose(output.err);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(seen, (m_folder / "hello.txt").string() + ": OK\n" + (m_folder / "a b.txt").string() +
+                        ": OK\n");
 }
 
 TEST_F(CheckSideBySide, ResultsKeepTheListsOrderWhateverTheNumberOfWorkers) {

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -86,10 +87,11 @@ constexpr std::size_t kLongestLine = std::size_t{64} << 20;
 
 // Hands each line of the list to line(text), without its line break and its
 // carriage return; a line too long to be a checksum line comes as nullopt.
+// chunkEnd() follows each chunk read.
 // Empty when the list was read whole, else why not.
-template <typename Line>
+template <typename Line, typename ChunkEnd>
 std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& files,
-                          std::optional<std::string_view> text, Line&& line) {
+                          std::optional<std::string_view> text, Line&& line, ChunkEnd&& chunkEnd) {
     // A folder opens, but does not read: "read error", as sha256sum says.
     std::optional<FileHandle> handle;
     if (list != "-" && !text) {
@@ -130,8 +132,7 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
         }
         if (handle)
             return files.Read(*handle, buffer.data(), buffer.size());
-        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
-        return count == 0 && std::ferror(in) != 0 ? -1 : static_cast<std::int64_t>(count);
+        return ReadAvailable(in, buffer.data(), buffer.size());
     };
     std::int64_t count = 0;
     while ((count = read()) > 0) {
@@ -143,6 +144,7 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
             chunk.remove_prefix(end + 1);
         }
         append(chunk);
+        chunkEnd();
     }
     std::string error;
     if (count < 0)
@@ -189,136 +191,268 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
                                                                        : CheckStatus::Failed;
 }
 
-// Hashes the entries on workers, at most jobs at once, and hands each to
-// report(entry) on the calling thread in the list's order. Standard input
-// is read there too, once, where its line comes.
-template <typename Report>
-void HashEntries(std::vector<Entry>& entries, const CheckRunOptions& options,
-                 const CheckSinks& sinks, std::stop_token stop, FileSystem& files,
-                 Report&& report) {
-    std::mutex mutex;
-    std::condition_variable finished;
-    std::atomic<std::size_t> next{0};
-    std::atomic<std::uint64_t> bytesRead{0};
-    // The reporter, when it has to wait, waits for the entry it is at and
-    // a batch behind it: waking it for every small file would cost more
-    // than hashing the file.
-    constexpr std::size_t kBatch = 64;
-    std::size_t completed = 0;
-    std::size_t awaited = 0; // the entry the reporter is at
-    std::size_t awaitedBatchEnd = 0;
-    auto complete = [&](std::size_t index) {
-        ++completed;
-        if (entries[awaited].done && (index >= awaitedBatchEnd || completed == entries.size()))
-            finished.notify_one();
-    };
+// Lines parsed before the reader hands them on together.
+constexpr std::size_t kReadBatch = 64;
 
-    auto work = [&] {
-        for (std::size_t i = next++; i < entries.size(); i = next++) {
-            Entry& entry = entries[i];
-            if (entry.item.status == CheckStatus::Pending && !entry.standardInput) {
-                if (stop.stop_requested())
-                    entry.item.status = CheckStatus::Skipped;
-                else
-                    HashEntry(entry, options, bytesRead, stop, files);
-            }
-            std::lock_guard lock(mutex);
-            entry.done = true;
-            complete(i);
+// The lines of a list on their way through a run: read and parsed by a
+// reader thread, hashed by the workers, handed to the caller in the list's
+// order on the calling thread. At most kWindow lines are held at once, so
+// memory does not grow with the list, and the first results come while the
+// rest of the list is still being read.
+class ListPipeline {
+public:
+    ListPipeline(const CheckRunOptions& options, const CheckSinks& sinks, std::stop_token stop,
+                 FileSystem& files)
+        : m_options(options), m_sinks(sinks), m_stop(std::move(stop)), m_files(files) {}
+
+    // The reader's side: a batch of parsed lines joins the window, once
+    // there is room for it.
+    void Add(std::vector<Entry>& batch) {
+        if (batch.empty())
+            return;
+        std::unique_lock lock(m_mutex);
+        m_space.wait(lock, [&] { return m_window.size() < kWindow || m_unbounded; });
+        for (Entry& entry : batch) {
+            m_total += entry.size;
+            m_window.push_back(std::move(entry));
         }
-    };
-
-    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    const std::size_t workers =
-        std::min<std::size_t>(options.jobs == 0 ? cores : options.jobs, entries.size());
-    std::vector<std::jthread> threads;
-    try {
-        for (std::size_t i = 0; i < workers; ++i)
-            threads.emplace_back(work);
-    } catch (const std::system_error&) {
-        // No more threads to be had: those running take the rest.
-    }
-    if (threads.empty())
-        work();
-
-    std::uint64_t total = 0;
-    for (const Entry& entry : entries)
-        total += entry.size;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        Entry& entry = entries[i];
-        std::unique_lock lock(mutex);
-        awaited = i;
-        awaitedBatchEnd = std::min(i + kBatch, entries.size()) - 1;
-        while (!entry.done) {
-            if (!sinks.progress) {
-                finished.wait(lock);
-                continue;
-            }
-            finished.wait_for(lock, std::chrono::milliseconds(100));
-            if (!entry.done)
-                sinks.progress(entry.item.name, bytesRead.load(std::memory_order_relaxed), total);
-        }
+        m_produced += batch.size();
+        batch.clear();
         lock.unlock();
-        CheckItem& item = entry.item;
-        if (entry.standardInput && item.status == CheckStatus::Pending) {
-            if (HashStream(sinks.standardInput, item.kind, item.computed)) {
-                item.status = EqualIgnoringAsciiCase(item.computed, item.expected)
-                                  ? CheckStatus::Ok
-                                  : CheckStatus::Failed;
-            } else {
-                item.status = CheckStatus::Unreadable;
-                item.reason = std::strerror(EIO);
-            }
-        }
-        report(item);
+        m_work.notify_all();
     }
-}
+    // The reader's side: no more lines.
+    void Finish() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_readingDone = true;
+        }
+        m_work.notify_all();
+        m_results.notify_one();
+    }
+
+    // A worker's loop: hashes the next line until there is none.
+    void Work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [&] { return m_next < m_produced || m_readingDone; });
+            if (m_next == m_produced)
+                return;
+            HashNext(lock);
+        }
+    }
+
+    // Without a worker, the caller hashes each line itself; without a
+    // reader, the list is read before anything else, in a window that
+    // then has no bound.
+    void WithoutWorkers() { m_hashHere = true; }
+    void Unbounded() { m_unbounded = true; }
+
+    // The caller's loop: each line's result, in the list's order.
+    template <typename Report> void ReportInOrder(Report&& report) {
+        std::vector<Entry> ready;
+        bool reported = false; // since the last wait
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            while (m_window.empty() || !m_window.front().done) {
+                if (m_window.empty() && m_readingDone)
+                    return;
+                if (m_hashHere && m_next < m_produced) {
+                    HashNext(lock);
+                    continue;
+                }
+                if (reported && m_sinks.waiting) {
+                    lock.unlock();
+                    m_sinks.waiting();
+                    lock.lock();
+                    reported = false;
+                    continue;
+                }
+                m_waiting = true;
+                m_awaitedBatchEnd = m_base + kBatch - 1;
+                if (!m_sinks.progress) {
+                    m_results.wait(lock);
+                } else if (m_results.wait_for(lock, std::chrono::milliseconds(100)) ==
+                               std::cv_status::timeout &&
+                           !m_window.empty() && !m_window.front().done) {
+                    m_sinks.progress(m_window.front().item.name,
+                                     m_bytesRead.load(std::memory_order_relaxed), m_total);
+                }
+                m_waiting = false;
+            }
+            while (!m_window.empty() && m_window.front().done) {
+                ready.push_back(std::move(m_window.front()));
+                m_window.pop_front();
+                ++m_base;
+            }
+            const bool readerWaits = m_window.size() + ready.size() >= kWindow;
+            const bool listRead = m_readingDone;
+            lock.unlock();
+            if (readerWaits)
+                m_space.notify_one();
+            for (Entry& entry : ready) {
+                // A line naming "-" is read here, where it comes; when the
+                // list itself came through standard input, once it is read.
+                if (entry.standardInput && entry.item.status == CheckStatus::Pending) {
+                    if (!listRead && m_listFromStandardInput)
+                        WaitUntilRead();
+                    HashStandardInput(entry.item);
+                }
+                report(entry.item);
+            }
+            reported = reported || !ready.empty();
+            ready.clear();
+        }
+    }
+
+    void ListFromStandardInput() { m_listFromStandardInput = true; }
+
+private:
+    static constexpr std::size_t kWindow = 1024; // lines held at most
+    static constexpr std::size_t kBatch = 64;
+
+    // Hashes the next line; called and left with the lock held.
+    void HashNext(std::unique_lock<std::mutex>& lock) {
+        const std::size_t index = m_next++;
+        Entry& entry = m_window[index - m_base];
+        lock.unlock();
+        if (entry.item.status == CheckStatus::Pending && !entry.standardInput) {
+            if (m_stop.stop_requested())
+                entry.item.status = CheckStatus::Skipped;
+            else
+                HashEntry(entry, m_options, m_bytesRead, m_stop, m_files);
+        }
+        lock.lock();
+        entry.done = true;
+        ++m_completed;
+        // The caller, waiting for the line it is at, is woken for a batch
+        // behind it, or when nothing else is under way: waking it for every
+        // small file would cost more than hashing the file.
+        const bool idle = m_completed == m_next && m_next == m_produced;
+        if (m_waiting && m_window.front().done && (index >= m_awaitedBatchEnd || idle))
+            m_results.notify_one();
+    }
+
+    // The rest of a list that comes through standard input, before a line
+    // naming "-" reads what follows it there: the reader no longer waits
+    // for room (a list naming "-" is short in practice).
+    void WaitUntilRead() {
+        std::unique_lock lock(m_mutex);
+        m_unbounded = true;
+        m_space.notify_all();
+        m_results.wait(lock, [&] { return m_readingDone; });
+    }
+    void HashStandardInput(CheckItem& item) {
+        if (HashStream(m_sinks.standardInput, item.kind, item.computed)) {
+            item.status = EqualIgnoringAsciiCase(item.computed, item.expected)
+                              ? CheckStatus::Ok
+                              : CheckStatus::Failed;
+        } else {
+            item.status = CheckStatus::Unreadable;
+            item.reason = std::strerror(EIO);
+        }
+    }
+
+    const CheckRunOptions& m_options;
+    const CheckSinks& m_sinks;
+    std::stop_token m_stop;
+    FileSystem& m_files;
+    bool m_listFromStandardInput = false;
+    bool m_hashHere = false;
+    bool m_unbounded = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_work;    // lines to hash, or the list's end
+    std::condition_variable m_results; // the line the caller is at is done
+    std::condition_variable m_space;   // the window has room again
+    std::deque<Entry> m_window;        // lines m_base .. m_produced - 1
+    std::size_t m_base = 0;
+    std::size_t m_produced = 0;
+    std::size_t m_next = 0; // the next line to hash
+    std::size_t m_completed = 0;
+    std::size_t m_awaitedBatchEnd = 0;
+    bool m_waiting = false;
+    bool m_readingDone = false;
+    std::uint64_t m_total = 0; // the sizes of the files read so far, for the progress
+    std::atomic<std::uint64_t> m_bytesRead{0};
+};
 
 CheckListResult RunList(const std::string& list, std::optional<std::string_view> text,
                         const CheckRunOptions& options, const CheckSinks& sinks,
                         std::stop_token stop, FileSystem& files) {
     CheckListResult result;
-    std::vector<Entry> entries;
-    std::size_t lineNumber = 0;
     const bool listInFolder = list != "-" && files.Stat(list).kind == EntryKind::Regular;
-    ChecksumListReader reader;
-    auto take = [&](std::optional<std::string_view> lineText) {
-        ++lineNumber;
-        std::optional<ChecksumLine> line;
-        if (lineText) {
-            line = reader.Read(*lineText);
-            if (!line)
-                return;
-        }
-        Entry entry;
-        CheckItem& item = entry.item;
-        item.lineNumber = lineNumber;
-        if (!line || !line->Valid()) {
-            item.status = CheckStatus::Malformed;
-            if (line && line->problem == ChecksumProblem::KindDisagrees)
-                item.reason = DisagreementMessage(*line);
-            entries.push_back(std::move(entry));
-            return;
-        }
-        // A name ends at a NUL byte, as the system reads it.
-        item.name = line->fileName->substr(0, line->fileName->find('\0'));
-        entry.standardInput = item.name == "-";
-        item.path = entry.standardInput ? item.name : PathBesideList(list, listInFolder, item.name);
-        item.kind = line->kind;
-        item.expected = line->hash;
-        if (sinks.progress && !entry.standardInput)
-            entry.size = files.Stat(item.path).size;
-        entries.push_back(std::move(entry));
-    };
-    result.error = ReadListLines(list, sinks.standardInput, files, text, take);
-    if (!result.error.empty())
-        return result;
+    ListPipeline pipeline(options, sinks, stop, files);
+    if (list == "-" && !text)
+        pipeline.ListFromStandardInput();
 
-    HashEntries(entries, options, sinks, stop, files, [&](const CheckItem& item) {
+    // The reader: parses the list's lines into batches for the pipeline.
+    auto read = [&] {
+        std::vector<Entry> batch;
+        std::size_t lineNumber = 0;
+        ChecksumListReader reader;
+        auto take = [&](std::optional<std::string_view> lineText) {
+            ++lineNumber;
+            std::optional<ChecksumLine> line;
+            if (lineText) {
+                line = reader.Read(*lineText);
+                if (!line)
+                    return;
+            }
+            Entry& entry = batch.emplace_back();
+            CheckItem& item = entry.item;
+            item.lineNumber = lineNumber;
+            if (!line || !line->Valid()) {
+                item.status = CheckStatus::Malformed;
+                if (line && line->problem == ChecksumProblem::KindDisagrees)
+                    item.reason = DisagreementMessage(*line);
+                return;
+            }
+            // A name ends at a NUL byte, as the system reads it.
+            item.name = line->fileName->substr(0, line->fileName->find('\0'));
+            entry.standardInput = item.name == "-";
+            item.path =
+                entry.standardInput ? item.name : PathBesideList(list, listInFolder, item.name);
+            item.kind = line->kind;
+            item.expected = line->hash;
+            if (sinks.progress && !entry.standardInput)
+                entry.size = files.Stat(item.path).size;
+            if (batch.size() == kReadBatch)
+                pipeline.Add(batch);
+        };
+        // What has been read goes on at the end of each chunk: a list that
+        // comes slowly through a pipe is checked as it comes.
+        result.error = ReadListLines(list, sinks.standardInput, files, text, take,
+                                     [&] { pipeline.Add(batch); });
+        pipeline.Add(batch);
+        pipeline.Finish();
+    };
+
+    // The reader, and the workers: at most jobs at once, one per core by
+    // default. With fewer threads than that to be had, those running take
+    // the rest; with none, this thread does everything in turn.
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned workers = options.jobs == 0 ? cores : options.jobs;
+    std::vector<std::jthread> threads;
+    try {
+        threads.emplace_back(read);
+    } catch (const std::system_error&) {
+        pipeline.Unbounded();
+        read();
+    }
+    try {
+        while (threads.size() < workers + 1)
+            threads.emplace_back([&] { pipeline.Work(); });
+    } catch (const std::system_error&) {
+    }
+    if (threads.size() < 2)
+        pipeline.WithoutWorkers();
+    pipeline.ReportInOrder([&](const CheckItem& item) {
         result.counts.Add(item.status);
         if (sinks.result)
             sinks.result(item);
     });
+    threads.clear();
     return result;
 }
 

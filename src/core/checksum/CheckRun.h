@@ -83,6 +83,9 @@ struct CheckSinks {
     // all files so far, and the size of them all. Leave it empty to have no
     // sizes taken.
     std::function<void(const std::string& name, std::uint64_t read, std::uint64_t total)> progress;
+    // Before the run waits for the next result, after results were handed
+    // on: the moment to flush what they printed.
+    std::function<void()> waiting;
     // The list called "-", and the file a line names "-".
     std::FILE* standardInput = stdin;
 };

@@ -20,6 +20,17 @@ unsigned char* AllocateAligned(std::size_t bytes) {
     return static_cast<unsigned char*>(memory);
 }
 
+// The buffer the thread's last reader used, and its size.
+thread_local BlockReader::Buffer t_spare;
+thread_local std::size_t t_spareBytes = 0;
+
+BlockReader::Buffer TakeBuffer(std::size_t bytes) {
+    if (t_spare && t_spareBytes == bytes)
+        return std::move(t_spare);
+    t_spare.reset();
+    return BlockReader::Buffer(AllocateAligned(bytes));
+}
+
 } // namespace
 
 void BlockReader::AlignedFree::operator()(unsigned char* memory) const {
@@ -31,7 +42,7 @@ void BlockReader::AlignedFree::operator()(unsigned char* memory) const {
 }
 
 BlockReader::BlockReader(InputFile& file, std::size_t blockBytes, bool readAhead)
-    : m_file(file), m_blockBytes(blockBytes), m_buffer(AllocateAligned(kSlots * blockBytes)) {
+    : m_file(file), m_blockBytes(blockBytes), m_buffer(TakeBuffer(kSlots * blockBytes)) {
     if (!readAhead) {
         m_inline = true;
         return;
@@ -44,14 +55,17 @@ BlockReader::BlockReader(InputFile& file, std::size_t blockBytes, bool readAhead
 }
 
 BlockReader::~BlockReader() {
-    if (m_inline)
-        return;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_abandoned = true;
+    if (!m_inline) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_abandoned = true;
+        }
+        m_changed.notify_all();
+        m_helper.join();
     }
-    m_changed.notify_all();
-    m_helper.join();
+    // The helper is gone: the buffer is this thread's again, for its next file.
+    t_spare = std::move(m_buffer);
+    t_spareBytes = kSlots * m_blockBytes;
 }
 
 void BlockReader::ReadAhead() {

@@ -1,7 +1,9 @@
 // Reads a file block by block on a helper thread, a few blocks ahead of the
 // one being hashed, so that reading overlaps hashing. One consumer thread
 // calls Next and Release; the helper is stopped and joined when the reader is
-// destroyed. The blocks lie in memory aligned for direct reads.
+// destroyed. The blocks lie in memory aligned for direct reads, which the
+// consumer's thread keeps for its next reader: a list of large files takes
+// no fresh memory (nor its page faults) per file.
 #pragma once
 
 #include <condition_variable>
@@ -39,11 +41,12 @@ public:
     // The block from Next is no longer needed; its buffer may be refilled.
     void Release();
 
-private:
     struct AlignedFree {
         void operator()(unsigned char* memory) const;
     };
+    using Buffer = std::unique_ptr<unsigned char, AlignedFree>;
 
+private:
     void ReadAhead();
     unsigned char* Slot(std::uint64_t index) const {
         return m_buffer.get() + (index % kSlots) * m_blockBytes;
@@ -51,7 +54,7 @@ private:
 
     InputFile& m_file;
     const std::size_t m_blockBytes;
-    std::unique_ptr<unsigned char, AlignedFree> m_buffer;
+    Buffer m_buffer;
     std::int64_t m_counts[kSlots] = {};
     std::uint64_t m_next = 0; // the consumer's next block
 

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,12 @@ public:
     virtual std::optional<FileHandle> CreateNew(const std::string& utf8Path, bool& exists);
     virtual bool Remove(const std::string& utf8Path);
 };
+
+// Reads what a stream has for now, up to capacity bytes, without waiting
+// for more once something has come (a list through a slow pipe is used as it
+// comes): 0 at its end, -1 after an error. The stream must hold nothing read
+// ahead by stdio.
+std::int64_t ReadAvailable(std::FILE* stream, void* buffer, std::size_t capacity);
 
 // Makes path as a new file (never through a link, never over anything there:
 // exists then says so) and writes bytes to it whole; a file that could not be

@@ -93,6 +93,20 @@ std::string OwnFolderBelow(const char* variable, const char* underHome) {
 
 } // namespace
 
+std::int64_t ReadAvailable(std::FILE* stream, void* buffer, std::size_t capacity) {
+    const int fd = ::fileno(stream);
+    if (fd < 0) {
+        // A stream in memory: what it holds is there at once.
+        const std::size_t count = std::fread(buffer, 1, capacity, stream);
+        return count == 0 && std::ferror(stream) != 0 ? -1 : static_cast<std::int64_t>(count);
+    }
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, capacity);
+        if (count >= 0 || errno != EINTR)
+            return count;
+    }
+}
+
 std::string ProgramCacheFolder() {
     return OwnFolderBelow("XDG_CACHE_HOME", ".cache");
 }

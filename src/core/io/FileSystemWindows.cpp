@@ -4,9 +4,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <io.h>
 
 #include "core/io/NativePath.h"
 
@@ -98,6 +101,16 @@ std::string OwnFolderBelow(const wchar_t* variable) {
 }
 
 } // namespace
+
+std::int64_t ReadAvailable(std::FILE* stream, void* buffer, std::size_t capacity) {
+    const int fd = _fileno(stream);
+    if (fd < 0) {
+        const std::size_t count = std::fread(buffer, 1, capacity, stream);
+        return count == 0 && std::ferror(stream) != 0 ? -1 : static_cast<std::int64_t>(count);
+    }
+    const unsigned chunk = static_cast<unsigned>(std::min<std::size_t>(capacity, 1u << 30));
+    return _read(fd, buffer, chunk);
+}
 
 std::string ProgramCacheFolder() {
     return OwnFolderBelow(L"LOCALAPPDATA");

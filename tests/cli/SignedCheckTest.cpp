@@ -148,9 +148,6 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     const std::string hello = At("hello.txt");
     const std::string by = "minisign signature by key " + m_keyId;
     Shell("md5sum hello.txt > MD5SUMS");
-    // A list of a kind the run cannot verify is passed over, not turned into
-    // an invalid hash text.
-    Shell("sha512sum hello.txt > SHA512SUMS");
     // With the key of signify's list beside it too, that list's good
     // signature wins over the minisign list, which is not checked.
     Ran ran = Run({"--verify", "--key", At("sig-a.pub"), hello});

@@ -177,6 +177,9 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
         item.status =
             missing && options.ignoreMissing ? CheckStatus::Missing : CheckStatus::Unreadable;
         return;
+    } else if (status == DigestStatus::ProviderFailed) {
+        // CNG, for one, has no BLAKE2b.
+        item.reason = std::string(InfoFor(item.kind).name) + " is not available in this build";
     } else if (status != DigestStatus::Ok) {
         item.reason = std::strerror(EIO);
     }
@@ -390,7 +393,8 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
     auto read = [&] {
         std::vector<Entry> batch;
         std::size_t lineNumber = 0;
-        ChecksumListReader reader;
+        ChecksumListReader reader(ListNameSaysBlake2b(list) ? Algorithm::BLAKE2b512
+                                                            : Algorithm::SHA512);
         auto take = [&](std::optional<std::string_view> lineText) {
             ++lineNumber;
             std::optional<ChecksumLine> line;

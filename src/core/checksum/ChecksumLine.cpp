@@ -1,5 +1,7 @@
 #include "core/checksum/ChecksumLine.h"
 
+#include "core/io/NativePath.h"
+
 #include <algorithm>
 #include <array>
 
@@ -154,6 +156,17 @@ std::size_t BlankAtBack(std::string_view text) {
 
 // The last part of a file name as a list gives it; lists written on Windows
 // separate folders with backslashes.
+// Lines of an algorithm that the window does not verify: said so, and
+// nothing taken (the right tool is named).
+PastedHash OtherAlgorithm(Algorithm kind) {
+    PastedHash result;
+    result.kind = PastedHash::Kind::OtherAlgorithm;
+    result.message = std::string(InfoFor(kind).name) +
+                     " lines are checked by tamsel --check; this window verifies MD5, SHA1, "
+                     "SHA256 and SHA512";
+    return result;
+}
+
 } // namespace
 
 std::string DisagreementMessage(const ChecksumLine& line) {
@@ -189,7 +202,7 @@ std::optional<ChecksumLine> ChecksumListReader::Read(std::string_view text) {
         return Malformed();
     ChecksumLine line;
     line.hash = std::string(text.substr(0, digits));
-    line.kind = *kind;
+    line.kind = *kind == Algorithm::SHA512 ? m_untagged128 : *kind;
     std::string_view name = text.substr(digits + 1);
     if (name.size() == 1 || (!name.starts_with(' ') && !name.starts_with('*'))) {
         // One blank between hash and name: taken only in a list that has not
@@ -234,7 +247,16 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-ChecksumLine ParsePastedLine(std::string_view text) {
+bool ListNameSaysBlake2b(std::string_view listPath) {
+    const std::size_t slash = listPath.find_last_of(kFolderEnds);
+    std::string name(slash == std::string_view::npos ? listPath : listPath.substr(slash + 1));
+    for (char& c : name)
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return name.find("b2sum") != std::string::npos || name.find("blake2") != std::string::npos ||
+           name.ends_with(".b2");
+}
+
+ChecksumLine ParsePastedLine(std::string_view text, Algorithm untagged128) {
     // A page's no-break spaces stand for blanks, between hash and name too.
     const std::string_view trimmed = TrimUnicodeBlanks(text);
     std::string line;
@@ -268,7 +290,7 @@ ChecksumLine ParsePastedLine(std::string_view text) {
         bare.kind = *kind;
         return bare;
     }
-    ChecksumListReader reader;
+    ChecksumListReader reader(untagged128);
     std::optional<ChecksumLine> parsed = reader.Read(view);
     return parsed ? std::move(*parsed) : Malformed();
 }
@@ -331,7 +353,9 @@ std::string ResolvedPath(std::string_view folder, std::string_view name) {
 } // namespace
 
 PastedHash HashFromPastedText(std::string_view text, std::string_view path,
-                              std::string_view listFolder) {
+                              std::string_view listFolder, std::string_view listName) {
+    const Algorithm untagged128 =
+        ListNameSaysBlake2b(listName) ? Algorithm::BLAKE2b512 : Algorithm::SHA512;
     std::vector<std::string_view> lines;
     for (std::string_view line : SplitLines(text)) {
         const std::string_view trimmed = TrimUnicodeBlanks(line);
@@ -343,7 +367,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
         return result;
 
     if (lines.size() == 1) {
-        const ChecksumLine line = ParsePastedLine(lines.front());
+        const ChecksumLine line = ParsePastedLine(lines.front(), untagged128);
         if (line.problem == ChecksumProblem::KindDisagrees) {
             result.kind = PastedHash::Kind::Disagrees;
             result.message = DisagreementMessage(line);
@@ -353,8 +377,10 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
         // it always was; the box and its hint deal with it.
         const bool bare = !line.fileName && !line.statedKind &&
                           TrimWhiteSpace(text) == std::string_view(line.hash);
-        if (!line.Valid() || bare || !InfoFor(line.kind).inDialog)
+        if (!line.Valid() || bare)
             return result;
+        if (!InfoFor(line.kind).inDialog)
+            return OtherAlgorithm(line.kind);
         result.fileName = line.fileName.value_or(std::string());
         // A line for debian-12.iso is no hash for ubuntu.iso.
         if (line.fileName && !path.empty() && SharedTrailingParts(*line.fileName, path) == 0) {
@@ -367,13 +393,16 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
     }
 
     std::vector<ChecksumLine> named;
+    std::optional<Algorithm> other;
     for (std::string_view candidate : lines) {
-        ChecksumLine line = ParsePastedLine(candidate);
+        ChecksumLine line = ParsePastedLine(candidate, untagged128);
         if (line.Valid() && line.fileName && InfoFor(line.kind).inDialog)
             named.push_back(std::move(line));
+        else if (line.Valid() && line.fileName)
+            other = line.kind;
     }
     if (named.empty())
-        return result;
+        return other ? OtherAlgorithm(*other) : result;
     auto take = [&result](const ChecksumLine& line) {
         result.kind = PastedHash::Kind::Hash;
         result.hash = line.hash;

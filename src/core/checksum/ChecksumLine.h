@@ -40,19 +40,30 @@ std::string DisagreementMessage(const ChecksumLine& line);
 // a hash and its name separated by a single blank (the reversed BSD form) are
 // taken only while no line of the list has used the GNU marker, and the other
 // way round. Lines carry no line break.
+// Whether a list's name says that its 128-digit lines without an algorithm's
+// name are BLAKE2b-512, as b2sum writes them (b2sums.txt, B2SUMS, *.b2),
+// and not SHA-512.
+bool ListNameSaysBlake2b(std::string_view listPath);
+
 class ChecksumListReader {
 public:
+    // untagged128: what a 128-digit hash without an algorithm's name is.
+    explicit ChecksumListReader(Algorithm untagged128 = Algorithm::SHA512)
+        : m_untagged128(untagged128) {}
+
     // Nothing for a line that is skipped: empty, or a '#' comment.
     std::optional<ChecksumLine> Read(std::string_view line);
 
 private:
     enum class Separator { Unknown, Marker, SingleBlank } m_separator = Separator::Unknown;
+    Algorithm m_untagged128;
 };
 
 // A text the user pasted, dropped or typed: Unicode blanks (no-break and
 // zero-width spaces, the byte order mark) around it are ignored, and a bare
 // hash or a "sha256:" prefix is taken as well as a named line.
-ChecksumLine ParsePastedLine(std::string_view text);
+ChecksumLine ParsePastedLine(std::string_view text,
+                             Algorithm untagged128 = Algorithm::SHA512);
 
 // Splits a text into lines at LF, each without its CR.
 std::vector<std::string_view> SplitLines(std::string_view text);
@@ -70,10 +81,11 @@ struct PastedHash {
         Ambiguous,      // several lines fit the file equally well, with other hashes
         OtherFile,      // one line, plainly for another file (fileName)
         Disagrees,      // the text states an algorithm its hash does not have
+        OtherAlgorithm, // its lines are of an algorithm the dialog does not verify
     } kind = Kind::Unchanged;
     std::string hash;
     std::string fileName; // Hash: the name of the line taken, if it had one
-    std::string message;  // Disagrees: what is wrong
+    std::string message;  // Disagrees, OtherAlgorithm: what is wrong
 };
 
 // A bare hash stays as it is. A single checksum line gives its hash, unless
@@ -82,8 +94,10 @@ struct PastedHash {
 // trailing folders ("arm64/image.img" before "amd64/image.img" for
 // ".../arm64/image.img"); when listFolder is given (the folder of a dropped
 // list, which its lines are relative to), first the line naming path
-// exactly. Only the dialog's three kinds are taken.
+// exactly. Only the kinds the dialog verifies are taken; lines of others
+// are said to be so. listName (the dropped list's path) says what its
+// 128-digit lines are (see ListNameSaysBlake2b).
 PastedHash HashFromPastedText(std::string_view text, std::string_view path,
-                              std::string_view listFolder = {});
+                              std::string_view listFolder = {}, std::string_view listName = {});
 
 } // namespace tamsel

@@ -55,7 +55,7 @@ bool NamesFile(const std::string& list, const std::string& file, FileSystem& fil
     const std::string listFolder =
         Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
     const PastedHash line = HashFromPastedText(
-        text, Utf8Path(std::filesystem::absolute(NativePath(file), error)), listFolder);
+        text, Utf8Path(std::filesystem::absolute(NativePath(file), error)), listFolder, list);
     return line.kind == PastedHash::Kind::Hash || line.kind == PastedHash::Kind::Ambiguous ||
            line.kind == PastedHash::Kind::Disagrees;
 }
@@ -120,7 +120,7 @@ ListedHash HashFromListText(const std::string& list, std::string text, const std
                      : Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path());
     const std::string absolute =
         file.empty() ? std::string() : Utf8Path(std::filesystem::absolute(NativePath(file), error));
-    listed.line = HashFromPastedText(text, absolute, listFolder);
+    listed.line = HashFromPastedText(text, absolute, listFolder, list);
     // A list made for this one file (FILE.sha256) may hold its bare hash.
     const std::string trimmed(TrimUnicodeBlanks(text));
     const std::string name = Utf8Path(NativePath(file).filename());

@@ -12,7 +12,21 @@
 
 namespace tamsel {
 
-enum class Algorithm { MD5, SHA1, SHA256, SHA512 };
+// In the order of the table: of two with the same length, the first is what
+// a hash of that length without a name is taken for.
+enum class Algorithm {
+    MD5,
+    SHA1,
+    SHA256,
+    SHA512,
+    SHA224,
+    SHA384,
+    BLAKE2b512,
+    SHA3_224,
+    SHA3_256,
+    SHA3_384,
+    SHA3_512,
+};
 
 enum class DigestEngine {
     OwnSha256, // Tamsel's own SHA-256 engine, on the fastest backend there is

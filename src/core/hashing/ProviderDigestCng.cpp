@@ -33,6 +33,17 @@ const wchar_t* CngName(Algorithm algorithm) {
         return BCRYPT_SHA256_ALGORITHM;
     case Algorithm::SHA512:
         return BCRYPT_SHA512_ALGORITHM;
+    case Algorithm::SHA384:
+        return BCRYPT_SHA384_ALGORITHM;
+    // CNG has no SHA-224 nor BLAKE2b, and SHA-3 only on the newest
+    // systems: named, and said to be unavailable in this build.
+    case Algorithm::SHA224:
+    case Algorithm::BLAKE2b512:
+    case Algorithm::SHA3_224:
+    case Algorithm::SHA3_256:
+    case Algorithm::SHA3_384:
+    case Algorithm::SHA3_512:
+        break;
     }
     return nullptr;
 }

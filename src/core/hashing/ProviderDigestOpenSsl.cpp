@@ -24,6 +24,20 @@ const EVP_MD* EvpDigest(Algorithm algorithm) {
         return EVP_sha256();
     case Algorithm::SHA512:
         return EVP_sha512();
+    case Algorithm::SHA224:
+        return EVP_sha224();
+    case Algorithm::SHA384:
+        return EVP_sha384();
+    case Algorithm::BLAKE2b512:
+        return EVP_blake2b512();
+    case Algorithm::SHA3_224:
+        return EVP_sha3_224();
+    case Algorithm::SHA3_256:
+        return EVP_sha3_256();
+    case Algorithm::SHA3_384:
+        return EVP_sha3_384();
+    case Algorithm::SHA3_512:
+        return EVP_sha3_512();
     }
     return nullptr;
 }

@@ -375,7 +375,8 @@ bool CMarrowbyDlg::SetupControls() {
     m_hashText->setToolTip(tr("Enter MD5 or SHA1 or SHA256 hash for the above download file"));
 
     m_filePath->SetLimitText(520);
-    m_hashText->SetLimitText(100);
+    // A 128-digit SHA-512 hash with blanks around it.
+    m_hashText->SetLimitText(140);
 
     m_progress->setRange(1, 100);
     SetProgressPosition(0);

@@ -105,7 +105,7 @@ bool CMarrowbyDlg::TakeChecksumText(const std::string& text, const std::string& 
     const std::string listFolder = slash == std::string::npos
                                        ? std::string()
                                        : listFile.substr(0, std::max<std::size_t>(slash, 1));
-    PastedHash pasted = HashFromPastedText(text, path, listFolder);
+    PastedHash pasted = HashFromPastedText(text, path, listFolder, listFile);
     // A file that holds nothing but a hash gives that hash.
     if (fromFile && pasted.kind == PastedHash::Kind::Unchanged) {
         const std::string trimmed(TrimUnicodeBlanks(text));
@@ -143,6 +143,7 @@ bool CMarrowbyDlg::TakePastedHash(const PastedHash& pasted) {
             tr(kLineForAnotherFile).arg(QString::fromStdString(ToValidUtf8(pasted.fileName))));
         return true;
     case PastedHash::Kind::Disagrees:
+    case PastedHash::Kind::OtherAlgorithm:
         m_hintColor = kStatusRed;
         ShowHashHint(QString::fromStdString(pasted.message));
         return true;

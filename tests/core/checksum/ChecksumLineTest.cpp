@@ -213,9 +213,14 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         // Said plainly when the stated algorithm and the hash disagree.
         {"sha256:"s + kHelloMd5, "", Kind::Disagrees, ""},
         {"SHA1 (f) = "s + kHelloSha256, "", Kind::Disagrees, ""},
-        // The window verifies three kinds.
-        {kHelloSha512 + "  ubuntu.iso", "", Kind::Unchanged, ""},
-        {"sha512:"s + kHelloSha512, "", Kind::Unchanged, ""},
+        // The window verifies four kinds; lines of the others are said to
+        // be for --check, and nothing is taken.
+        {kHelloSha512 + "  ubuntu.iso", "", Kind::Hash, kHelloSha512},
+        {"sha512:"s + kHelloSha512, "", Kind::Hash, kHelloSha512},
+        {"BLAKE2b (ubuntu.iso) = "s + kHelloSha512, "", Kind::OtherAlgorithm, ""},
+        {"SHA3-256(ubuntu.iso)= "s + kHelloSha256, "", Kind::OtherAlgorithm, ""},
+        {"SHA384 (a.iso) = "s + std::string(96, 'a') + "\n" + kHelloMd5 + "  b.iso\n",
+         "/dl/a.iso", Kind::NoMatchingLine, ""},
         // Several lines: the one naming the path box's file.
         {kHelloMd5 + "  a.iso\n"s + kHelloSha256 + "  b.iso\n", "b.iso", Kind::Hash, kHelloSha256},
         {"# list\n"s + kHelloMd5 + "  a.iso\r\n"s + kHelloSha1 + " *dir/b.iso\r\n", "b.iso",
@@ -242,6 +247,16 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         EXPECT_EQ(pasted.kind, c.kind);
         EXPECT_EQ(pasted.hash, c.hash);
     }
+    // A list that says by its name that it is b2sum's: its untagged lines
+    // are BLAKE2b, which the window leaves to --check, never SHA-512.
+    EXPECT_EQ(HashFromPastedText(kHelloSha512 + "  ubuntu.iso\n", "/dl/ubuntu.iso", "/dl",
+                                 "/dl/b2sums.txt")
+                  .kind,
+              Kind::OtherAlgorithm);
+    EXPECT_EQ(HashFromPastedText(kHelloSha512 + "  ubuntu.iso\n", "/dl/ubuntu.iso", "/dl",
+                                 "/dl/SHA512SUMS")
+                  .kind,
+              Kind::Hash);
     // A dropped list's lines name files relative to its folder: exactly one.
     const std::string list = kHelloMd5 + "  amd64/image.img\n"s + kHelloSha256 +
                              "  arm64/image.img\n" + kHelloSha1 + "  image.img\n";

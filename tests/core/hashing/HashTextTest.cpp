@@ -47,15 +47,22 @@ TEST(ClassifyHash, HintForEveryKindOfText) {
         EXPECT_STREQ(HintFor(c.text), c.hint) << c.text;
 }
 
-TEST(Algorithm, TheDialogOffersThreeOfTheTable) {
+TEST(Algorithm, TheDialogOffersFourOfTheTable) {
     EXPECT_EQ(DialogAlgorithmForLength(32), Algorithm::MD5);
     EXPECT_EQ(DialogAlgorithmForLength(40), Algorithm::SHA1);
     EXPECT_EQ(DialogAlgorithmForLength(64), Algorithm::SHA256);
+    EXPECT_EQ(DialogAlgorithmForLength(128), Algorithm::SHA512);
     EXPECT_FALSE(DialogAlgorithmForLength(0).has_value());
-    EXPECT_FALSE(DialogAlgorithmForLength(128).has_value());
+    EXPECT_FALSE(DialogAlgorithmForLength(56).has_value());
+    EXPECT_FALSE(DialogAlgorithmForLength(96).has_value());
     EXPECT_STREQ(InfoFor(Algorithm::MD5).methodLabel, " MD5");
     EXPECT_STREQ(InfoFor(Algorithm::SHA1).methodLabel, " SHA1");
     EXPECT_STREQ(InfoFor(Algorithm::SHA256).methodLabel, " SHA256");
+    EXPECT_STREQ(InfoFor(Algorithm::SHA512).methodLabel, " SHA512");
+    EXPECT_STREQ(HintFor(std::string(128, 'a')), "SHA512 hash detected !");
+    // Without a name, a length is taken for the SHA-2 hash of that length.
+    EXPECT_EQ(AlgorithmForHexLength(56), Algorithm::SHA224);
+    EXPECT_EQ(AlgorithmForHexLength(96), Algorithm::SHA384);
     EXPECT_EQ(AlgorithmForHexLength(128), Algorithm::SHA512);
 }
 
@@ -69,6 +76,17 @@ TEST(Algorithm, EveryRowIsWholeAndComputed) {
         {Algorithm::SHA256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {Algorithm::SHA512, "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
                             "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+        {Algorithm::SHA224, "d14a028c2a3a2bc9476102bb288234c415a2b01f828ea62ac5b3e42f"},
+        {Algorithm::SHA384, "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da"
+                            "274edebfe76f65fbd51ad2f14898b95b"},
+        {Algorithm::BLAKE2b512, "786a02f742015903c6c6fd852552d272912f4740e15847618a86e217f71f5419"
+                                "d25e1031afee585313896444934eb04b903a685b1448b755d56f701afe9be2ce"},
+        {Algorithm::SHA3_224, "6b4e03423667dbb73b6e15454f0eb1abd4597f9a1b078e3f5b5a6bc7"},
+        {Algorithm::SHA3_256, "a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"},
+        {Algorithm::SHA3_384, "0c63a75b845e4f7d01107d852e4c2485c51a50aaaa94fc61995e71bbee983a2a"
+                              "c3713831264adb47fb6bd1e058d5f004"},
+        {Algorithm::SHA3_512, "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a6"
+                              "15b2123af1f5f94c11e3e9402c3ac558f500199d95b6d3e301758586281dcd26"},
     };
     ASSERT_EQ(Algorithms().size(), empty.size());
     for (const AlgorithmInfo& info : Algorithms()) {
@@ -76,9 +94,15 @@ TEST(Algorithm, EveryRowIsWholeAndComputed) {
         EXPECT_EQ(&InfoFor(info.algorithm), &info);
         EXPECT_EQ(info.hexLength, 2 * info.digestBytes);
         EXPECT_EQ(info.tags[0], info.name);
-        EXPECT_EQ(AlgorithmForHexLength(info.hexLength), info.algorithm);
+        EXPECT_EQ(InfoFor(*AlgorithmForHexLength(info.hexLength)).hexLength, info.hexLength);
         EXPECT_EQ(info.inDialog, info.hintMessage != nullptr);
         ProviderDigest digest(info.algorithm);
+#if defined(_WIN32)
+        // CNG has SHA-384, but no SHA-224, BLAKE2b nor (before the newest
+        // systems) SHA-3: those are said to be unavailable there.
+        if (!digest.Ready() && info.algorithm != Algorithm::SHA384 && !info.inDialog)
+            continue;
+#endif
         ASSERT_TRUE(digest.Ready());
         EXPECT_EQ(digest.FinalHex(), empty.at(info.algorithm));
     }

@@ -198,7 +198,7 @@ TEST_F(MainDialog, LengthLimitsHoldForTypingAndPasting) {
         int limit;
     };
     for (const LimitCase& box :
-         {LimitCase{"IDC_FILE_PATH", 520}, LimitCase{"IDC_HASH_TEXT", 100}}) {
+         {LimitCase{"IDC_FILE_PATH", 520}, LimitCase{"IDC_HASH_TEXT", 140}}) {
         CEditBox* edit = Edit(box.name);
         edit->setFocus();
         edit->selectAll();

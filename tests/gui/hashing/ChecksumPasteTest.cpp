@@ -73,12 +73,21 @@ TEST_F(ChecksumPaste, BareHashesAndOtherTextArePastedAsBefore) {
     EXPECT_EQ(Hint(), "MD5 hash detected !");
     // Text that is no checksum line meets the box's limit as always.
     Paste(QString(150, 'q'));
-    EXPECT_EQ(Box(), QString(100, 'q'));
+    EXPECT_EQ(Box(), QString(140, 'q'));
     EXPECT_EQ(Hint(), "Invalid hash detected !");
-    // SHA-512 is for the command line; the box keeps its three kinds.
+    // A SHA-512 line leaves its hash, and a bare SHA-512 hash with blanks
+    // around it fits the box whole.
     Paste(QString(128, 'a') + "  hello.txt");
-    EXPECT_EQ(Box().size(), 100);
-    EXPECT_EQ(Hint(), "Invalid hash detected !");
+    EXPECT_EQ(Box(), QString(128, 'a'));
+    EXPECT_EQ(Hint(), "SHA512 hash detected !");
+    Paste("   " + QString(128, 'b') + "   \n");
+    EXPECT_EQ(Box(), "   " + QString(128, 'b') + "   \n");
+    EXPECT_EQ(Hint(), "SHA512 hash detected !");
+    // A b2sum line is no SHA-512 line: said so, and nothing taken.
+    Paste("BLAKE2b (hello.txt) = " + QString(128, 'c'));
+    EXPECT_EQ(Box(), "   " + QString(128, 'b') + "   \n");
+    EXPECT_EQ(Hint(), "BLAKE2b lines are checked by tamsel --check; this window verifies MD5, "
+                      "SHA1, SHA256 and SHA512");
 }
 
 TEST_F(ChecksumPaste, SeveralLinesGiveTheLineOfThePathBoxsFile) {

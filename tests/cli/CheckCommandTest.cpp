@@ -72,6 +72,16 @@ protected:
         Shell("md5sum "s + files + " > good.md5");
         Shell("sha1sum -b "s + files + " > good.sha1");
         Shell("sha512sum "s + files + " > good.sha512");
+        // Every algorithm the lists use: by the tools that write them, the
+        // BLAKE2b list called as b2sum calls its lists, and one file changed
+        // after each was written.
+        Shell("sha224sum "s + files + " copy.txt > good.sha224");
+        Shell("sha384sum --tag "s + files + " copy.txt > good.sha384");
+        Shell("b2sum "s + files + " copy.txt > b2sums.txt");
+        Shell("b2sum --tag "s + files + " copy.txt > tagged.b2");
+        Shell("cksum -a sha512 "s + files + " copy.txt > cksum-sha512.sums");
+        Shell("cksum -a blake2b "s + files + " copy.txt > cksum-blake2b.sums");
+        Shell("cksum -a sha224 "s + files + " copy.txt > cksum-sha224.sums");
         Shell("sed 's/$/\\r/' good.sums > crlf.sums");
         Shell("sha256sum hello.txt copy.txt big.bin > corrupt.sums && echo changed > copy.txt");
         Shell("sha256sum hello.txt gone.txt > missing.sums");
@@ -205,6 +215,14 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         {{"good.md5"}, {}, "md5sum"},
         {{"good.sha1"}, {}, "sha1sum"},
         {{"good.sha512"}, {}, "sha512sum"},
+        {{"good.sha224"}, {}, "sha224sum"},
+        {{"good.sha384"}, {}, "sha384sum"},
+        {{"b2sums.txt"}, {}, "b2sum"},
+        {{"tagged.b2"}, {}, "b2sum"},
+        {{"--quiet", "b2sums.txt"}, {}, "b2sum"},
+        {{"cksum-sha512.sums"}, {}, "cksum"},
+        {{"cksum-blake2b.sums"}, {}, "cksum"},
+        {{"cksum-sha224.sums"}, {}, "cksum"},
         {{"--ignore-missing", "notdir.sums"}},
         {{"longname.sums"}},
         {{"--ignore-missing", "mismatch-missing.sums"}},

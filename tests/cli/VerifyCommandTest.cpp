@@ -49,6 +49,16 @@ TEST_P(VerifyCommand, PrintsTheFiveLinesAndExitsByTheVerdict) {
                          "Result: Successful => Both Hashes are Identical\n");
     EXPECT_EQ(match.err, "");
 
+    // SHA-512, as the three older kinds.
+    const std::string sha512 = "e7c22b994c59d9cf2b48e549b1e24666636045930d3da7c1acb299d1c3b7f931"
+                               "f94aae41edda2c2b207a36e10f8bcb8d45223e54878f5b316e7ce3b6bc019629";
+    const Captured sha512Match = Headless(file, sha512, GetParam());
+    EXPECT_EQ(sha512Match.code, 0);
+    EXPECT_NE(sha512Match.out.find("Hash Method:  SHA512\n"), std::string::npos);
+    const Captured sha512Mismatch = Headless(file, std::string(128, 'f'), GetParam());
+    EXPECT_EQ(sha512Mismatch.code, 1);
+    EXPECT_NE(sha512Mismatch.out.find("Generated Hash: " + sha512 + "\n"), std::string::npos);
+
     const Captured mismatch = Headless(file, std::string(40, '0'), GetParam());
     EXPECT_EQ(mismatch.code, 1);
     EXPECT_NE(mismatch.out.find("Generated Hash: " + kHelloSha1 + "\n"), std::string::npos);

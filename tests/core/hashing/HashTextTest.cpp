@@ -124,6 +124,7 @@ TEST(CharacterCount, CountsCharactersNotBytes) {
 TEST(HashBoxAutoFill, OnlyAHashAndOnlyIntoABoxWithNothingOfTheUsers) {
     const std::string md5 = "b1946ac92492d2347c6235b4d2611184";
     const std::string sha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+    const std::string sha512 = std::string(64, '1') + std::string(64, 'f');
     const std::string placeholder =
         "<Enter MD5 or SHA1 or SHA256 hash for the above download file>";
     struct Case {
@@ -135,6 +136,7 @@ TEST(HashBoxAutoFill, OnlyAHashAndOnlyIntoABoxWithNothingOfTheUsers) {
         {" " + sha256, "", "", sha256},
         {md5, " \n", "", md5},
         {md5, sha256, sha256, md5}, // replaces an earlier auto-fill
+        {"\t" + sha512 + " ", placeholder, "", sha512},
         {md5, "typed by hand", "", std::nullopt},
         {md5, sha256, "", std::nullopt},                       // pasted by the user
         {std::string(40, 'a'), placeholder, "", std::nullopt}, // SHA1-sized

@@ -25,6 +25,8 @@ namespace {
 
 const QString kHelloMd5 = "b1946ac92492d2347c6235b4d2611184"; // "hello\n"
 const QString kHelloSha1 = "f572d396fae9206628714fb2ce00f72e94f2258f";
+const QString kHelloSha512 = "e7c22b994c59d9cf2b48e549b1e24666636045930d3da7c1acb299d1c3b7f931"
+                             "f94aae41edda2c2b207a36e10f8bcb8d45223e54878f5b316e7ce3b6bc019629";
 const QString kHelloSha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
 
 // Records the order in which the watched controls change their enabled state.
@@ -146,6 +148,10 @@ TEST_P(VerifyRun, VerdictsOfTheMainCases) {
         {"  " + kHelloSha1 + " \r\n", " SHA1", kHelloSha1, kHelloSha1,
          "Successful => Both Hashes are Identical", kStatusGreen, true},
         {QString(64, 'x'), " SHA256", QString(64, 'x'), kHelloSha256,
+         "Failed => Original and Generated Hashes are Different", kStatusRed, false},
+        {" " + kHelloSha512.toUpper() + "\n", " SHA512", kHelloSha512.toUpper(), kHelloSha512,
+         "Successful => Both Hashes are Identical", kStatusGreen, true},
+        {QString(128, '0'), " SHA512", QString(128, '0'), kHelloSha512,
          "Failed => Original and Generated Hashes are Different", kStatusRed, false},
         {"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", " SHA256",
          "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855", kHelloSha256,

@@ -6,6 +6,8 @@
 //   tamsel --verify, cold / max(dd bs=1M iflag=direct, the engine)
 //   CPU time (user + system) of tamsel --verify / openssl dgst, cached and cold
 //   start-up on a 1-byte file: tamsel --verify / openssl dgst
+//   every other digest the lists use (SHA-512, SHA-224, SHA-384, BLAKE2b-512,
+//   SHA3): tamsel --check over a one-line list / openssl dgst, cached
 //
 //   build/bench/tamsel_speed_bench [FILE] [ROUNDS]
 //
@@ -139,6 +141,23 @@ int main(int argc, char** argv) {
     const std::string sha1 = OpenSslDigest("sha1", path);
     const std::string md5 = OpenSslDigest("md5", path);
     const std::string tinyMd5 = OpenSslDigest("md5", tiny);
+    // A one-line list for each of the other digests, in openssl's own words
+    // ("SHA3-256(file)= ..."), which --check reads.
+    struct ListDigest {
+        const char* openssl;
+        std::string list;
+        Series tamsel, reference;
+    };
+    std::vector<ListDigest> others;
+    for (const char* name :
+         {"sha512", "sha224", "sha384", "blake2b512", "sha3-224", "sha3-256", "sha3-384", "sha3-512"})
+        others.push_back({name, path + "." + name + ".list", Series{name}, Series{name}});
+    for (ListDigest& other : others) {
+        const std::string command = "openssl dgst -" + std::string(other.openssl) + " '" + path +
+                                    "' > '" + other.list + "'";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "openssl could not write %s\n", other.list.c_str());
+    }
 
     // The same bytes in memory, for the engine.
     std::vector<unsigned char> bytes(std::filesystem::file_size(path));
@@ -186,6 +205,12 @@ int main(int argc, char** argv) {
         verify5.values.push_back(Spawn({tamsel, "--verify", path, md5}).wall);
         openssl5.values.push_back(Spawn({"openssl", "dgst", "-md5", path}).wall);
 
+        for (ListDigest& other : others) {
+            other.tamsel.values.push_back(Spawn({tamsel, "--check", "--quiet", other.list}).wall);
+            other.reference.values.push_back(
+                Spawn({"openssl", "dgst", "-" + std::string(other.openssl), path}).wall);
+        }
+
         DropFromCache(path);
         run = Spawn({tamsel, "--verify", path, sha256});
         cold.values.push_back(run.wall);
@@ -231,6 +256,13 @@ int main(int argc, char** argv) {
                1.10);
     PrintRatio("start-up on 1 byte: tamsel --verify / openssl dgst", m(start) / m(startOpenssl),
                1.50);
+    for (const ListDigest& other : others) {
+        const std::string what = "tamsel --check / openssl dgst, cached " +
+                                 std::string(other.openssl) + " (" +
+                                 std::to_string(m(other.reference)).substr(0, 5) + " s)";
+        PrintRatio(what.c_str(), m(other.tamsel) / m(other.reference), 1.05);
+        std::filesystem::remove(other.list);
+    }
     std::filesystem::remove(tiny);
     return 0;
 }

@@ -21,7 +21,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Check, "--check", nullptr, nullptr,
      "verify every file that the checksum lists name (as\n"
      "sha256sum, md5sum or \"SHA256 (name) = hash\" lines write\n"
-     "them; MD5, SHA1, SHA256 and SHA512, told per line),\n"
+     "them; MD5, SHA1, SHA224, SHA256, SHA384 and SHA512 told\n"
+     "per line, BLAKE2b and SHA3 where the line names them),\n"
      "relative to the list's folder; \"-\" or no LIST reads\n"
      "the list from standard input. Prints \"name: OK\" or\n"
      "\"name: FAILED\"; exit status 0 when every file matched"},
@@ -78,8 +79,8 @@ void PrintUsage(std::FILE* stream) {
                "       tamsel --unregister | --version | --help\n"
                "\n"
                "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
-               "Name the file, paste the MD5, SHA1 or SHA256 hash text from the download\n"
-               "page and press \"Verify Hash\".\n"
+               "Name the file, paste the MD5, SHA1, SHA256 or SHA512 hash text from the\n"
+               "download page and press \"Verify Hash\".\n"
                "\n"
                "  FILE             put this file's path into the path box\n",
                stream);

@@ -149,8 +149,8 @@ int main(int argc, char** argv) {
         Series tamsel, reference;
     };
     std::vector<ListDigest> others;
-    for (const char* name :
-         {"sha512", "sha224", "sha384", "blake2b512", "sha3-224", "sha3-256", "sha3-384", "sha3-512"})
+    for (const char* name : {"sha512", "sha224", "sha384", "blake2b512", "sha3-224", "sha3-256",
+                             "sha3-384", "sha3-512"})
         others.push_back({name, path + "." + name + ".list", Series{name}, Series{name}});
     for (ListDigest& other : others) {
         const std::string command = "openssl dgst -" + std::string(other.openssl) + " '" + path +

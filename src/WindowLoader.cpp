@@ -24,7 +24,7 @@ std::string ProgramFolder() {
 
 } // namespace
 
-int StartWindow(int argc, char* argv[], const std::optional<std::string>& file) {
+int StartWindow(int argc, char* argv[], const WindowRequest& window) {
     // Beside the program in its build folder; in the library folder of its
     // installation.
     const std::string folder = ProgramFolder();
@@ -38,13 +38,13 @@ int StartWindow(int argc, char* argv[], const std::optional<std::string>& file) 
             error = ::dlerror();
             break;
         }
-        using Entry = int (*)(int, char**, const char*);
+        using Entry = int (*)(int, char**, const char*, int);
         auto entry = reinterpret_cast<Entry>(::dlsym(library, "TamselRunWindow"));
         if (entry == nullptr) {
             error = ::dlerror();
             break;
         }
-        return entry(argc, argv, file ? file->c_str() : nullptr);
+        return entry(argc, argv, window.file ? window.file->c_str() : nullptr, window.list ? 1 : 0);
     }
     std::fprintf(stderr, "tamsel: the window cannot be started: %s\n",
                  error.empty() ? TAMSEL_WINDOW_MODULE " is missing beside the program and in "
@@ -61,7 +61,7 @@ int StartWindow(int argc, char* argv[], const std::optional<std::string>& file) 
 
 namespace tamsel {
 
-int StartWindow(int, char*[], const std::optional<std::string>&) {
+int StartWindow(int, char*[], const WindowRequest&) {
     std::fprintf(stderr, "tamsel: this build has no window; use --verify or --check "
                          "(see --help).\n");
     return 1;
@@ -73,8 +73,9 @@ int StartWindow(int, char*[], const std::optional<std::string>&) {
 
 namespace tamsel {
 
-int StartWindow(int argc, char* argv[], const std::optional<std::string>& file) {
-    return TamselRunWindow(argc, argv, file ? file->c_str() : nullptr);
+int StartWindow(int argc, char* argv[], const WindowRequest& window) {
+    return TamselRunWindow(argc, argv, window.file ? window.file->c_str() : nullptr,
+                           window.list ? 1 : 0);
 }
 
 } // namespace tamsel

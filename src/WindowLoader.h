@@ -7,15 +7,17 @@
 #include <optional>
 #include <string>
 
+#include "cli/CommandLine.h"
+
 namespace tamsel {
 
-// Runs the main dialog, with file (the system's bytes) in its path box when
-// given, until it closes; the exit code, or 1 with a message when the
-// window's library cannot be loaded.
-int StartWindow(int argc, char* argv[], const std::optional<std::string>& file);
+// Runs the window asked for (the main dialog, with the file's path, the
+// system's bytes, in its path box; or the list window) until it closes; the
+// exit code, or 1 with a message when the window's library cannot be loaded.
+int StartWindow(int argc, char* argv[], const WindowRequest& window);
 
 } // namespace tamsel
 
 // The window library's one entry, looked up by this name; file is null when
-// none was named.
-extern "C" int TamselRunWindow(int argc, char* argv[], const char* file);
+// none was named; list is nonzero for the list window of the list file.
+extern "C" int TamselRunWindow(int argc, char* argv[], const char* file, int list);

@@ -23,8 +23,8 @@ int main(int argc, char* argv[]) {
 #else
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
 #endif
-    std::optional<std::string> file;
-    if (const auto code = tamsel::RunCommandLine(arguments, file))
+    tamsel::WindowRequest window;
+    if (const auto code = tamsel::RunCommandLine(arguments, window))
         return *code;
-    return tamsel::StartWindow(argc, argv, file);
+    return tamsel::StartWindow(argc, argv, window);
 }

@@ -45,12 +45,12 @@ bool IsTerminal(std::FILE* stream) {
 
 } // namespace
 
-std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  std::optional<std::string>& fileForWindow,
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, WindowRequest& window,
                                   const Terminal& terminal) {
     using Action = CommandLineRequest::Action;
     const CommandLineRequest request = ParseArguments(arguments);
-    fileForWindow = request.file;
+    window.file = request.file;
+    window.list = request.action == Action::List;
     switch (request.action) {
     case Action::Version:
         std::fprintf(terminal.out, "Tamsel %s\n", APP_VERSION);
@@ -159,6 +159,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
         return 0;
     }
     case Action::Run:
+    case Action::List:
         break;
     }
     if (!HasDisplay()) {

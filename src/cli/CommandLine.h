@@ -20,11 +20,16 @@ struct Terminal {
     FileSystem* files = &SystemFileSystem();
 };
 
+// The window the command line asks for: the main dialog with file in its
+// path box, or (list) the list window for the checksum list file.
+struct WindowRequest {
+    std::optional<std::string> file;
+    bool list = false;
+};
+
 // Runs what the arguments after the program name ask for and returns the exit
-// code; nothing when a window is wanted, and then fileForWindow holds the
-// file it is to show, if one was named.
-std::optional<int> RunCommandLine(const std::vector<std::string>& arguments,
-                                  std::optional<std::string>& fileForWindow,
+// code; nothing when a window is wanted, which window then says.
+std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, WindowRequest& window,
                                   const Terminal& terminal = {});
 
 } // namespace tamsel

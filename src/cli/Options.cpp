@@ -26,6 +26,10 @@ constexpr OptionSpec kOptions[] = {
      "relative to the list's folder; \"-\" or no LIST reads\n"
      "the list from standard input. Prints \"name: OK\" or\n"
      "\"name: FAILED\"; exit status 0 when every file matched"},
+    {OptionId::List, "--list", nullptr, nullptr,
+     "open the list window for LIST: every file it names\n"
+     "checked as --check checks it, a row each, with counts,\n"
+     "Stop, and CSV and HTML export"},
     {OptionId::Quiet, "--quiet", nullptr, nullptr,
      "with --check, print nothing for a file that is OK"},
     {OptionId::Status, "--status", nullptr, nullptr,
@@ -76,6 +80,7 @@ void PrintUsage(std::FILE* stream) {
                "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
                "                      [--warn] [--key KEY [--signature SIG]]\n"
                "                      [--require-signature] [--] [LIST...]\n"
+               "       tamsel --list LIST\n"
                "       tamsel --unregister | --version | --help\n"
                "\n"
                "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
@@ -138,11 +143,14 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.error = "--unregister takes no other argument";
             return request;
         case OptionId::Verify:
-        case OptionId::Check: {
-            const Action action = option->id == OptionId::Verify ? Action::Verify : Action::Check;
+        case OptionId::Check:
+        case OptionId::List: {
+            const Action action = option->id == OptionId::Verify  ? Action::Verify
+                                  : option->id == OptionId::Check ? Action::Check
+                                                                  : Action::List;
             if (request.action != Action::Run && request.action != action) {
                 request.action = Action::Usage;
-                request.error = "--verify and --check cannot be given together";
+                request.error = "--verify, --check and --list cannot be given together";
                 return request;
             }
             request.action = action;
@@ -210,6 +218,15 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     if (!checkOption.empty()) {
         request.action = Action::Usage;
         request.error = checkOption + " goes with --check";
+        return request;
+    }
+    if (request.action == Action::List) {
+        if (positional.size() != 1 || !request.check.key.empty() || !request.report.empty()) {
+            request.action = Action::Usage;
+            request.error = "--list takes one checksum list and nothing else";
+            return request;
+        }
+        request.file = positional[0];
         return request;
     }
     if (request.action == Action::Verify) {

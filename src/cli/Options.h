@@ -17,6 +17,7 @@ enum class OptionId {
     Verify,
     Report,
     Check,
+    List,
     Quiet,
     Status,
     IgnoreMissing,
@@ -55,8 +56,17 @@ struct CheckOptions {
 };
 
 struct CommandLineRequest {
-    enum class Action { Run, Version, Help, Verify, Check, Unregister, Usage } action = Action::Run;
-    std::optional<std::string> file; // Run: the file for the path box
+    enum class Action {
+        Run,
+        Version,
+        Help,
+        Verify,
+        Check,
+        List,
+        Unregister,
+        Usage
+    } action = Action::Run;
+    std::optional<std::string> file; // Run: the file for the path box; List: the list
     std::string hash;                // Verify: the hash text
     bool discover = false;           // Verify: no hash given; a list beside the file gives it
     std::string report;              // Verify: where to write a report, if anywhere

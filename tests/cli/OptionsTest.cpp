@@ -42,11 +42,16 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"--check", "--report", "r.txt", "SUMS"}, Action::Usage, std::nullopt},
         {{"--quiet", "f.iso"}, Action::Usage, std::nullopt}, // belongs to --check
         {{"--verify", "--strict", "f.iso", "abc"}, Action::Usage, std::nullopt},
+        {{"--list", "SHA256SUMS"}, Action::List, "SHA256SUMS"},
+        {{"--list"}, Action::Usage, std::nullopt},
+        {{"--list", "a", "b"}, Action::Usage, std::nullopt},
+        {{"--list", "--check", "SUMS"}, Action::Usage, std::nullopt},
+        {{"--list", "--quiet", "SUMS"}, Action::Usage, std::nullopt},
     };
     for (const Case& c : cases) {
         const CommandLineRequest request = ParseArguments(c.arguments);
         EXPECT_EQ(request.action, c.action) << testing::PrintToString(c.arguments);
-        if (c.action == Action::Run || c.action == Action::Verify) {
+        if (c.action == Action::Run || c.action == Action::Verify || c.action == Action::List) {
             EXPECT_EQ(request.file, c.file) << testing::PrintToString(c.arguments);
         }
     }

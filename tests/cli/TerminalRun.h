@@ -24,9 +24,9 @@ inline TerminalRun RunTerminal(const std::vector<std::string>& arguments,
     terminal.out = std::tmpfile();
     terminal.err = std::tmpfile();
     terminal.files = &files;
-    std::optional<std::string> file;
+    WindowRequest window;
     TerminalRun run;
-    run.code = RunCommandLine(arguments, file, terminal).value_or(-1);
+    run.code = RunCommandLine(arguments, window, terminal).value_or(-1);
     for (auto [stream, text] : {std::pair{terminal.out, &run.out}, {terminal.err, &run.err}}) {
         std::rewind(stream);
         char buffer[4096];

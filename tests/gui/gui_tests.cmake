@@ -19,7 +19,7 @@ add_executable(tamsel_gui_tests
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
 # Signed lists with keys and signatures the real tools make (Linux's here).
 if(NOT WIN32)
-  target_sources(tamsel_gui_tests PRIVATE gui/hashing/SignedListTest.cpp)
+  target_sources(tamsel_gui_tests PRIVATE gui/hashing/SignedListTest.cpp gui/list/ListWindowTest.cpp)
 endif()
 if(TAMSEL_UPDATE_CHECK)
   # The update check against a real HTTP server on 127.0.0.1.

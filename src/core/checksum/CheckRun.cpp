@@ -420,7 +420,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
             item.kind = line->kind;
             item.expected = line->hash;
             if (sinks.progress && !entry.standardInput)
-                entry.size = files.Stat(item.path).size;
+                item.size = entry.size = files.Stat(item.path).size;
             if (batch.size() == kReadBatch)
                 pipeline.Add(batch);
         };

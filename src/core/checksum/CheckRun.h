@@ -41,9 +41,10 @@ struct CheckItem {
     std::string name; // the file as the list names it; "-" is standard input
     std::string path; // where it was read: beside the list unless absolute
     Algorithm kind = Algorithm::SHA256;
-    std::string expected; // the listed digest, as written
-    std::string computed; // lower-case hexadecimal, when read
-    std::string reason;   // Unreadable: the system's words; Malformed: what is wrong, if known
+    std::string expected;   // the listed digest, as written
+    std::string computed;   // lower-case hexadecimal, when read
+    std::string reason;     // Unreadable: the system's words; Malformed: what is wrong, if known
+    std::uint64_t size = 0; // the file's size when its line was read, when sizes are taken
 };
 
 struct CheckCounts {

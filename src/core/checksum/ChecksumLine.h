@@ -62,8 +62,7 @@ private:
 // A text the user pasted, dropped or typed: Unicode blanks (no-break and
 // zero-width spaces, the byte order mark) around it are ignored, and a bare
 // hash or a "sha256:" prefix is taken as well as a named line.
-ChecksumLine ParsePastedLine(std::string_view text,
-                             Algorithm untagged128 = Algorithm::SHA512);
+ChecksumLine ParsePastedLine(std::string_view text, Algorithm untagged128 = Algorithm::SHA512);
 
 // Splits a text into lines at LF, each without its CR.
 std::vector<std::string_view> SplitLines(std::string_view text);

@@ -29,6 +29,11 @@ std::string TrimWhiteSpace(std::string_view text);
 // counted as the user sees them.
 std::size_t CharacterCount(std::string_view utf8);
 
+// The bytes as UTF-8 text, each byte that is not part of a valid UTF-8
+// sequence shown as U+FFFD: how a path the system gave as bytes is shown and
+// reported.
+std::string ToValidUtf8(std::string_view bytes);
+
 // The method of a trimmed hash text, or nothing when the text is not a hash:
 // its length must be 32, 40 or 64 and every character a hexadecimal digit in
 // either letter case.

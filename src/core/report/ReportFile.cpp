@@ -113,6 +113,18 @@ bool MayReplace(const std::string& path, FileSystem& files) {
            status.kind == EntryKind::Link;
 }
 
+// Creates or replaces path with what bytes() gives, called once the file is
+// created (so that nothing it stores is stored for a file that cannot be).
+template <typename Bytes>
+ReportWrite WriteThrough(const std::string& path, FileSystem& files, Bytes&& bytes) {
+    if (!MayReplace(path, files))
+        return ReportWrite::NotCreated;
+    PendingFile file(path, files);
+    if (!file.Create())
+        return ReportWrite::NotCreated;
+    return file.Write(bytes()) && file.Commit() ? ReportWrite::Written : ReportWrite::NotWritten;
+}
+
 } // namespace
 
 bool PathExists(const std::string& path, FileSystem& files) {
@@ -137,21 +149,18 @@ BannerResult SaveBannerBitmap(const std::string& path, std::string_view dib, Fil
 ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const ReportValues& values,
                             const std::string& bannerPath, std::string_view bannerDib,
                             FileSystem& files) {
-    if (!MayReplace(path, files))
-        return ReportWrite::NotCreated;
-    PendingFile file(path, files);
-    if (!file.Create())
-        return ReportWrite::NotCreated;
-    std::string bytes;
-    if (kind == ReportKind::Html) {
+    return WriteThrough(path, files, [&] {
+        if (kind != ReportKind::Html)
+            return BuildTextReport(values);
         // Whatever becomes of the banner, the page is written; a missing
         // picture only shows as such.
         SaveBannerBitmap(bannerPath, bannerDib, files);
-        bytes = BuildHtmlReport(values, bannerPath);
-    } else {
-        bytes = BuildTextReport(values);
-    }
-    return file.Write(bytes) && file.Commit() ? ReportWrite::Written : ReportWrite::NotWritten;
+        return BuildHtmlReport(values, bannerPath);
+    });
+}
+
+ReportWrite WriteWholeFile(const std::string& path, std::string_view bytes, FileSystem& files) {
+    return WriteThrough(path, files, [bytes] { return std::string(bytes); });
 }
 
 std::string BannerPath() {

@@ -27,6 +27,11 @@ ReportWrite WriteReportFile(const std::string& path, ReportKind kind, const Repo
                             const std::string& bannerPath, std::string_view bannerDib,
                             FileSystem& files = SystemFileSystem());
 
+// Creates or replaces the file at path with bytes, as a report is written
+// (the list window's exports).
+ReportWrite WriteWholeFile(const std::string& path, std::string_view bytes,
+                           FileSystem& files = SystemFileSystem());
+
 // The banner picture of HTML reports, a device-independent bitmap.
 std::string_view BannerDib();
 

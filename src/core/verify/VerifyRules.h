@@ -35,11 +35,6 @@ InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText)
 // The message that tells the user of a problem; empty for None.
 const char* MessageFor(InputProblem problem);
 
-// The bytes as UTF-8 text, each byte that is not part of a valid UTF-8
-// sequence shown as U+FFFD: how a path the system gave as bytes is shown and
-// reported.
-std::string ToValidUtf8(std::string_view bytes);
-
 // One blank and the file's name: what follows the path's last separator.
 std::string FileLabel(std::string_view path);
 

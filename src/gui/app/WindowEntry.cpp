@@ -9,7 +9,7 @@
 #define TAMSEL_EXPORT
 #endif
 
-extern "C" TAMSEL_EXPORT int TamselRunWindow(int argc, char* argv[], const char* file) {
-    return tamsel::RunWindow(argc, argv,
-                             file != nullptr ? std::optional<std::string>(file) : std::nullopt);
+extern "C" TAMSEL_EXPORT int TamselRunWindow(int argc, char* argv[], const char* file, int list) {
+    return tamsel::RunWindow(
+        argc, argv, file != nullptr ? std::optional<std::string>(file) : std::nullopt, list != 0);
 }

@@ -14,6 +14,7 @@
 #include "gui/app/MarrowbyApp.h"
 #include "gui/app/Resources.h"
 #include "gui/app/Translation.h"
+#include "gui/list/ListDlg.h"
 #include "gui/platform/Workers.h"
 
 namespace tamsel {
@@ -33,10 +34,15 @@ void SetStartupFile(std::optional<std::string> file) {
     TheFile() = std::move(file);
 }
 
-int RunWindow(int argc, char* argv[], std::optional<std::string> file) {
-    SetStartupFile(std::move(file));
+int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list) {
     QApplication application(argc, argv);
     PrepareApplication(application);
+    if (list && file) {
+        CListDlg window(*file);
+        window.exec();
+        return FinishApplication();
+    }
+    SetStartupFile(std::move(file));
     CMarrowbyApp app;
     app.InitInstance();
     return FinishApplication();

@@ -14,9 +14,9 @@ namespace tamsel {
 const std::optional<std::string>& StartupFile();
 void SetStartupFile(std::optional<std::string> file);
 
-// Runs the main dialog, with file in its path box, until it closes; the exit
-// code.
-int RunWindow(int argc, char* argv[], std::optional<std::string> file);
+// Runs the main dialog, with file in its path box, until it closes; with
+// list, the list window for the checksum list file instead. The exit code.
+int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list = false);
 
 // Names the application for the desktop.
 void PrepareApplication(QApplication& application);

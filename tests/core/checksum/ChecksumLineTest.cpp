@@ -219,8 +219,8 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         {"sha512:"s + kHelloSha512, "", Kind::Hash, kHelloSha512},
         {"BLAKE2b (ubuntu.iso) = "s + kHelloSha512, "", Kind::OtherAlgorithm, ""},
         {"SHA3-256(ubuntu.iso)= "s + kHelloSha256, "", Kind::OtherAlgorithm, ""},
-        {"SHA384 (a.iso) = "s + std::string(96, 'a') + "\n" + kHelloMd5 + "  b.iso\n",
-         "/dl/a.iso", Kind::NoMatchingLine, ""},
+        {"SHA384 (a.iso) = "s + std::string(96, 'a') + "\n" + kHelloMd5 + "  b.iso\n", "/dl/a.iso",
+         Kind::NoMatchingLine, ""},
         // Several lines: the one naming the path box's file.
         {kHelloMd5 + "  a.iso\n"s + kHelloSha256 + "  b.iso\n", "b.iso", Kind::Hash, kHelloSha256},
         {"# list\n"s + kHelloMd5 + "  a.iso\r\n"s + kHelloSha1 + " *dir/b.iso\r\n", "b.iso",

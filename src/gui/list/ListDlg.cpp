@@ -1,0 +1,529 @@
+#include "gui/list/ListDlg.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QStyle>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <mutex>
+
+#include "core/hashing/HashText.h"
+#include "core/paint/ColorRef.h"
+#include "core/report/ListReport.h"
+#include "core/report/ReportFile.h"
+#include "core/signature/ListSignature.h"
+#include "core/signature/TrustedKeys.h"
+#include "gui/controls/ColourLabel.h"
+#include "gui/controls/DibPaint.h"
+#include "gui/platform/Platform.h"
+#include "gui/platform/Workers.h"
+
+namespace tamsel {
+
+// What the run hands the window: rows not yet shown, the bytes read, and how
+// the run ended. The worker fills it under its lock; the window takes from
+// it on a timer, a batch at a time, so that a long list never floods the
+// event loop with a signal per line.
+struct ListFeed {
+    std::mutex mutex;
+    std::vector<ListRow> rows;
+    std::uint64_t read = 0;
+    std::uint64_t total = 0;
+    std::string signature; // what the list's signature said; empty without one
+    bool refused = false;  // the signature was refused: nothing was checked
+    std::string error;     // why the list could not be read
+    bool done = false;
+};
+
+namespace {
+
+constexpr int kDrainMilliseconds = 40;
+
+QString FromBytes(const std::string& text) {
+    return QString::fromStdString(ToValidUtf8(text));
+}
+
+bool IsProblem(CheckStatus status) {
+    return status != CheckStatus::Ok;
+}
+
+COLORREF StatusColour(CheckStatus status) {
+    switch (status) {
+    case CheckStatus::Ok:
+        return kStatusGreen;
+    case CheckStatus::Failed:
+    case CheckStatus::Unreadable:
+        return kStatusRed;
+    case CheckStatus::Missing:
+    case CheckStatus::Malformed:
+        return MakeColorRef(176, 96, 0);
+    case CheckStatus::Skipped:
+    case CheckStatus::Pending:
+        break;
+    }
+    return MakeColorRef(110, 110, 110);
+}
+
+// Only the rows that are not OK, when the user asks for them.
+class ProblemFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetOnlyProblems(bool only) {
+        m_only = only;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        if (!m_only)
+            return true;
+        const QModelIndex index = sourceModel()->index(row, 0, parent);
+        return IsProblem(static_cast<CheckStatus>(
+            sourceModel()->data(index, CheckResultsModel::kStatusRole).toInt()));
+    }
+
+private:
+    bool m_only = false;
+};
+
+// The worker: the signature first, then the run, into the feed.
+void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
+                 std::stop_token stop) {
+    CheckSinks sinks;
+    sinks.standardInput = nullptr;
+    sinks.result = [&feed](const CheckItem& item) {
+        std::lock_guard lock(feed->mutex);
+        feed->rows.push_back({item, item.size});
+    };
+    sinks.progress = [&feed](const std::string&, std::uint64_t read, std::uint64_t total) {
+        std::lock_guard lock(feed->mutex);
+        feed->read = read;
+        feed->total = total;
+    };
+    CheckRunOptions options;
+    options.ignoreMissing = true; // a file that is not there is "missing", not unreadable
+    CheckListResult result;
+    if (MayBeSigned(list)) {
+        // Of a signed list only what the signature covers is read, and a
+        // list whose signature is refused not at all.
+        std::string text;
+        result.error = ReadWholeList(list, nullptr, SystemFileSystem(), text);
+        if (result.error.empty()) {
+            const ListSignature signature =
+                CheckListSignature(list, text, std::nullopt, LoadTrustedKeys(TrustedKeysFolder()));
+            const SignatureOutcome outcome = signature.outcome;
+            const bool refused = outcome == SignatureOutcome::Bad ||
+                                 outcome == SignatureOutcome::OtherKey ||
+                                 outcome == SignatureOutcome::Unreadable;
+            {
+                std::lock_guard lock(feed->mutex);
+                if (outcome != SignatureOutcome::None)
+                    feed->signature = DescribeSignature(signature);
+                feed->refused = refused;
+            }
+            if (!signature.signedText.empty())
+                text = signature.signedText;
+            if (!refused)
+                result = RunCheckListText(list, text, options, sinks, stop);
+        }
+    } else {
+        result = RunCheckList(list, options, sinks, stop);
+    }
+    std::lock_guard lock(feed->mutex);
+    feed->error = result.error;
+    feed->done = true;
+}
+
+} // namespace
+
+int CheckResultsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int CheckResultsModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const ListRow& row = m_rows[static_cast<std::size_t>(index.row())];
+    const CheckItem& item = row.item;
+    if (role == kStatusRole)
+        return static_cast<int>(item.status);
+    const bool read = item.status == CheckStatus::Ok || item.status == CheckStatus::Failed;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        switch (index.column()) {
+        case File:
+            return item.status == CheckStatus::Malformed
+                       ? tr("line %1").arg(static_cast<qulonglong>(item.lineNumber))
+                       : FromBytes(item.name);
+        case Status:
+            return tr(StatusWord(item.status));
+        case Size:
+            return read ? QLocale().formattedDataSize(static_cast<qint64>(row.size)) : QString();
+        case Expected:
+            return QString::fromStdString(item.expected);
+        case Computed:
+            return QString::fromStdString(item.computed);
+        default:
+            return {};
+        }
+    case Qt::ToolTipRole:
+        return index.column() == Status && !item.reason.empty() ? FromBytes(item.reason)
+                                                                : QVariant();
+    case Qt::ForegroundRole:
+        return index.column() == Status ? QVariant(ToQColor(StatusColour(item.status)))
+                                        : QVariant();
+    case Qt::DecorationRole: {
+        if (index.column() != Status)
+            return {};
+        QStyle* style = QApplication::style();
+        switch (item.status) {
+        case CheckStatus::Ok:
+            return style->standardIcon(QStyle::SP_DialogApplyButton);
+        case CheckStatus::Failed:
+        case CheckStatus::Unreadable:
+            return style->standardIcon(QStyle::SP_MessageBoxCritical);
+        case CheckStatus::Missing:
+        case CheckStatus::Malformed:
+            return style->standardIcon(QStyle::SP_MessageBoxWarning);
+        default:
+            return {};
+        }
+    }
+    case Qt::TextAlignmentRole:
+        return index.column() == Size ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant CheckResultsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case File:
+        return tr("File");
+    case Status:
+        return tr("Status");
+    case Size:
+        return tr("Size");
+    case Expected:
+        return tr("Expected hash");
+    case Computed:
+        return tr("Computed hash");
+    default:
+        return {};
+    }
+}
+
+void CheckResultsModel::Append(std::vector<ListRow> rows) {
+    if (rows.empty())
+        return;
+    const int first = static_cast<int>(m_rows.size());
+    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
+    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
+                  std::make_move_iterator(rows.end()));
+    endInsertRows();
+    emit batchAppended(static_cast<int>(rows.size()));
+}
+
+CListDlg::CListDlg(std::string list, QWidget* parent)
+    : QDialog(parent), m_list(std::move(list)), m_model(this) {
+    setWindowTitle(tr("Tamsel - %1").arg(QFileInfo(FromBytes(m_list)).fileName()));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    resize(760, 520);
+
+    m_listLabel = new QLabel(tr("Checksum list: %1").arg(FromBytes(m_list)), this);
+    m_listLabel->setTextFormat(Qt::PlainText);
+    m_listLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_signature = new CColourLabel(this);
+    m_signature->SetColourQuery([this] { return m_signatureColour; });
+    m_signature->setTextFormat(Qt::PlainText);
+    m_signature->setWordWrap(true);
+    m_signature->setVisible(false);
+    m_signature->setAccessibleName(tr("Signature"));
+
+    auto* filter = new ProblemFilter(this);
+    filter->setSourceModel(&m_model);
+    m_problems = filter;
+    m_table = new QTableView(this);
+    m_table->setModel(m_problems);
+    m_table->setAccessibleName(tr("Files of the list"));
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setWordWrap(false);
+    m_table->verticalHeader()->setVisible(false);
+    m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
+    m_table->horizontalHeader()->setSectionResizeMode(CheckResultsModel::File,
+                                                      QHeaderView::Stretch);
+    m_table->setColumnHidden(CheckResultsModel::Expected, true);
+    m_table->setColumnHidden(CheckResultsModel::Computed, true);
+    m_table->installEventFilter(this);
+
+    m_onlyProblems = new QCheckBox(tr("Show only &problems"), this);
+    connect(m_onlyProblems, &QCheckBox::toggled, this,
+            [filter](bool only) { filter->SetOnlyProblems(only); });
+    m_showHashes = new QCheckBox(tr("Show &hashes"), this);
+    connect(m_showHashes, &QCheckBox::toggled, this, [this](bool show) {
+        m_table->setColumnHidden(CheckResultsModel::Expected, !show);
+        m_table->setColumnHidden(CheckResultsModel::Computed, !show);
+    });
+    m_export = new QPushButton(tr("&Export..."), this);
+    m_export->setEnabled(false);
+    connect(m_export, &QPushButton::clicked, this, &CListDlg::OnExport);
+    m_stop = new QPushButton(tr("&Stop"), this);
+    connect(m_stop, &QPushButton::clicked, this, [this] {
+        if (m_running)
+            Stop();
+        else
+            close();
+    });
+
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 1000);
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(tr("Progress"));
+    m_speed = new QLabel(this);
+    m_summary = new QLabel(this);
+    m_summary->setAccessibleName(tr("Summary"));
+    QFont bold = m_summary->font();
+    bold.setBold(true);
+    m_summary->setFont(bold);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_onlyProblems);
+    buttons->addWidget(m_showHashes);
+    buttons->addStretch();
+    buttons->addWidget(m_export);
+    buttons->addWidget(m_stop);
+    auto* status = new QHBoxLayout;
+    status->addWidget(m_summary, 1);
+    status->addWidget(m_speed);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_listLabel);
+    layout->addWidget(m_signature);
+    layout->addWidget(m_table, 1);
+    layout->addWidget(m_progress);
+    layout->addLayout(status);
+    layout->addLayout(buttons);
+
+    m_drain.setInterval(kDrainMilliseconds);
+    connect(&m_drain, &QTimer::timeout, this, &CListDlg::TakeFromFeed);
+}
+
+CListDlg::~CListDlg() {
+    if (m_runStop.stop_possible())
+        m_runStop.request_stop();
+}
+
+void CListDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_started)
+        Start();
+}
+
+void CListDlg::Start() {
+    if (m_started)
+        return;
+    m_started = true;
+    m_running = true;
+    m_feed = std::make_shared<ListFeed>();
+    m_summary->setText(tr("Checking..."));
+    m_clock.start();
+    auto feed = m_feed;
+    auto list = m_list;
+    if (!platform::StartWorker(
+            [feed, list](std::stop_token stop) { RunListInto(feed, list, stop); }, &m_runStop)) {
+        std::lock_guard lock(m_feed->mutex);
+        m_feed->error = "no worker thread could be started";
+        m_feed->done = true;
+    }
+    m_drain.start();
+}
+
+void CListDlg::Stop() {
+    if (m_runStop.stop_possible())
+        m_runStop.request_stop();
+    m_stop->setEnabled(false);
+}
+
+void CListDlg::TakeFromFeed() {
+    std::vector<ListRow> rows;
+    std::uint64_t read = 0, total = 0;
+    bool done = false;
+    {
+        std::lock_guard lock(m_feed->mutex);
+        rows.swap(m_feed->rows);
+        read = m_feed->read;
+        total = m_feed->total;
+        done = m_feed->done;
+        if (m_signatureWords.empty() && !m_feed->signature.empty()) {
+            m_signatureWords = m_feed->signature;
+            m_signature->setText(SignatureText());
+            m_signature->setVisible(true);
+            m_signatureColour = m_feed->refused ? kStatusRed : kBlack;
+            m_signature->update();
+        }
+    }
+    for (const ListRow& row : rows)
+        m_counts.Add(row.item.status);
+    m_model.Append(std::move(rows));
+    m_summary->setText(SummaryText());
+    ShowProgress(read, total);
+    if (done)
+        Finish();
+}
+
+void CListDlg::ShowProgress(std::uint64_t read, std::uint64_t total) {
+    if (total > 0)
+        m_progress->setValue(static_cast<int>(std::min<std::uint64_t>(read, total) * 1000 / total));
+    const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
+    if (seconds < 0.5 || read == 0)
+        return;
+    const double rate = static_cast<double>(read) / seconds;
+    QString text = tr("%1/s").arg(QLocale().formattedDataSize(static_cast<qint64>(rate)));
+    if (total > read)
+        text += tr(", about %1 s left")
+                    .arg(static_cast<qlonglong>(static_cast<double>(total - read) / rate + 0.5));
+    m_speed->setText(text);
+}
+
+void CListDlg::Finish() {
+    m_drain.stop();
+    m_running = false;
+    m_progress->setValue(m_progress->maximum());
+    m_speed->clear();
+    std::string error;
+    bool refused = false;
+    {
+        std::lock_guard lock(m_feed->mutex);
+        error = m_feed->error;
+        refused = m_feed->refused;
+    }
+    QString summary = SummaryText();
+    if (refused)
+        summary = tr("The list's signature is refused: none of its files was checked");
+    else if (!error.empty())
+        summary +=
+            QStringLiteral(" - ") + tr("the list could not be read: %1").arg(FromBytes(error));
+    m_summary->setText(summary);
+    m_stop->setText(tr("&Close"));
+    m_stop->setEnabled(true);
+    m_export->setEnabled(!refused);
+    // The end is announced to a screen reader.
+    m_summary->setAccessibleDescription(summary);
+    QAccessibleEvent announced(m_summary, QAccessible::NameChanged);
+    platform::SendAccessibleEvent(&announced);
+}
+
+QString CListDlg::SignatureText() const {
+    return m_signatureWords.empty() ? QString()
+                                    : tr("Signature: %1").arg(FromBytes(m_signatureWords));
+}
+
+QString CListDlg::SummaryText() const {
+    return QString::fromStdString(CountsText(m_counts));
+}
+
+void CListDlg::closeEvent(QCloseEvent* event) {
+    // Stopped at once; the worker ends on its own, into a feed only it holds.
+    if (m_running)
+        Stop();
+    m_drain.stop();
+    QDialog::closeEvent(event);
+}
+
+void CListDlg::paintEvent(QPaintEvent*) {
+    PaintShadedBackground(this, m_background);
+}
+
+bool CListDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_table && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        CopySelectedRows();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CListDlg::CopySelectedRows() {
+    QString text;
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    for (const QModelIndex& index : selected) {
+        const QModelIndex source = m_problems->mapToSource(index);
+        const CheckItem& item = m_model.Rows()[static_cast<std::size_t>(source.row())].item;
+        text += FromBytes(item.name) + QLatin1Char('\t') + tr(StatusWord(item.status)) +
+                QLatin1Char('\t') + QString::fromStdString(item.expected) + QLatin1Char('\t') +
+                QString::fromStdString(item.computed) + QLatin1Char('\n');
+    }
+    // Computed hashes among them: marked as the program's own output, which
+    // the main dialog never takes as a published hash.
+    if (!text.isEmpty())
+        platform::CopyProgramOutput(text);
+}
+
+namespace {
+
+std::vector<CheckItem> Items(const std::vector<ListRow>& rows) {
+    std::vector<CheckItem> items;
+    items.reserve(rows.size());
+    for (const ListRow& row : rows)
+        items.push_back(row.item);
+    return items;
+}
+
+} // namespace
+
+int CListDlg::ExportCsv(const QString& path) {
+    const ReportWrite result =
+        WriteWholeFile(platform::ToSystemPath(path), BuildListCsv(Items(m_model.Rows())));
+    if (result == ReportWrite::Written)
+        return 1;
+    platform::ShowError(this, tr("%1 could not be written").arg(path));
+    return 0;
+}
+
+int CListDlg::ExportHtml(const QString& path) {
+    const ReportWrite result = WriteWholeFile(
+        platform::ToSystemPath(path),
+        BuildListHtml(ToValidUtf8(m_list), m_signatureWords, Items(m_model.Rows()), m_counts));
+    if (result == ReportWrite::Written)
+        return 1;
+    platform::ShowError(this, tr("%1 could not be written").arg(path));
+    return 0;
+}
+
+void CListDlg::OnExport() {
+    const QStringList filters = {tr("CSV file (*.csv)"), tr("HTML report (*.html)")};
+    const auto choice =
+        platform::ChooseSaveFile(this, QStringLiteral("Tamsel_List_Result"), filters);
+    if (!choice)
+        return;
+    const bool csv = choice->typeIndex != 2;
+    QString path = choice->path;
+    const QString suffix = csv ? QStringLiteral(".csv") : QStringLiteral(".html");
+    if (!path.endsWith(suffix, Qt::CaseInsensitive))
+        path += suffix;
+    if (PathExists(platform::ToSystemPath(path)) &&
+        !platform::AskYesNo(
+            this,
+            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
+        return;
+    csv ? ExportCsv(path) : ExportHtml(path);
+}
+
+} // namespace tamsel

@@ -1,0 +1,131 @@
+// The list window: every file a checksum list names, checked by the core's
+// list run (the same results as "tamsel --check"), a row each in a table
+// that grows in batches while the run goes on. The list's signature, where
+// it has one, is checked first and shown above the table; a list whose
+// signature is refused is not checked at all. The run lives on a worker;
+// closing the window stops it at once.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "core/checksum/CheckRun.h"
+#include "core/paint/ColorRef.h"
+#include "core/paint/DibSurface.h"
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTableView;
+
+namespace tamsel {
+
+class CColourLabel;
+
+// One row of the table: a line of the list that counts, and the size of its
+// file once read.
+struct ListRow {
+    CheckItem item;
+    std::uint64_t size = 0;
+};
+
+// The rows, as the table shows them: file, status (by word, colour and
+// icon), size, expected and computed hash.
+class CheckResultsModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { File, Status, Size, Expected, Computed, ColumnCount };
+    // The role that gives a row's CheckStatus, for the filter and for tests.
+    static constexpr int kStatusRole = Qt::UserRole + 1;
+
+    using QAbstractTableModel::QAbstractTableModel;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Appends a batch of rows at once: one insertion for the whole batch.
+    void Append(std::vector<ListRow> rows);
+    const std::vector<ListRow>& Rows() const { return m_rows; }
+
+signals:
+    // After each batch: how many rows it brought (tests count the batches).
+    void batchAppended(int rows);
+
+private:
+    std::vector<ListRow> m_rows;
+};
+
+struct ListFeed;
+
+class CListDlg : public QDialog {
+    Q_OBJECT
+public:
+    // list: the checksum list file, the system's bytes. The run starts when
+    // the window is shown.
+    explicit CListDlg(std::string list, QWidget* parent = nullptr);
+    ~CListDlg() override;
+
+    CheckResultsModel& Model() { return m_model; }
+    const CheckCounts& Counts() const { return m_counts; }
+    bool Running() const { return m_running; }
+    // The line above the table: the list and what its signature said.
+    QString SignatureText() const;
+    QString SummaryText() const;
+
+    // Exports the whole result; 1 when written, 0 after telling why not.
+    int ExportCsv(const QString& path);
+    int ExportHtml(const QString& path);
+
+public slots:
+    void Start();
+    void Stop();
+    void OnExport();
+    void CopySelectedRows();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void TakeFromFeed();
+    void Finish();
+    void ShowProgress(std::uint64_t read, std::uint64_t total);
+
+    std::string m_list;
+    CheckResultsModel m_model;
+    QSortFilterProxyModel* m_problems = nullptr;
+    QTableView* m_table = nullptr;
+    QLabel* m_listLabel = nullptr;
+    CColourLabel* m_signature = nullptr;
+    COLORREF m_signatureColour = kBlack;
+    QLabel* m_summary = nullptr;
+    QLabel* m_speed = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QCheckBox* m_onlyProblems = nullptr;
+    QCheckBox* m_showHashes = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_export = nullptr;
+    CDibSurface m_background;
+
+    std::shared_ptr<ListFeed> m_feed;
+    std::stop_source m_runStop{std::nostopstate};
+    QTimer m_drain;
+    QElapsedTimer m_clock;
+    CheckCounts m_counts;
+    std::string m_signatureWords;
+    bool m_started = false;
+    bool m_running = false;
+};
+
+} // namespace tamsel

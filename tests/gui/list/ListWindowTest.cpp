@@ -1,0 +1,148 @@
+// The list window on the real dialog, offscreen: a list with OK, FAILED,
+// missing and malformed lines (counts, statuses read from the model, both
+// exports read back), Stop and close in the middle of a run, and a long
+// list whose rows reach the model in batches.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTest>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "core/report/ListReport.h"
+#include "gui/list/ListDlg.h"
+#include "gui/platform/Platform.h"
+#include "gui/platform/Workers.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+const std::string kHelloSha256 = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+
+class ListWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::RestoreDefaultHooks();
+        platform::CurrentHooks().showError = [this](QWidget*, const QString& text) {
+            m_errors.append(text);
+        };
+        m_folder = test::TempDir();
+    }
+    void TearDown() override {
+        platform::StopAllWorkers(std::chrono::seconds(10));
+        platform::RestoreDefaultHooks();
+    }
+    std::string Put(const std::string& name, const std::string& bytes) {
+        test::WriteFileAt(m_folder / name, bytes);
+        return (m_folder / name).string();
+    }
+    static bool Finished(CListDlg& window) {
+        return QTest::qWaitFor([&] { return !window.Running(); }, 60000);
+    }
+    static std::vector<CheckStatus> Statuses(CListDlg& window) {
+        std::vector<CheckStatus> statuses;
+        for (const ListRow& row : window.Model().Rows())
+            statuses.push_back(row.item.status);
+        return statuses;
+    }
+    // A sparse file, quick to make, slow enough to hash for a run to be
+    // stopped in its middle.
+    std::string Sparse(const std::string& name) {
+        const std::string path = (m_folder / name).string();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
+        ::close(fd);
+        return path;
+    }
+
+    std::filesystem::path m_folder;
+    QStringList m_errors;
+};
+
+TEST_F(ListWindow, EachStatusCountedShownAndExported) {
+    Put("hello.txt", "hello\n");
+    Put("changed.txt", "changed\n");
+    const std::string list =
+        Put("SHA256SUMS", kHelloSha256 + "  hello.txt\n" + kHelloSha256 + "  changed.txt\n" +
+                              kHelloSha256 + "  gone.iso\nnot a checksum line\n");
+    CListDlg window(list);
+    window.show();
+    ASSERT_TRUE(Finished(window));
+    EXPECT_EQ(Statuses(window), (std::vector{CheckStatus::Ok, CheckStatus::Failed,
+                                             CheckStatus::Missing, CheckStatus::Malformed}));
+    EXPECT_EQ(window.SummaryText(), "1 OK, 1 FAILED, 1 missing, 1 improperly formatted of 4");
+    // Colour and icon, not colour alone.
+    const QModelIndex failed = window.Model().index(1, CheckResultsModel::Status);
+    EXPECT_EQ(window.Model().data(failed, Qt::DisplayRole).toString(), "FAILED");
+    EXPECT_FALSE(window.Model().data(failed, Qt::DecorationRole).isNull());
+    EXPECT_EQ(window.Model().data(failed, Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+
+    // Only the problems, when asked.
+    auto* table = window.findChild<QTableView*>();
+    window.findChild<QCheckBox*>()->setChecked(true);
+    EXPECT_EQ(table->model()->rowCount(), 3);
+
+    const std::string csv = (m_folder / "result.csv").string();
+    const std::string html = (m_folder / "result.html").string();
+    ASSERT_EQ(window.ExportCsv(QString::fromStdString(csv)), 1);
+    ASSERT_EQ(window.ExportHtml(QString::fromStdString(html)), 1);
+    const std::string csvText = test::ReadFile(csv);
+    EXPECT_NE(csvText.find("2,\"changed.txt\",\"FAILED\",\"SHA256\",\"" + kHelloSha256 + "\""),
+              std::string::npos)
+        << csvText;
+    EXPECT_NE(csvText.find("3,\"gone.iso\",\"missing\""), std::string::npos);
+    EXPECT_NE(test::ReadFile(html).find("1 OK, 1 FAILED, 1 missing, 1 improperly formatted of 4"),
+              std::string::npos);
+}
+
+TEST_F(ListWindow, StopAndCloseInTheMiddleOfARun) {
+    Sparse("big.bin");
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += std::string(64, '0') + "  big.bin\n";
+    const std::string list = Put("SHA256SUMS", lines);
+    {
+        CListDlg window(list);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Model().Rows().empty(); }, 60000));
+        window.Stop();
+        ASSERT_TRUE(Finished(window));
+        // Every line has its row: those not hashed come as skipped.
+        EXPECT_EQ(window.Counts().Lines(), 40u);
+        EXPECT_GT(window.Counts().skipped, 0u);
+        EXPECT_NE(window.SummaryText().indexOf("skipped"), -1);
+    }
+    {
+        // Closed while it runs: the window goes at once, and the run after it.
+        auto window = std::make_unique<CListDlg>(list);
+        window->show();
+        QTest::qWait(50);
+        ASSERT_TRUE(window->Running());
+        window->close();
+        window.reset();
+        EXPECT_TRUE(platform::StopAllWorkers(std::chrono::seconds(30)));
+    }
+}
+
+TEST_F(ListWindow, ALongListReachesTheModelInBatches) {
+    Put("hello.txt", "hello\n");
+    std::string lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += kHelloSha256 + "  hello.txt\n";
+    const std::string list = Put("SHA256SUMS", lines);
+    CListDlg window(list);
+    int batches = 0;
+    QObject::connect(&window.Model(), &CheckResultsModel::batchAppended, [&](int) { ++batches; });
+    window.show();
+    ASSERT_TRUE(Finished(window));
+    EXPECT_EQ(window.Model().rowCount(), 100000);
+    EXPECT_EQ(window.Counts().ok, 100000u);
+    EXPECT_LT(batches, 1000); // never a row at a time
+}
+
+} // namespace
+} // namespace tamsel

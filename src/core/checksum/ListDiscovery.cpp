@@ -26,7 +26,9 @@ int Strength(std::string_view name) {
     return static_cast<int>(std::size(kByStrength));
 }
 
-bool LooksLikeList(std::string_view name) {
+} // namespace
+
+bool IsChecksumListName(std::string_view name) {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -41,6 +43,8 @@ bool LooksLikeList(std::string_view name) {
            lower.ends_with(".digests") || lower.ends_with(".sha512") ||
            lower.ends_with(".sha256") || lower.ends_with(".sha1") || lower.ends_with(".md5");
 }
+
+namespace {
 
 // Whether a list's own text, signed or not, has a line for file: how a list
 // whose signature is refused is told apart from one for other files.
@@ -67,7 +71,7 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), error)) {
         const std::string candidate = Utf8Path(entry.path().filename());
-        if (candidate != name && LooksLikeList(candidate) && entry.is_regular_file(error))
+        if (candidate != name && IsChecksumListName(candidate) && entry.is_regular_file(error))
             names.push_back(candidate);
     }
     // The strongest first; of equals, the one made for this file (FILE.sha256),

@@ -29,6 +29,10 @@ struct DiscoveredHash {
     ListSignature signature;
 };
 
+// True for a file name that checksum lists are given: SHA256SUMS, *.sha256,
+// *CHECKSUM*, *.DIGESTS, OpenBSD's SHA256.sig; not a signature beside a list.
+bool IsChecksumListName(std::string_view name);
+
 // The lists of folder that may name a file called name, strongest first.
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);
 

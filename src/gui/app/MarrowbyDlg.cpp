@@ -317,8 +317,8 @@ bool CMarrowbyDlg::OnInitDialog() {
     SetupControls();
     setAcceptDrops(true);
     RegisterExplorerVerb();
-    LoadCommandLineFile();
-    LookForPublishedHash();
+    if (LoadCommandLineFile())
+        OnPathArrived();
 
     m_bannerWidth = static_cast<unsigned>(m_banner->width());
     m_bannerHeight = static_cast<unsigned>(m_banner->height());
@@ -478,6 +478,10 @@ bool CMarrowbyDlg::LoadCommandLineFile() {
 bool CMarrowbyDlg::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_badge && event->type() == QEvent::MouseButtonRelease) {
         OnOpenProductPage();
+        return true;
+    }
+    if (watched == m_hashHint && event->type() == QEvent::MouseButtonRelease && m_hintOpensList) {
+        OpenListWindow(PathInBox());
         return true;
     }
     if (watched == m_hashHint && event->type() == QEvent::MouseButtonRelease && m_hintShowsList) {

@@ -143,6 +143,12 @@ public slots:
     bool OfferKey(const std::string& path);
     // Shows where the hash came from and the signature's full account.
     void ShowListDetails();
+    // The list window for a checksum list, beside this dialog.
+    void OpenListWindow(const std::string& list);
+    // After a path arrives: a checksum list in the path box is offered to
+    // the list window on the hint line; any other file has the lists beside
+    // it searched for its hash.
+    void OnPathArrived();
 
     // Shows the update check's notice in the update link.
     void OnUpdateNotice(const QString& notice);
@@ -265,7 +271,8 @@ private:
         bool besideFile = false; // found beside the download, not given by the user
     };
     std::optional<ListSource> m_listSource;
-    bool m_hintShowsList = false; // the hint line speaks of m_listSource
+    bool m_hintShowsList = false;  // the hint line speaks of m_listSource
+    bool m_hintOpensList = false;  // a click on the hint line opens the list window
     // Lookups and signature checks under way; a newer one replaces an older.
     std::stop_source m_lookupStop{std::nostopstate};
     unsigned m_lookupSerial = 0;

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <optional>
 
+#include "core/checksum/ChecksumLine.h"
 #include "core/hashing/InputFile.h"
 #include "core/product/Settings.h"
 #include "core/signature/ListSignature.h"
@@ -80,14 +81,24 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
         return;
     // A checksum list dropped on the hash box fills the box, not the path;
     // one that may be signed has its signature checked first.
+    // With no file in the path box, a list of several files opens the list
+    // window for them.
     const QPoint inHashBox = m_hashText->mapFrom(this, event->position().toPoint());
     if (m_hashText->rect().contains(inHashBox)) {
+        const QString box = m_filePath->Text().trimmed();
+        const bool noFile = box.isEmpty() || box == tr(kPathPlaceholder);
         if (ClassifyPath(path) == PathKind::Readable && MayBeSigned(path)) {
-            TakeSignedList(path);
+            noFile ? OpenListWindow(path) : TakeSignedList(path);
             return;
         }
-        if (const auto text = SmallFileText(path); text && TakeChecksumText(*text, path))
-            return;
+        if (const auto text = SmallFileText(path)) {
+            if (noFile && HashFromPastedText(*text, "").kind == PastedHash::Kind::NoMatchingLine) {
+                OpenListWindow(path);
+                return;
+            }
+            if (TakeChecksumText(*text, path))
+                return;
+        }
     }
     // Folders and paths that do not exist are ignored without a word.
     const PathKind kind = ClassifyPath(path);
@@ -95,7 +106,7 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
         return;
     SetPathFromProgram(path);
     ResetResultArea();
-    LookForPublishedHash();
+    OnPathArrived();
 }
 
 void CMarrowbyDlg::OnBrowse() {
@@ -104,7 +115,7 @@ void CMarrowbyDlg::OnBrowse() {
         return;
     SetPathFromProgram(platform::ToSystemPath(path));
     ResetResultArea();
-    LookForPublishedHash();
+    OnPathArrived();
 }
 
 void CMarrowbyDlg::SetPathFromProgram(const std::string& systemPath) {

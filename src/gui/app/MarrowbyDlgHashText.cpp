@@ -152,8 +152,9 @@ bool CMarrowbyDlg::TakePastedHash(const PastedHash& pasted) {
 }
 
 void CMarrowbyDlg::ShowHashHint(const QString& text) {
-    if (m_hintShowsList) {
+    if (m_hintShowsList || m_hintOpensList) {
         m_hintShowsList = false;
+        m_hintOpensList = false;
         m_hashHint->setToolTip(QString());
         m_hashHint->unsetCursor();
     }

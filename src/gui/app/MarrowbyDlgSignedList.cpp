@@ -8,12 +8,15 @@
 
 #include "core/checksum/CheckRun.h"
 #include "core/hashing/HashText.h"
+#include "core/hashing/InputFile.h"
+#include "core/io/NativePath.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/TrustedKeys.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/EditBox.h"
+#include "gui/list/ListDlg.h"
 #include "gui/platform/Platform.h"
 #include "gui/platform/WorkerCall.h"
 
@@ -59,6 +62,27 @@ std::vector<std::string> TrustedKeys() {
 }
 
 } // namespace
+
+void CMarrowbyDlg::OpenListWindow(const std::string& list) {
+    auto* window = new CListDlg(list, this);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void CMarrowbyDlg::OnPathArrived() {
+    const std::string path = PathInBox();
+    const std::size_t slash = path.find_last_of(kFolderEnds);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (!IsChecksumListName(name) || ClassifyPath(path) != PathKind::Readable) {
+        LookForPublishedHash();
+        return;
+    }
+    m_hintColor = kBlack;
+    ShowHashHint(tr("%1 is a checksum list: click here to check the files it names")
+                     .arg(QString::fromStdString(ToValidUtf8(name))));
+    m_hintOpensList = true;
+    m_hashHint->setCursor(Qt::PointingHandCursor);
+}
 
 bool CMarrowbyDlg::HashBoxIsFree() const {
     const QString text = QString::fromStdString(TrimWhiteSpace(m_hashText->Text().toStdString()));

@@ -15,6 +15,7 @@
 #include "gui/list/ListDlg.h"
 #include "gui/platform/Platform.h"
 #include "gui/platform/Workers.h"
+#include "support/GuiTestSupport.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -142,6 +143,37 @@ TEST_F(ListWindow, ALongListReachesTheModelInBatches) {
     EXPECT_EQ(window.Model().rowCount(), 100000);
     EXPECT_EQ(window.Counts().ok, 100000u);
     EXPECT_LT(batches, 1000); // never a row at a time
+}
+
+// The ways in from the main dialog: a list dropped on the hash box while the
+// path box names no file, and a list named in the path box, offered on the
+// hint line.
+class ListFromMainDialog : public test::DialogFixture {};
+
+TEST_F(ListFromMainDialog, ADroppedListOrAListInThePathBoxOpensTheListWindow) {
+    const auto folder = test::TempDir();
+    test::WriteFileAt(folder / "hello.txt", "hello\n");
+    test::WriteFileAt(folder / "SHA256SUMS",
+                      kHelloSha256 + "  hello.txt\n" + kHelloSha256 + "  hello.txt\n");
+    const QByteArray uri = test::FileUri((folder / "SHA256SUMS").string()) + "\r\n";
+    const auto windows = [&] { return dialog().findChildren<CListDlg*>(); };
+
+    test::DropUriList(Edit("IDC_HASH_TEXT")->viewport(), uri);
+    ASSERT_EQ(windows().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windows().front()->Running(); }, 60000));
+    EXPECT_EQ(windows().front()->SummaryText(), "2 OK of 2");
+    windows().front()->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return windows().isEmpty(); }, 10000));
+
+    // Dropped on the path box, the list is the file in the path box, and
+    // the hint line offers its files.
+    test::DropUriList(Edit("IDC_FILE_PATH")->viewport(), uri);
+    EXPECT_EQ(Text("IDC_HASH_HINT"),
+              "SHA256SUMS is a checksum list: click here to check the files it names");
+    EXPECT_TRUE(windows().isEmpty());
+    QTest::mouseClick(Find<QLabel>("IDC_HASH_HINT"), Qt::LeftButton);
+    ASSERT_EQ(windows().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !windows().front()->Running(); }, 60000));
 }
 
 } // namespace

@@ -190,6 +190,7 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
         return;
     }
     item.computed = std::move(digest);
+    item.size = progress.FileSize();
     item.status = EqualIgnoringAsciiCase(item.computed, item.expected) ? CheckStatus::Ok
                                                                        : CheckStatus::Failed;
 }
@@ -420,7 +421,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
             item.kind = line->kind;
             item.expected = line->hash;
             if (sinks.progress && !entry.standardInput)
-                item.size = entry.size = files.Stat(item.path).size;
+                entry.size = files.Stat(item.path).size;
             if (batch.size() == kReadBatch)
                 pipeline.Add(batch);
         };

@@ -44,7 +44,7 @@ struct CheckItem {
     std::string expected;   // the listed digest, as written
     std::string computed;   // lower-case hexadecimal, when read
     std::string reason;     // Unreadable: the system's words; Malformed: what is wrong, if known
-    std::uint64_t size = 0; // the file's size when its line was read, when sizes are taken
+    std::uint64_t size = 0; // the size of the file read
 };
 
 struct CheckCounts {

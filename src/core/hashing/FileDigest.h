@@ -47,6 +47,8 @@ public:
     // Reports base + read * 50 / size, only when that position changes.
     void AddBytes(std::uint64_t count);
     void EndStep();
+    // The size of the file of the last step begun.
+    std::uint64_t FileSize() const { return m_fileSize; }
 
 private:
     void Report(int position);

@@ -271,8 +271,8 @@ private:
         bool besideFile = false; // found beside the download, not given by the user
     };
     std::optional<ListSource> m_listSource;
-    bool m_hintShowsList = false;  // the hint line speaks of m_listSource
-    bool m_hintOpensList = false;  // a click on the hint line opens the list window
+    bool m_hintShowsList = false; // the hint line speaks of m_listSource
+    bool m_hintOpensList = false; // a click on the hint line opens the list window
     // Lookups and signature checks under way; a newer one replaces an older.
     std::stop_source m_lookupStop{std::nostopstate};
     unsigned m_lookupSerial = 0;

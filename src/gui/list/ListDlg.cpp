@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -38,8 +39,7 @@ namespace tamsel {
 struct ListFeed {
     std::mutex mutex;
     std::vector<ListRow> rows;
-    std::uint64_t read = 0;
-    std::uint64_t total = 0;
+    std::size_t lines = 0; // the list's lines, counted before the run: how far it is
     std::string signature; // what the list's signature said; empty without one
     bool refused = false;  // the signature was refused: nothing was checked
     std::string error;     // why the list could not be read
@@ -48,7 +48,11 @@ struct ListFeed {
 
 namespace {
 
-constexpr int kDrainMilliseconds = 40;
+// Rows reach the table every 25 ms, at most 4,000 at a time: a long list
+// never holds the event loop for long, and 160,000 rows a second keep up
+// with the run.
+constexpr int kDrainMilliseconds = 25;
+constexpr std::size_t kLargestBatch = 4000;
 
 QString FromBytes(const std::string& text) {
     return QString::fromStdString(ToValidUtf8(text));
@@ -106,10 +110,11 @@ void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
         std::lock_guard lock(feed->mutex);
         feed->rows.push_back({item, item.size});
     };
-    sinks.progress = [&feed](const std::string&, std::uint64_t read, std::uint64_t total) {
+    // No sizes are asked of the run (a look at every file before it is
+    // read): how far it is comes from the lines, counted first.
+    const auto countLines = [&feed](std::string_view text) {
         std::lock_guard lock(feed->mutex);
-        feed->read = read;
-        feed->total = total;
+        feed->lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     };
     CheckRunOptions options;
     options.ignoreMissing = true; // a file that is not there is "missing", not unreadable
@@ -134,10 +139,18 @@ void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
             }
             if (!signature.signedText.empty())
                 text = signature.signedText;
+            countLines(text);
             if (!refused)
                 result = RunCheckListText(list, text, options, sinks, stop);
         }
     } else {
+        if (const std::optional<FileHandle> file = SystemFileSystem().OpenRead(list)) {
+            std::vector<char> buffer(1 << 16);
+            for (std::int64_t count = 0;
+                 (count = SystemFileSystem().Read(*file, buffer.data(), buffer.size())) > 0;)
+                countLines(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+            SystemFileSystem().Close(*file);
+        }
         result = RunCheckList(list, options, sinks, stop);
     }
     std::lock_guard lock(feed->mutex);
@@ -262,11 +275,15 @@ CListDlg::CListDlg(std::string list, QWidget* parent)
     filter->setSourceModel(&m_model);
     m_problems = filter;
     m_table = new QTableView(this);
-    m_table->setModel(m_problems);
+    // The filter stands between only while it filters: rows inserted through
+    // it cost far more than rows inserted straight into the view.
+    m_table->setModel(&m_model);
     m_table->setAccessibleName(tr("Files of the list"));
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setWordWrap(false);
     m_table->verticalHeader()->setVisible(false);
+    // Rows of one height: the view never measures a row it does not show.
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 6);
     m_table->horizontalHeader()->setSectionResizeMode(CheckResultsModel::File,
                                                       QHeaderView::Stretch);
@@ -275,8 +292,12 @@ CListDlg::CListDlg(std::string list, QWidget* parent)
     m_table->installEventFilter(this);
 
     m_onlyProblems = new QCheckBox(tr("Show only &problems"), this);
-    connect(m_onlyProblems, &QCheckBox::toggled, this,
-            [filter](bool only) { filter->SetOnlyProblems(only); });
+    connect(m_onlyProblems, &QCheckBox::toggled, this, [this, filter](bool only) {
+        filter->SetOnlyProblems(only);
+        m_table->setModel(only ? static_cast<QAbstractItemModel*>(filter) : &m_model);
+        m_table->setColumnHidden(CheckResultsModel::Expected, !m_showHashes->isChecked());
+        m_table->setColumnHidden(CheckResultsModel::Computed, !m_showHashes->isChecked());
+    });
     m_showHashes = new QCheckBox(tr("Show &hashes"), this);
     connect(m_showHashes, &QCheckBox::toggled, this, [this](bool show) {
         m_table->setColumnHidden(CheckResultsModel::Expected, !show);
@@ -320,6 +341,7 @@ CListDlg::CListDlg(std::string list, QWidget* parent)
     layout->addWidget(m_progress);
     layout->addLayout(status);
     layout->addLayout(buttons);
+    KeepTextsLegibleOnFace(this);
 
     m_drain.setInterval(kDrainMilliseconds);
     connect(&m_drain, &QTimer::timeout, this, &CListDlg::TakeFromFeed);
@@ -363,14 +385,20 @@ void CListDlg::Stop() {
 
 void CListDlg::TakeFromFeed() {
     std::vector<ListRow> rows;
-    std::uint64_t read = 0, total = 0;
+    std::size_t lines = 0;
     bool done = false;
     {
         std::lock_guard lock(m_feed->mutex);
-        rows.swap(m_feed->rows);
-        read = m_feed->read;
-        total = m_feed->total;
-        done = m_feed->done;
+        if (m_feed->rows.size() <= kLargestBatch) {
+            rows.swap(m_feed->rows);
+        } else {
+            const auto end = m_feed->rows.begin() + static_cast<std::ptrdiff_t>(kLargestBatch);
+            rows.assign(std::make_move_iterator(m_feed->rows.begin()),
+                        std::make_move_iterator(end));
+            m_feed->rows.erase(m_feed->rows.begin(), end);
+        }
+        lines = m_feed->lines;
+        done = m_feed->done && m_feed->rows.empty();
         if (m_signatureWords.empty() && !m_feed->signature.empty()) {
             m_signatureWords = m_feed->signature;
             m_signature->setText(SignatureText());
@@ -379,26 +407,33 @@ void CListDlg::TakeFromFeed() {
             m_signature->update();
         }
     }
-    for (const ListRow& row : rows)
+    for (const ListRow& row : rows) {
         m_counts.Add(row.item.status);
+        m_bytesRead += row.item.size;
+    }
     m_model.Append(std::move(rows));
     m_summary->setText(SummaryText());
-    ShowProgress(read, total);
+    ShowProgress(lines);
     if (done)
         Finish();
 }
 
-void CListDlg::ShowProgress(std::uint64_t read, std::uint64_t total) {
-    if (total > 0)
-        m_progress->setValue(static_cast<int>(std::min<std::uint64_t>(read, total) * 1000 / total));
+void CListDlg::ShowProgress(std::size_t lines) {
+    // Blank lines and comments count among the lines, not among the rows:
+    // the bar may stop a little short of its end before the run does.
+    const std::size_t done = m_counts.Lines();
+    if (lines > 0)
+        m_progress->setValue(static_cast<int>(std::min(done, lines) * 1000 / lines));
     const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
-    if (seconds < 0.5 || read == 0)
+    if (seconds < 0.5 || done == 0)
         return;
-    const double rate = static_cast<double>(read) / seconds;
-    QString text = tr("%1/s").arg(QLocale().formattedDataSize(static_cast<qint64>(rate)));
-    if (total > read)
-        text += tr(", about %1 s left")
-                    .arg(static_cast<qlonglong>(static_cast<double>(total - read) / rate + 0.5));
+    QString text = tr("%1/s").arg(QLocale().formattedDataSize(
+        static_cast<qint64>(static_cast<double>(m_bytesRead) / seconds)));
+    if (lines > done)
+        text +=
+            tr(", about %1 s left")
+                .arg(static_cast<qlonglong>(
+                    seconds * static_cast<double>(lines - done) / static_cast<double>(done) + 0.5));
     m_speed->setText(text);
 }
 
@@ -448,7 +483,16 @@ void CListDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CListDlg::paintEvent(QPaintEvent*) {
-    PaintShadedBackground(this, m_background);
+    // One face per size and palette: the rows coming in repaint the labels
+    // over it many times a second, and a fresh face each time would cost
+    // more than the rows.
+    if (m_faceSize != size() || m_facePalette != palette().cacheKey()) {
+        FillShadedFace(m_background, width(), height(), FaceColorsOf(palette()));
+        m_faceSize = size();
+        m_facePalette = palette().cacheKey();
+    }
+    QPainter painter(this);
+    PaintTo(m_background, painter, 0, 0);
 }
 
 bool CListDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -464,7 +508,8 @@ void CListDlg::CopySelectedRows() {
     QString text;
     const QModelIndexList selected = m_table->selectionModel()->selectedRows();
     for (const QModelIndex& index : selected) {
-        const QModelIndex source = m_problems->mapToSource(index);
+        const QModelIndex source =
+            m_table->model() == m_problems ? m_problems->mapToSource(index) : index;
         const CheckItem& item = m_model.Rows()[static_cast<std::size_t>(source.row())].item;
         text += FromBytes(item.name) + QLatin1Char('\t') + tr(StatusWord(item.status)) +
                 QLatin1Char('\t') + QString::fromStdString(item.expected) + QLatin1Char('\t') +
@@ -478,7 +523,7 @@ void CListDlg::CopySelectedRows() {
 
 namespace {
 
-std::vector<CheckItem> Items(const std::vector<ListRow>& rows) {
+std::vector<CheckItem> Items(const std::deque<ListRow>& rows) {
     std::vector<CheckItem> items;
     items.reserve(rows.size());
     for (const ListRow& row : rows)

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <deque>
 #include <memory>
 #include <stop_token>
 #include <string>
@@ -54,14 +55,14 @@ public:
 
     // Appends a batch of rows at once: one insertion for the whole batch.
     void Append(std::vector<ListRow> rows);
-    const std::vector<ListRow>& Rows() const { return m_rows; }
+    const std::deque<ListRow>& Rows() const { return m_rows; }
 
 signals:
     // After each batch: how many rows it brought (tests count the batches).
     void batchAppended(int rows);
 
 private:
-    std::vector<ListRow> m_rows;
+    std::deque<ListRow> m_rows; // grows without moving what it holds
 };
 
 struct ListFeed;
@@ -100,7 +101,7 @@ protected:
 private:
     void TakeFromFeed();
     void Finish();
-    void ShowProgress(std::uint64_t read, std::uint64_t total);
+    void ShowProgress(std::size_t lines);
 
     std::string m_list;
     CheckResultsModel m_model;
@@ -117,12 +118,15 @@ private:
     QPushButton* m_stop = nullptr;
     QPushButton* m_export = nullptr;
     CDibSurface m_background;
+    QSize m_faceSize;
+    qint64 m_facePalette = 0;
 
     std::shared_ptr<ListFeed> m_feed;
     std::stop_source m_runStop{std::nostopstate};
     QTimer m_drain;
     QElapsedTimer m_clock;
     CheckCounts m_counts;
+    std::uint64_t m_bytesRead = 0;
     std::string m_signatureWords;
     bool m_started = false;
     bool m_running = false;

@@ -274,11 +274,14 @@ public:
                 }
                 m_waiting = true;
                 m_awaitedBatchEnd = m_base + kBatch - 1;
-                if (!m_sinks.progress) {
-                    m_results.wait(lock);
-                } else if (m_results.wait_for(lock, std::chrono::milliseconds(100)) ==
-                               std::cv_status::timeout &&
-                           !m_window.empty() && !m_window.front().done) {
+                // Woken for a batch of results; and never later than a
+                // moment after the line it is at is done, however long the
+                // files behind it take.
+                const bool woken =
+                    m_results.wait_for(lock, kLongestWait) == std::cv_status::no_timeout;
+                if (!woken && m_sinks.progress && !m_window.empty() &&
+                    !m_window.front().done && ++m_quietWaits * kLongestWait >= kProgressEvery) {
+                    m_quietWaits = 0;
                     m_sinks.progress(m_window.front().item.name,
                                      m_bytesRead.load(std::memory_order_relaxed), m_total);
                 }
@@ -313,6 +316,8 @@ public:
 
 private:
     static constexpr std::size_t kWindow = 1024; // lines held at most
+    static constexpr std::chrono::milliseconds kLongestWait{50};
+    static constexpr std::chrono::milliseconds kProgressEvery{100};
     static constexpr std::size_t kBatch = 64;
 
     // Hashes the next line; called and left with the lock held.
@@ -377,6 +382,7 @@ private:
     std::size_t m_awaitedBatchEnd = 0;
     bool m_waiting = false;
     bool m_readingDone = false;
+    int m_quietWaits = 0; // waits that timed out since the last progress
     std::uint64_t m_total = 0; // the sizes of the files read so far, for the progress
     std::atomic<std::uint64_t> m_bytesRead{0};
 };

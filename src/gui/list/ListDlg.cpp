@@ -38,7 +38,7 @@ namespace tamsel {
 // event loop with a signal per line.
 struct ListFeed {
     std::mutex mutex;
-    std::vector<ListRow> rows;
+    std::deque<ListRow> rows;
     std::size_t lines = 0; // the list's lines, counted before the run: how far it is
     std::string signature; // what the list's signature said; empty without one
     bool refused = false;  // the signature was refused: nothing was checked
@@ -48,11 +48,12 @@ struct ListFeed {
 
 namespace {
 
-// Rows reach the table every 25 ms, at most 4,000 at a time: a long list
-// never holds the event loop for long, and 160,000 rows a second keep up
+// Rows reach the table every 25 ms, a thousand at a time for at most 15 ms:
+// a long list never holds the event loop for long, and the table keeps up
 // with the run.
 constexpr int kDrainMilliseconds = 25;
-constexpr std::size_t kLargestBatch = 4000;
+constexpr qint64 kDrainBudgetMilliseconds = 15;
+constexpr std::size_t kRowsPerBatch = 1000;
 
 QString FromBytes(const std::string& text) {
     return QString::fromStdString(ToValidUtf8(text));
@@ -384,34 +385,40 @@ void CListDlg::Stop() {
 }
 
 void CListDlg::TakeFromFeed() {
-    std::vector<ListRow> rows;
+    QElapsedTimer spent;
+    spent.start();
     std::size_t lines = 0;
     bool done = false;
-    {
-        std::lock_guard lock(m_feed->mutex);
-        if (m_feed->rows.size() <= kLargestBatch) {
-            rows.swap(m_feed->rows);
-        } else {
-            const auto end = m_feed->rows.begin() + static_cast<std::ptrdiff_t>(kLargestBatch);
+    bool more = true;
+    // A thousand rows at a time, for as long as the tick's budget lasts: the
+    // table keeps up with the run and the event loop is never held long.
+    while (more && spent.elapsed() < kDrainBudgetMilliseconds) {
+        std::vector<ListRow> rows;
+        {
+            std::lock_guard lock(m_feed->mutex);
+            const auto end =
+                m_feed->rows.begin() +
+                static_cast<std::ptrdiff_t>(std::min(kRowsPerBatch, m_feed->rows.size()));
             rows.assign(std::make_move_iterator(m_feed->rows.begin()),
                         std::make_move_iterator(end));
             m_feed->rows.erase(m_feed->rows.begin(), end);
+            more = !m_feed->rows.empty();
+            lines = m_feed->lines;
+            done = m_feed->done && !more;
+            if (m_signatureWords.empty() && !m_feed->signature.empty()) {
+                m_signatureWords = m_feed->signature;
+                m_signature->setText(SignatureText());
+                m_signature->setVisible(true);
+                m_signatureColour = m_feed->refused ? kStatusRed : kBlack;
+                m_signature->update();
+            }
         }
-        lines = m_feed->lines;
-        done = m_feed->done && m_feed->rows.empty();
-        if (m_signatureWords.empty() && !m_feed->signature.empty()) {
-            m_signatureWords = m_feed->signature;
-            m_signature->setText(SignatureText());
-            m_signature->setVisible(true);
-            m_signatureColour = m_feed->refused ? kStatusRed : kBlack;
-            m_signature->update();
+        for (const ListRow& row : rows) {
+            m_counts.Add(row.item.status);
+            m_bytesRead += row.item.size;
         }
+        m_model.Append(std::move(rows));
     }
-    for (const ListRow& row : rows) {
-        m_counts.Add(row.item.status);
-        m_bytesRead += row.item.size;
-    }
-    m_model.Append(std::move(rows));
     m_summary->setText(SummaryText());
     ShowProgress(lines);
     if (done)

@@ -199,9 +199,16 @@ QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return index.column() == Status && !item.reason.empty() ? FromBytes(item.reason)
                                                                 : QVariant();
-    case Qt::ForegroundRole:
-        return index.column() == Status ? QVariant(ToQColor(StatusColour(item.status)))
-                                        : QVariant();
+    case Qt::ForegroundRole: {
+        if (index.column() != Status)
+            return {};
+        // The table takes the palette's base; on a dark one the statuses
+        // are drawn in lighter shades of the same colours.
+        QColor colour = ToQColor(StatusColour(item.status));
+        if (IsDarkPalette(QApplication::palette()))
+            colour = colour.lighter(item.status == CheckStatus::Ok ? 300 : 150);
+        return colour;
+    }
     case Qt::DecorationRole: {
         if (index.column() != Status)
             return {};

@@ -279,8 +279,8 @@ public:
                 // files behind it take.
                 const bool woken =
                     m_results.wait_for(lock, kLongestWait) == std::cv_status::no_timeout;
-                if (!woken && m_sinks.progress && !m_window.empty() &&
-                    !m_window.front().done && ++m_quietWaits * kLongestWait >= kProgressEvery) {
+                if (!woken && m_sinks.progress && !m_window.empty() && !m_window.front().done &&
+                    ++m_quietWaits * kLongestWait >= kProgressEvery) {
                     m_quietWaits = 0;
                     m_sinks.progress(m_window.front().item.name,
                                      m_bytesRead.load(std::memory_order_relaxed), m_total);
@@ -382,7 +382,7 @@ private:
     std::size_t m_awaitedBatchEnd = 0;
     bool m_waiting = false;
     bool m_readingDone = false;
-    int m_quietWaits = 0; // waits that timed out since the last progress
+    int m_quietWaits = 0;      // waits that timed out since the last progress
     std::uint64_t m_total = 0; // the sizes of the files read so far, for the progress
     std::atomic<std::uint64_t> m_bytesRead{0};
 };

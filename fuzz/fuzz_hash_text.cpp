@@ -1,5 +1,5 @@
-// The hash text classifier: every text of 32, 40 or 64 hexadecimal digits
-// (either case) is a hash of the matching kind, and nothing else is.
+// The hash text classifier: every text of 32, 40, 64 or 128 hexadecimal
+// digits (either case) is a hash of the matching kind, and nothing else is.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         allHex = allHex && hex;
     }
     const auto method = tamsel::ClassifyHash(text);
-    const bool rightLength = size == 32 || size == 40 || size == 64;
+    const bool rightLength = size == 32 || size == 40 || size == 64 || size == 128;
     FUZZ_CHECK(method.has_value() == (allHex && rightLength));
     if (method)
         FUZZ_CHECK(tamsel::InfoFor(*method).hexLength == size);

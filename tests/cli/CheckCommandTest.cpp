@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <poll.h>
@@ -331,6 +332,24 @@ TEST_F(CheckSideBySide, AListThroughASlowPipeIsCheckedAsItComes) {
     EXPECT_EQ(code, 0);
     EXPECT_EQ(seen, (m_folder / "hello.txt").string() + ": OK\n" + (m_folder / "a b.txt").string() +
                         ": OK\n");
+}
+
+// A list that never ends (a device named as the list) is read until the run
+// is stopped, and no further: the list window's Stop and close rely on it.
+// (Were it read on, the join below would never return.)
+TEST(CheckRun, AStoppedRunReadsNoFurtherInAListThatNeverEnds) {
+    std::stop_source stop;
+    std::atomic<bool> returned{false};
+    std::thread run([&] {
+        RunCheckList("/dev/zero", {}, {}, stop.get_token());
+        returned = true;
+    });
+    while (!returned && !stop.stop_requested()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+    }
+    run.join();
+    EXPECT_TRUE(returned);
 }
 
 TEST_F(CheckSideBySide, ResultsKeepTheListsOrderWhateverTheNumberOfWorkers) {

@@ -87,7 +87,7 @@ constexpr std::size_t kLongestLine = std::size_t{64} << 20;
 
 // Hands each line of the list to line(text), without its line break and its
 // carriage return; a line too long to be a checksum line comes as nullopt.
-// chunkEnd() follows each chunk read.
+// chunkEnd() follows each chunk read; false stops the reading there.
 // Empty when the list was read whole, else why not.
 template <typename Line, typename ChunkEnd>
 std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& files,
@@ -144,7 +144,8 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
             chunk.remove_prefix(end + 1);
         }
         append(chunk);
-        chunkEnd();
+        if (!chunkEnd())
+            break;
     }
     std::string error;
     if (count < 0)
@@ -433,8 +434,12 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
         };
         // What has been read goes on at the end of each chunk: a list that
         // comes slowly through a pipe is checked as it comes.
-        result.error = ReadListLines(list, sinks.standardInput, files, text, take,
-                                     [&] { pipeline.Add(batch); });
+        // A stopped run reads no further: a list that never ends (a device
+        // named as one) is left as soon as the user stops.
+        result.error = ReadListLines(list, sinks.standardInput, files, text, take, [&] {
+            pipeline.Add(batch);
+            return !stop.stop_requested();
+        });
         pipeline.Add(batch);
         pipeline.Finish();
     };

@@ -109,7 +109,7 @@ void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
     sinks.standardInput = nullptr;
     sinks.result = [&feed](const CheckItem& item) {
         std::lock_guard lock(feed->mutex);
-        feed->rows.push_back({item, item.size});
+        feed->rows.push_back({item});
     };
     // No sizes are asked of the run (a look at every file before it is
     // read): how far it is comes from the lines, counted first.
@@ -188,7 +188,7 @@ QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
         case Status:
             return tr(StatusWord(item.status));
         case Size:
-            return read ? QLocale().formattedDataSize(static_cast<qint64>(row.size)) : QString();
+            return read ? QLocale().formattedDataSize(static_cast<qint64>(item.size)) : QString();
         case Expected:
             return QString::fromStdString(item.expected);
         case Computed:

@@ -31,11 +31,10 @@ namespace tamsel {
 
 class CColourLabel;
 
-// One row of the table: a line of the list that counts, and the size of its
-// file once read.
+// One row of the table: a line of the list that counts (its item carries the
+// size of its file once read).
 struct ListRow {
     CheckItem item;
-    std::uint64_t size = 0;
 };
 
 // The rows, as the table shows them: file, status (by word, colour and

@@ -1,7 +1,7 @@
 # What `cmake --install` puts in place, and the Debian package CPack makes of
 # it: the program, its desktop entry and icons, the AppStream metainfo, the
 # manual page, and the file-manager actions of every user (a Dolphin service
-# menu and a Nemo action; Nautilus has no system folder for scripts, and
+# menu and a Nemo action, for any file and for checksum lists; Nautilus has no system folder for scripts, and
 # offers the installed program through the desktop entry's Open With
 # instead). With these in place the program writes no per-user entries.
 include(GNUInstallDirs)
@@ -13,6 +13,9 @@ configure_file(${packaging}/org.example.tamsel.metainfo.xml.in
                ${generated}/org.example.tamsel.metainfo.xml @ONLY)
 configure_file(${packaging}/tamsel-servicemenu.desktop.in ${generated}/tamsel-servicemenu.desktop @ONLY)
 configure_file(${packaging}/tamsel.nemo_action.in ${generated}/tamsel.nemo_action @ONLY)
+configure_file(${packaging}/tamsel-list-servicemenu.desktop.in ${generated}/tamsel-list-servicemenu.desktop
+               @ONLY)
+configure_file(${packaging}/tamsel-list.nemo_action.in ${generated}/tamsel-list.nemo_action @ONLY)
 configure_file(${packaging}/tamsel.1.in ${generated}/tamsel.1 @ONLY)
 
 install(TARGETS tamsel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -31,6 +34,13 @@ install(FILES ${generated}/org.example.tamsel.metainfo.xml DESTINATION ${CMAKE_I
 install(FILES ${generated}/tamsel-servicemenu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus
         RENAME tamsel.desktop)
 install(FILES ${generated}/tamsel.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+# Checksum lists: their file type (the package system rebuilds the MIME
+# database after it), and "Check the files listed here" for them.
+install(FILES ${packaging}/tamsel-checksum-list.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
+install(FILES ${packaging}/tamsel-list.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${generated}/tamsel-list-servicemenu.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME tamsel-list.desktop)
+install(FILES ${generated}/tamsel-list.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
 
 # Manual pages are kept compressed, as Debian wants them.
 find_program(TAMSEL_GZIP gzip)

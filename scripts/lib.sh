@@ -16,8 +16,9 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Packages only the tests need: the checksum tools whose lines and output the
 # checks are compared with (openssl dgst, shasum from perl; the coreutils ones
 # are always there), and the signing tools whose real signatures the
-# signature checks read.
-TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpg-agent)
+# signature checks read; update-mime-database, which gives checksum lists
+# their file type for the user.
+TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpg-agent shared-mime-info)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.
@@ -26,7 +27,7 @@ TAMSEL_FORMAT_PACKAGES=(clang-format)
 # posix threads, Wine to run them, and GoogleTest's sources to build for it.
 TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make)
 # Packages for building the Debian package and checking what it installs.
-TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db)
+TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db shared-mime-info)
 # Packages for showing the program without a desktop and for looking at it.
 TAMSEL_DISPLAY_PACKAGES=(xvfb xauth xdotool imagemagick x11-utils qt6ct)
 

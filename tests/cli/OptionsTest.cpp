@@ -43,6 +43,8 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"--quiet", "f.iso"}, Action::Usage, std::nullopt}, // belongs to --check
         {{"--verify", "--strict", "f.iso", "abc"}, Action::Usage, std::nullopt},
         {{"--list", "SHA256SUMS"}, Action::List, "SHA256SUMS"},
+        // As the file-manager actions give it.
+        {{"--list", "--", "-odd SUMS"}, Action::List, "-odd SUMS"},
         {{"--list"}, Action::Usage, std::nullopt},
         {{"--list", "a", "b"}, Action::Usage, std::nullopt},
         {{"--list", "--check", "SUMS"}, Action::Usage, std::nullopt},

@@ -9,8 +9,12 @@
 
 #if !defined(_WIN32)
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 #endif
 
 #include "core/io/FileSystem.h"
@@ -22,6 +26,11 @@ namespace {
 // came from and how it goes.
 constexpr char kWrittenBy[] =
     "# Written by Tamsel at each start; \"tamsel --unregister\" removes it.\n";
+// XML comments may not hold "--".
+constexpr char kWrittenByXml[] = "<!-- Written by Tamsel at each start; tamsel's unregister "
+                                 "option removes it. -->\n";
+
+constexpr std::string_view kCheckListedFiles = "Check the files listed here";
 
 std::string Environment(const char* name) {
     const char* value = std::getenv(name);
@@ -82,10 +91,38 @@ std::string QuoteShellArgument(std::string_view argument) {
     return quoted;
 }
 
+std::string ChecksumListMimePackage() {
+    std::string globs;
+    for (std::string_view suffix : kChecksumListSuffixes)
+        globs += "    <glob pattern=\"*" + std::string(suffix) + "\"/>\n";
+    // A list called CHECKSUM is one, though some readers want more than
+    // "*checksum" names. OpenBSD's lists are signify signatures holding the
+    // list; a literal name goes before the "*.sig" of OpenPGP signatures.
+    globs += "    <glob pattern=\"CHECKSUM\"/>\n";
+    for (std::string_view name : {"SHA256.sig", "SHA512.sig"})
+        globs += "    <glob pattern=\"" + std::string(name) + "\" case-sensitive=\"true\"/>\n";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+           "  <mime-type type=\"" +
+           std::string(kChecksumListMimeType) +
+           "\">\n"
+           "    <comment>Checksum list</comment>\n"
+           "    <sub-class-of type=\"text/plain\"/>\n" +
+           globs +
+           "  </mime-type>\n"
+           "</mime-info>\n";
+}
+
 std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath) {
     using namespace std::string_literals;
     const std::string desktopExec = QuoteDesktopExecArgument(programPath) + " -- %f";
+    const std::string desktopListExec = QuoteDesktopExecArgument(programPath) + " --list -- %f";
     const std::string shellProgram = QuoteShellArgument(programPath);
+    std::string nemoSuffixes;
+    for (std::string_view suffix : kChecksumListSuffixes)
+        nemoSuffixes += std::string(suffix.starts_with('.') ? suffix.substr(1) : suffix) + ";";
+    std::string mimePackage = ChecksumListMimePackage();
+    mimePackage.insert(mimePackage.find('\n') + 1, kWrittenByXml);
     return {
         {"applications/tamsel-open-with.desktop",
          kWrittenBy +
@@ -135,6 +172,62 @@ std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath) {
              "Selection=s\n"
              "Extensions=any;\n",
          false, "nemo/actions/tamsel.nemo_action"},
+        // The same for checksum lists: their own type, an Open With entry
+        // and an action each that open the list window. Nautilus offers
+        // scripts for every file alike, so it reaches lists by Open With.
+        {"applications/tamsel-list.desktop",
+         kWrittenBy +
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name="s +
+             std::string(kCheckListedFiles) +
+             "\n"
+             "Comment=Check every file a checksum list names, in Tamsel\n"
+             "Exec="s +
+             desktopListExec +
+             "\n"
+             "Icon=tamsel\n"
+             "Terminal=false\n"
+             "NoDisplay=true\n"
+             "MimeType=" +
+             std::string(kChecksumListMimeType) + ";\n",
+         false, "applications/tamsel-list.desktop"},
+        {"kio/servicemenus/tamsel-list.desktop",
+         kWrittenBy +
+             "[Desktop Entry]\n"
+             "Type=Service\n"
+             "MimeType="s +
+             std::string(kChecksumListMimeType) +
+             ";\n"
+             "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+             "Actions=checkListWithTamsel;\n"
+             "\n"
+             "[Desktop Action checkListWithTamsel]\n"
+             "Name=" +
+             std::string(kCheckListedFiles) +
+             "\n"
+             "Icon=tamsel\n"
+             "Exec=" +
+             desktopListExec + "\n",
+         true, "kio/servicemenus/tamsel-list.desktop"},
+        // Nemo matches the ends of names, whatever their case.
+        {"nemo/actions/tamsel-list.nemo_action",
+         kWrittenBy +
+             "[Nemo Action]\n"
+             "Name="s +
+             std::string(kCheckListedFiles) +
+             "\n"
+             "Comment=Check every file this checksum list names, in Tamsel\n"
+             "Exec=" +
+             shellProgram +
+             " --list -- %F\n"
+             "Icon-Name=tamsel\n"
+             "Selection=s\n"
+             "Extensions=" +
+             nemoSuffixes + "\n",
+         false, "nemo/actions/tamsel-list.nemo_action"},
+        {std::string(kChecksumListMimeFile), std::move(mimePackage), false,
+         std::string(kChecksumListMimeFile)},
     };
 }
 
@@ -267,6 +360,11 @@ bool IsOwnDesktopFile(std::string_view relativePath, std::string_view contents) 
                                                   : QuoteDesktopExecArgument(kProgramStandIn);
     for (const std::string& text : TextsFor(relativePath, kProgramStandIn)) {
         const std::size_t at = text.find(quotedStandIn);
+        if (at == std::string::npos) { // a file that names no program
+            if (contents == text)
+                return true;
+            continue;
+        }
         const std::string_view before = std::string_view(text).substr(0, at);
         const std::string_view after = std::string_view(text).substr(at + quotedStandIn.size());
         if (contents.size() < before.size() + after.size() || !contents.starts_with(before) ||
@@ -404,8 +502,37 @@ DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
     return result;
 }
 
+bool RefreshUserMimeDatabase(const std::string& dataHome) {
+    const std::string folder = dataHome + "/mime";
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    // Its notes go nowhere: the caller says what matters.
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    char program[] = "update-mime-database";
+    std::string argument = folder;
+    char* argv[] = {program, argument.data(), nullptr};
+    pid_t child = 0;
+    const int spawned = ::posix_spawnp(&child, program, &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 DesktopRemoval UnregisterDesktopEntries() {
-    return RemoveOwnDesktopFiles(DataFoldersFromEnvironment().home, ExplorerVerbFiles(""));
+    const std::string home = DataFoldersFromEnvironment().home;
+    DesktopRemoval result = RemoveOwnDesktopFiles(home, ExplorerVerbFiles(""));
+    const std::string mimeFile = home + "/" + std::string(kChecksumListMimeFile);
+    if (std::find(result.removed.begin(), result.removed.end(), mimeFile) != result.removed.end())
+        RefreshUserMimeDatabase(home);
+    return result;
 }
 
 #endif

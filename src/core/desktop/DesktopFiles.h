@@ -1,7 +1,8 @@
 // The files through which a Linux desktop offers "open in Tamsel" for any
 // file: an Open With entry, a Dolphin service menu, a Nautilus script and a
-// Nemo action, written to the user's data folder by a program that is not
-// installed system-wide. Their texts, the choice of which to write or
+// Nemo action; and "Check the files listed here" for checksum lists, with
+// the lists' own file type. They are written to the user's data folder by a
+// program that is not installed system-wide. Their texts, the choice of which to write or
 // remove, and their removal; writing them is the dialog's business.
 #pragma once
 
@@ -21,6 +22,17 @@ struct DesktopFile {
 };
 
 std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath);
+
+// The type the desktop gives checksum lists, from the ends of their names
+// (SHA256SUMS, b2sums.txt, FILE.sha256...), case aside; its definition for
+// the shared MIME database, installed as is or kept in the user's folder.
+inline constexpr std::string_view kChecksumListMimeType = "text/x-checksum-list";
+inline constexpr std::string_view kChecksumListMimeFile = "mime/packages/tamsel-checksum-list.xml";
+inline constexpr std::string_view kChecksumListSuffixes[] = {
+    "sums",    "sums.txt", "checksum", "checksum.txt", ".sha1",
+    ".sha256", ".sha512",  ".md5",     ".digests",
+};
+std::string ChecksumListMimePackage();
 
 // The data folders of the XDG base directories.
 struct DataFolders {
@@ -65,6 +77,11 @@ enum class EntryWrite {
 // Writes file below dataHome where no file of its name is, or where the one
 // there is Tamsel's own; never through a link, never over the user's file.
 EntryWrite WriteDesktopFile(const std::string& dataHome, const DesktopFile& file);
+
+// Rebuilds the user's MIME database (below dataHome) from its packages, as
+// update-mime-database does, after the checksum list type was added or
+// taken away. False when that program is missing or fails.
+bool RefreshUserMimeDatabase(const std::string& dataHome);
 
 // Removes, below dataHome, each of files that is exactly as Tamsel wrote it;
 // a file of that name that the user made or changed, or a link, is kept.

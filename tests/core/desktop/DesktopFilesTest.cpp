@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
+#include "core/checksum/ListDiscovery.h"
 #include "core/desktop/DesktopFiles.h"
 #include "support/TestEnvironment.h"
 
@@ -24,7 +26,7 @@ TEST(DesktopFiles, QuotingKeepsTheProgramPathOneArgument) {
 
 TEST(DesktopFiles, OneFileForEachFileManager) {
     const auto files = ExplorerVerbFiles("/home/a b/tamsel");
-    ASSERT_EQ(files.size(), 4u);
+    ASSERT_EQ(files.size(), 8u);
     EXPECT_EQ(files[0].relativePath, "applications/tamsel-open-with.desktop");
     EXPECT_NE(files[0].contents.find("\nExec=\"/home/a b/tamsel\" -- %f\n"), std::string::npos);
     EXPECT_NE(files[0].contents.find("\nMimeType=application/octet-stream;\n"), std::string::npos);
@@ -36,6 +38,71 @@ TEST(DesktopFiles, OneFileForEachFileManager) {
     EXPECT_NE(files[2].contents.find("\nexec '/home/a b/tamsel' -- \"$1\"\n"), std::string::npos);
     EXPECT_EQ(files[3].relativePath, "nemo/actions/tamsel.nemo_action");
     EXPECT_NE(files[3].contents.find("\nExec='/home/a b/tamsel' -- %F\n"), std::string::npos);
+
+    // Checksum lists open the list window, from their own type.
+    EXPECT_EQ(files[4].relativePath, "applications/tamsel-list.desktop");
+    EXPECT_EQ(files[5].relativePath, "kio/servicemenus/tamsel-list.desktop");
+    for (const DesktopFile& file : {files[4], files[5]}) {
+        EXPECT_NE(file.contents.find("\nExec=\"/home/a b/tamsel\" --list -- %f\n"),
+                  std::string::npos);
+        EXPECT_NE(file.contents.find("\nMimeType=text/x-checksum-list;\n"), std::string::npos);
+        EXPECT_NE(file.contents.find("\nName=Check the files listed here\n"), std::string::npos);
+    }
+    EXPECT_EQ(files[6].relativePath, "nemo/actions/tamsel-list.nemo_action");
+    EXPECT_NE(files[6].contents.find("\nExec='/home/a b/tamsel' --list -- %F\n"),
+              std::string::npos);
+    EXPECT_EQ(files[7].relativePath, "mime/packages/tamsel-checksum-list.xml");
+    EXPECT_EQ(files[7].contents.find("tamsel\""), std::string::npos);
+}
+
+// The file type the desktop gives lists, and the Nemo action's name ends,
+// take a file for a list only where the program does too; the installed
+// package carries the same definitions.
+TEST(DesktopFiles, TheListFileTypeAgreesWithTheProgramsOwnRule) {
+    auto typed = [](std::string name) {
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == "checksum" || name == "sha256.sig" || name == "sha512.sig")
+            return true;
+        for (std::string_view suffix : kChecksumListSuffixes) {
+            if (name.ends_with(suffix))
+                return true;
+        }
+        return false;
+    };
+    const std::pair<const char*, bool> names[] = {
+        {"SHA256SUMS", true},
+        {"sha512sums.txt", true},
+        {"B2SUMS", true},
+        {"CHECKSUM", true},
+        {"release.checksum.txt", true},
+        {"x.iso.sha256", true},
+        {"x.iso.SHA512", true},
+        {"tool.md5", true},
+        {"foo.DIGESTS", true},
+        {"SHA256.sig", true},
+        {"SHA256SUMS.asc", false},
+        {"SHA256SUMS.gpg", false},
+        {"SHA256SUMS.sign", false},
+        {"x.iso.sha256.minisig", false},
+        {"x.iso", false},
+        {"readme.txt", false},
+        {"other.sig", false},
+    };
+    for (const auto& [name, list] : names) {
+        EXPECT_EQ(typed(name), list) << name;
+        EXPECT_EQ(IsChecksumListName(name), list) << name;
+    }
+
+    const std::string package = ChecksumListMimePackage();
+    EXPECT_EQ(test::ReadFile(TAMSEL_PACKAGING "/tamsel-checksum-list.xml"), package);
+    for (std::string_view suffix : kChecksumListSuffixes)
+        EXPECT_NE(package.find("<glob pattern=\"*" + std::string(suffix) + "\"/>"),
+                  std::string::npos);
+    const std::string nemo = ExplorerVerbFiles("/usr/bin/tamsel")[6].contents;
+    const std::string extensions = nemo.substr(nemo.find("\nExtensions="));
+    EXPECT_NE(test::ReadFile(TAMSEL_PACKAGING "/tamsel-list.nemo_action.in").find(extensions),
+              std::string::npos);
 }
 
 TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
@@ -48,8 +115,14 @@ TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
         return paths;
     };
     using Paths = std::vector<std::string>;
-    const Paths all = {"applications/tamsel-open-with.desktop", "kio/servicemenus/tamsel.desktop",
-                       "nautilus/scripts/Tamsel", "nemo/actions/tamsel.nemo_action"};
+    const Paths all = {"applications/tamsel-open-with.desktop",
+                       "kio/servicemenus/tamsel.desktop",
+                       "nautilus/scripts/Tamsel",
+                       "nemo/actions/tamsel.nemo_action",
+                       "applications/tamsel-list.desktop",
+                       "kio/servicemenus/tamsel-list.desktop",
+                       "nemo/actions/tamsel-list.nemo_action",
+                       "mime/packages/tamsel-checksum-list.xml"};
     EXPECT_EQ(relativePaths(PlanDesktopFiles("/t", folders).write), all);
 
     // The installed desktop entry puts Tamsel into every Open With list, the
@@ -57,13 +130,13 @@ TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
     std::filesystem::create_directories(root / "usr/applications");
     test::WriteFileAt(root / "usr/applications/tamsel.desktop", "[Desktop Entry]\n");
     DesktopPlan plan = PlanDesktopFiles("/t", folders);
-    EXPECT_EQ(relativePaths(plan.write), (Paths{all[1], all[3]}));
+    EXPECT_EQ(relativePaths(plan.write), (Paths{all[1], all[3], all[4], all[5], all[6], all[7]}));
     EXPECT_EQ(relativePaths(plan.remove), (Paths{all[0], all[2]}));
 
-    for (const char* folder : {"kio/servicemenus", "nemo/actions"})
+    for (const char* folder : {"kio/servicemenus", "nemo/actions", "mime/packages"})
         std::filesystem::create_directories(root / "usr" / folder);
-    test::WriteFileAt(root / "usr" / all[1], "[Desktop Entry]\n");
-    test::WriteFileAt(root / "usr" / all[3], "[Nemo Action]\n");
+    for (std::size_t i : {1u, 3u, 4u, 5u, 6u, 7u})
+        test::WriteFileAt(root / "usr" / all[i], "[Desktop Entry]\n");
     plan = PlanDesktopFiles("/t", folders);
     EXPECT_TRUE(plan.write.empty());
     EXPECT_EQ(relativePaths(plan.remove), all);
@@ -74,11 +147,13 @@ TEST(DesktopFiles, OwnTextsAreKnownWhateverTheProgramPath) {
     for (const std::string& program : programs) {
         for (const DesktopFile& file : ExplorerVerbFiles(program)) {
             EXPECT_TRUE(IsOwnDesktopFile(file.relativePath, file.contents)) << file.relativePath;
-            // An earlier version's file, without the first comment.
+            // An earlier version's file, without the first comment (the
+            // list type came with it).
             std::string earlier = file.contents;
-            earlier.erase(earlier.find("# Written by"),
-                          earlier.find("\n", earlier.find("# Written by")) -
-                              earlier.find("# Written by") + 1);
+            const std::size_t comment = earlier.find("# Written by");
+            if (comment == std::string::npos)
+                continue;
+            earlier.erase(comment, earlier.find("\n", comment) - comment + 1);
             if (file.relativePath.starts_with("nautilus/"))
                 earlier.insert(
                     10, "# Opens the selected file in Tamsel; written by Tamsel at each start.\n");
@@ -120,7 +195,8 @@ TEST(DesktopFiles, OnlyTheFilesTamselWroteAreRemoved) {
 
     auto path = [&](std::size_t i) { return (home / written[i].relativePath).string(); };
     const DesktopRemoval result = RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles(""));
-    EXPECT_EQ(result.removed, (std::vector<std::string>{path(2)}));
+    EXPECT_EQ(result.removed,
+              (std::vector<std::string>{path(2), path(4), path(5), path(6), path(7)}));
     EXPECT_EQ(result.kept, (std::vector<std::string>{path(0), path(1), path(3)}));
     EXPECT_EQ(test::ReadFile(path(0)), wrapped);
     EXPECT_TRUE(std::filesystem::is_symlink(path(1)));
@@ -160,7 +236,7 @@ TEST(DesktopFiles, AStartWritesNeitherOverTheUsersFilesNorThroughLinks) {
                   files[i].executable);
     }
     // Nothing half-written is left beside them.
-    for (const DesktopFile& file : files) {
+    for (const DesktopFile& file : std::vector(files.begin(), files.begin() + 4)) {
         std::size_t count = 0;
         for ([[maybe_unused]] const auto& entry :
              std::filesystem::directory_iterator((home / file.relativePath).parent_path()))

@@ -48,6 +48,10 @@ const char* const kUserEntries[] = {
     "kio/servicemenus/tamsel.desktop",
     "nautilus/scripts/Tamsel",
     "nemo/actions/tamsel.nemo_action",
+    "applications/tamsel-list.desktop",
+    "kio/servicemenus/tamsel-list.desktop",
+    "nemo/actions/tamsel-list.nemo_action",
+    "mime/packages/tamsel-checksum-list.xml",
 };
 
 // The system data folders (XDG_DATA_DIRS) while it lives: a fresh one, with
@@ -59,7 +63,9 @@ public:
         if (installed) {
             for (const char* entry :
                  {"applications/tamsel.desktop", "kio/servicemenus/tamsel.desktop",
-                  "nemo/actions/tamsel.nemo_action"}) {
+                  "nemo/actions/tamsel.nemo_action", "applications/tamsel-list.desktop",
+                  "kio/servicemenus/tamsel-list.desktop", "nemo/actions/tamsel-list.nemo_action",
+                  "mime/packages/tamsel-checksum-list.xml"}) {
                 std::filesystem::create_directories((root / entry).parent_path());
                 test::WriteFileAt(root / entry, "[Desktop Entry]\n");
             }
@@ -73,6 +79,13 @@ public:
 private:
     QByteArray m_saved;
 };
+
+QStringList EntryNames() {
+    QStringList names;
+    for (const char* entry : kUserEntries)
+        names << QFileInfo(entry).fileName();
+    return names;
+}
 
 QStringList UserEntriesPresent() {
     QStringList present;
@@ -103,6 +116,9 @@ TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
         {"kio/servicemenus/tamsel.desktop", true},
         {"nautilus/scripts/Tamsel", true},
         {"nemo/actions/tamsel.nemo_action", false},
+        {"applications/tamsel-list.desktop", false},
+        {"kio/servicemenus/tamsel-list.desktop", true},
+        {"nemo/actions/tamsel-list.nemo_action", false},
     };
     for (const auto& [relative, executable] : files) {
         QFile file(home + "/" + relative);
@@ -110,9 +126,13 @@ TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
         EXPECT_TRUE(QString::fromUtf8(file.readAll()).contains(program)) << relative;
         EXPECT_EQ(file.permissions().testFlag(QFileDevice::ExeOwner), executable) << relative;
         // Nothing half-written is left beside it.
-        EXPECT_EQ(QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files).size(), 1)
-            << relative;
+        for (const QString& name : QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files))
+            EXPECT_TRUE(EntryNames().contains(name)) << name.toStdString();
     }
+    // The user's MIME database now knows checksum lists by their names.
+    const std::string globs = test::ReadFile((home + "/mime/globs2").toStdString());
+    EXPECT_NE(globs.find("text/x-checksum-list:*sums\n"), std::string::npos);
+    EXPECT_NE(globs.find("text/x-checksum-list:*.sha256\n"), std::string::npos);
 }
 
 // Entries the user edited, and a link put in an entry's place, survive the
@@ -192,7 +212,7 @@ TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesT
         const SystemDataFolder notInstalled(false);
         CMarrowbyDlg dialog;
         dialog.Create();
-        EXPECT_EQ(UserEntriesPresent().size(), 4);
+        EXPECT_EQ(UserEntriesPresent().size(), 8);
     }
     {
         // Started with an installed Tamsel: its own earlier entries go, and
@@ -214,7 +234,7 @@ TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesT
     EXPECT_EQ(unregister.code, 0);
     QString expected;
     for (const char* entry : kUserEntries) {
-        if (!QString(entry).startsWith("nemo"))
+        if (QString(entry) != "nemo/actions/tamsel.nemo_action")
             expected += "Removed " + DataHome() + "/" + entry + "\n";
     }
     expected += "Kept " + nemo + ": changed since Tamsel wrote it\n";
@@ -270,7 +290,7 @@ TEST(Program, TheWindowComesFromItsOwnLibrary) {
     program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     program.start(QStringLiteral(TAMSEL_BINARY), {"--", "/tmp/some file.iso"});
     ASSERT_TRUE(program.waitForStarted());
-    EXPECT_TRUE(QTest::qWaitFor([] { return UserEntriesPresent().size() == 4; }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return UserEntriesPresent().size() == 8; }, 30000))
         << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();

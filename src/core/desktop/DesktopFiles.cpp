@@ -196,7 +196,10 @@ std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath) {
          kWrittenBy +
              "[Desktop Entry]\n"
              "Type=Service\n"
-             "MimeType="s +
+             "Name="s +
+             std::string(kCheckListedFiles) +
+             "\n"
+             "MimeType=" +
              std::string(kChecksumListMimeType) +
              ";\n"
              "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"

@@ -256,7 +256,7 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
         // What is printed goes out before the run waits: a list that comes
         // slowly shows its results as they come, with few writes.
         sinks.waiting = [&output] { std::fflush(output.out); };
-        sinks.result = [&](const CheckItem& item) {
+        sinks.result = [&](CheckItem&& item) {
             if (line)
                 line->Clear();
             switch (item.status) {

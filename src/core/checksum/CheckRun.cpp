@@ -306,7 +306,7 @@ public:
                         WaitUntilRead();
                     HashStandardInput(entry.item);
                 }
-                report(entry.item);
+                report(std::move(entry.item));
             }
             reported = reported || !ready.empty();
             ready.clear();
@@ -463,10 +463,10 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
     }
     if (threads.size() < 2)
         pipeline.WithoutWorkers();
-    pipeline.ReportInOrder([&](const CheckItem& item) {
+    pipeline.ReportInOrder([&](CheckItem&& item) {
         result.counts.Add(item.status);
         if (sinks.result)
-            sinks.result(item);
+            sinks.result(std::move(item));
     });
     threads.clear();
     return result;

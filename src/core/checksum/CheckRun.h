@@ -78,8 +78,8 @@ struct CheckCounts {
 };
 
 struct CheckSinks {
-    // Each line's result, in the list's order.
-    std::function<void(const CheckItem& item)> result;
+    // Each line's result, in the list's order; the sink may keep it.
+    std::function<void(CheckItem&& item)> result;
     // About every 100 ms while a file is awaited: its name, the bytes read of
     // all files so far, and the size of them all. Leave it empty to have no
     // sizes taken.

@@ -21,24 +21,28 @@ bool IsDarkPalette(const QPalette& palette) {
     return palette.color(QPalette::Active, QPalette::Button).lightness() < 160;
 }
 
-bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y) {
-    if (surface.IsEmpty() || !painter.isActive() || surface.BitsPerPixel() != 8)
-        return false;
-    const int width = surface.Width();
-    const int height = surface.Height();
-    if (width <= 0 || height <= 0)
-        return true;
+QImage UprightImage(const CDibSurface& surface) {
+    if (surface.IsEmpty() || surface.BitsPerPixel() != 8 || surface.Width() <= 0 ||
+        surface.Height() <= 0)
+        return {};
     QList<QRgb> colours(surface.PaletteCount());
     for (int i = 0; i < surface.PaletteCount(); ++i) {
         const unsigned char* entry = surface.PaletteEntry(i);
         colours[i] = qRgb(entry[2], entry[1], entry[0]);
     }
     // The rows are stored bottom row first: the image over them stands on its
-    // head and is drawn turned upright.
-    QImage stored(surface.PixelData(), width, height, static_cast<qsizetype>(surface.RowBytes()),
-                  QImage::Format_Indexed8);
+    // head and is turned upright.
+    QImage stored(surface.PixelData(), surface.Width(), surface.Height(),
+                  static_cast<qsizetype>(surface.RowBytes()), QImage::Format_Indexed8);
     stored.setColorTable(colours);
-    painter.drawImage(x, y, stored.mirrored(false, true));
+    return stored.mirrored(false, true);
+}
+
+bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y) {
+    if (surface.IsEmpty() || !painter.isActive() || surface.BitsPerPixel() != 8)
+        return false;
+    if (surface.Width() > 0 && surface.Height() > 0)
+        painter.drawImage(x, y, UprightImage(surface));
     return true;
 }
 

@@ -4,6 +4,8 @@
 
 #include "core/paint/DibSurface.h"
 
+#include <QImage>
+
 class QPainter;
 class QPalette;
 class QWidget;
@@ -14,6 +16,10 @@ namespace tamsel {
 // index replaced by its colour-table entry. False for an empty surface or a
 // painter that is not active.
 bool PaintTo(const CDibSurface& surface, QPainter& painter, int x, int y);
+
+// The picture as an upright image in its colours, to keep where the same
+// picture is drawn often; a null image for an empty surface.
+QImage UprightImage(const CDibSurface& surface);
 
 // The button colours of the palette: shadow = Dark, face = Button,
 // highlight = Light. A dark palette's colours would put the dialogs' fixed

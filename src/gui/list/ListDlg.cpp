@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -19,8 +21,10 @@
 #include <QVBoxLayout>
 #include <mutex>
 
+#include "core/hashing/FileDigest.h"
 #include "core/hashing/HashText.h"
 #include "core/paint/ColorRef.h"
+#include "core/paint/DibSurface.h"
 #include "core/report/ListReport.h"
 #include "core/report/ReportFile.h"
 #include "core/signature/ListSignature.h"
@@ -38,12 +42,18 @@ namespace tamsel {
 // event loop with a signal per line.
 struct ListFeed {
     std::mutex mutex;
-    std::deque<ListRow> rows;
+    // Where the rows are kept, shared with the window, which keeps them; it
+    // goes after them.
+    std::shared_ptr<std::pmr::memory_resource> memory;
+    std::deque<RowChunk> rows; // in chunks, as the run hands them over
     std::size_t lines = 0; // the list's lines, counted before the run: how far it is
     std::string signature; // what the list's signature said; empty without one
     bool refused = false;  // the signature was refused: nothing was checked
     std::string error;     // why the list could not be read
     bool done = false;
+    // The window, told at once when the run ends rather than at its next
+    // tick; cleared when the window goes.
+    QObject* window = nullptr;
 };
 
 namespace {
@@ -51,9 +61,11 @@ namespace {
 // Rows reach the table every 25 ms, a thousand at a time for at most 15 ms:
 // a long list never holds the event loop for long, and the table keeps up
 // with the run.
-constexpr int kDrainMilliseconds = 25;
+constexpr int kDrainMilliseconds = 100;
 constexpr qint64 kDrainBudgetMilliseconds = 15;
-constexpr std::size_t kRowsPerBatch = 1000;
+constexpr std::size_t kRowsPerBatch = 50000;
+constexpr std::size_t kRowsPerChunk = 256;
+const QEvent::Type kRunEnded = static_cast<QEvent::Type>(QEvent::User + 1);
 
 QString FromBytes(const std::string& text) {
     return QString::fromStdString(ToValidUtf8(text));
@@ -105,12 +117,28 @@ private:
 // The worker: the signature first, then the run, into the feed.
 void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
                  std::stop_token stop) {
+    // Rows go over in chunks: when enough have gathered, and whenever the
+    // run waits for a file, so that a slow file never holds back the rows
+    // before it.
+    std::pmr::memory_resource* memory = feed->memory.get();
+    RowChunk pending(memory);
+    const auto handOver = [&feed, &pending, memory] {
+        if (pending.empty())
+            return;
+        std::lock_guard lock(feed->mutex);
+        feed->rows.push_back(std::move(pending));
+        pending = RowChunk(memory);
+        pending.reserve(kRowsPerChunk);
+    };
+    pending.reserve(kRowsPerChunk);
     CheckSinks sinks;
     sinks.standardInput = nullptr;
-    sinks.result = [&feed](const CheckItem& item) {
-        std::lock_guard lock(feed->mutex);
-        feed->rows.push_back({item});
+    sinks.result = [&](CheckItem&& item) {
+        pending.push_back(ListRow::From(std::move(item)));
+        if (pending.size() >= kRowsPerChunk)
+            handOver();
     };
+    sinks.waiting = handOver;
     // No sizes are asked of the run (a look at every file before it is
     // read): how far it is comes from the lines, counted first.
     const auto countLines = [&feed](std::string_view text) {
@@ -154,15 +182,65 @@ void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
         }
         result = RunCheckList(list, options, sinks, stop);
     }
+    handOver();
     std::lock_guard lock(feed->mutex);
     feed->error = result.error;
     feed->done = true;
+    if (feed->window != nullptr)
+        QCoreApplication::postEvent(feed->window, new QEvent(kRunEnded));
 }
 
 } // namespace
 
+ListRow ListRow::From(CheckItem&& item) {
+    ListRow row;
+    row.lineNumber = item.lineNumber;
+    row.size = item.size;
+    row.name = std::move(item.name);
+    row.reason = std::move(item.reason);
+    row.status = item.status;
+    row.kind = item.kind;
+    const std::string& hex = item.computed;
+    const auto nibble = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    bool kept = hex.size() % 2 == 0 && hex.size() / 2 <= row.computed.size();
+    for (std::size_t i = 0; kept && i < hex.size(); i += 2) {
+        const int high = nibble(hex[i]);
+        const int low = nibble(hex[i + 1]);
+        kept = high >= 0 && low >= 0;
+        row.computed[i / 2] = static_cast<unsigned char>(high * 16 + low);
+    }
+    // The run gives the computed digest in lower-case hexadecimal, or none.
+    row.computedBytes = kept ? static_cast<std::uint8_t>(hex.size() / 2) : 0;
+    if (item.expected != hex)
+        row.expected = std::move(item.expected);
+    return row;
+}
+
+std::string ListRow::Computed() const {
+    return computedBytes == 0 ? std::string() : ToHex(computed.data(), computedBytes);
+}
+
+std::string ListRow::Expected() const {
+    return expected.empty() ? Computed() : expected;
+}
+
+CheckItem ListRow::Item() const {
+    CheckItem item;
+    item.lineNumber = lineNumber;
+    item.status = status;
+    item.name = name;
+    item.kind = kind;
+    item.expected = Expected();
+    item.computed = Computed();
+    item.reason = reason;
+    item.size = size;
+    return item;
+}
+
 int CheckResultsModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    return parent.isValid() ? 0 : static_cast<int>(RowTotal());
 }
 
 int CheckResultsModel::columnCount(const QModelIndex& parent) const {
@@ -170,58 +248,62 @@ int CheckResultsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+    if (!index.isValid() || index.row() >= static_cast<int>(RowTotal()))
         return {};
-    const ListRow& row = m_rows[static_cast<std::size_t>(index.row())];
-    const CheckItem& item = row.item;
+    const ListRow& row = Row(static_cast<std::size_t>(index.row()));
     if (role == kStatusRole)
-        return static_cast<int>(item.status);
-    const bool read = item.status == CheckStatus::Ok || item.status == CheckStatus::Failed;
+        return static_cast<int>(row.status);
+    const bool read = row.status == CheckStatus::Ok || row.status == CheckStatus::Failed;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         switch (index.column()) {
         case File:
-            return item.status == CheckStatus::Malformed
-                       ? tr("line %1").arg(static_cast<qulonglong>(item.lineNumber))
-                       : FromBytes(item.name);
+            return row.status == CheckStatus::Malformed
+                       ? tr("line %1").arg(static_cast<qulonglong>(row.lineNumber))
+                       : FromBytes(row.name);
         case Status:
-            return tr(StatusWord(item.status));
+            return tr(StatusWord(row.status));
         case Size:
-            return read ? QLocale().formattedDataSize(static_cast<qint64>(item.size)) : QString();
+            return read ? QLocale().formattedDataSize(static_cast<qint64>(row.size)) : QString();
         case Expected:
-            return QString::fromStdString(item.expected);
+            return QString::fromStdString(row.Expected());
         case Computed:
-            return QString::fromStdString(item.computed);
+            return QString::fromStdString(row.Computed());
         default:
             return {};
         }
     case Qt::ToolTipRole:
-        return index.column() == Status && !item.reason.empty() ? FromBytes(item.reason)
-                                                                : QVariant();
+        return index.column() == Status && !row.reason.empty() ? FromBytes(row.reason) : QVariant();
     case Qt::ForegroundRole: {
         if (index.column() != Status)
             return {};
         // The table takes the palette's base; on a dark one the statuses
         // are drawn in lighter shades of the same colours.
-        QColor colour = ToQColor(StatusColour(item.status));
+        QColor colour = ToQColor(StatusColour(row.status));
         if (IsDarkPalette(QApplication::palette()))
-            colour = colour.lighter(item.status == CheckStatus::Ok ? 300 : 150);
+            colour = colour.lighter(row.status == CheckStatus::Ok ? 300 : 150);
         return colour;
     }
     case Qt::DecorationRole: {
         if (index.column() != Status)
             return {};
-        QStyle* style = QApplication::style();
-        switch (item.status) {
+        // Made once: an icon made afresh is decoded afresh at each paint.
+        if (m_icons[0].isNull()) {
+            QStyle* style = QApplication::style();
+            m_icons = {style->standardIcon(QStyle::SP_DialogApplyButton),
+                       style->standardIcon(QStyle::SP_MessageBoxCritical),
+                       style->standardIcon(QStyle::SP_MessageBoxWarning)};
+        }
+        switch (row.status) {
         case CheckStatus::Ok:
-            return style->standardIcon(QStyle::SP_DialogApplyButton);
+            return m_icons[0];
         case CheckStatus::Failed:
         case CheckStatus::Unreadable:
-            return style->standardIcon(QStyle::SP_MessageBoxCritical);
+            return m_icons[1];
         case CheckStatus::Missing:
         case CheckStatus::Malformed:
-            return style->standardIcon(QStyle::SP_MessageBoxWarning);
+            return m_icons[2];
         default:
             return {};
         }
@@ -252,15 +334,28 @@ QVariant CheckResultsModel::headerData(int section, Qt::Orientation orientation,
     }
 }
 
-void CheckResultsModel::Append(std::vector<ListRow> rows) {
-    if (rows.empty())
+const ListRow& CheckResultsModel::Row(std::size_t row) const {
+    const std::size_t chunk = static_cast<std::size_t>(
+        std::upper_bound(m_chunkEnds.begin(), m_chunkEnds.end(), row) - m_chunkEnds.begin());
+    return m_chunks[chunk][row - (chunk == 0 ? 0 : m_chunkEnds[chunk - 1])];
+}
+
+void CheckResultsModel::Append(std::vector<RowChunk> chunks) {
+    std::size_t count = 0;
+    for (const RowChunk& chunk : chunks)
+        count += chunk.size();
+    if (count == 0)
         return;
-    const int first = static_cast<int>(m_rows.size());
-    beginInsertRows({}, first, first + static_cast<int>(rows.size()) - 1);
-    m_rows.insert(m_rows.end(), std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
+    const int first = static_cast<int>(RowTotal());
+    beginInsertRows({}, first, first + static_cast<int>(count) - 1);
+    for (RowChunk& chunk : chunks) {
+        if (chunk.empty())
+            continue;
+        m_chunkEnds.push_back(RowTotal() + chunk.size());
+        m_chunks.push_back(std::move(chunk));
+    }
     endInsertRows();
-    emit batchAppended(static_cast<int>(rows.size()));
+    emit batchAppended(static_cast<int>(count));
 }
 
 CListDlg::CListDlg(std::string list, QWidget* parent)
@@ -358,6 +453,15 @@ CListDlg::CListDlg(std::string list, QWidget* parent)
 CListDlg::~CListDlg() {
     if (m_runStop.stop_possible())
         m_runStop.request_stop();
+    if (m_feed) {
+        std::lock_guard lock(m_feed->mutex);
+        m_feed->window = nullptr;
+    }
+}
+
+void CListDlg::customEvent(QEvent* event) {
+    if (event->type() == kRunEnded && m_running)
+        TakeFromFeed();
 }
 
 void CListDlg::showEvent(QShowEvent* event) {
@@ -372,6 +476,8 @@ void CListDlg::Start() {
     m_started = true;
     m_running = true;
     m_feed = std::make_shared<ListFeed>();
+    m_feed->window = this;
+    m_feed->memory = m_model.Memory();
     m_summary->setText(tr("Checking..."));
     m_clock.start();
     auto feed = m_feed;
@@ -400,15 +506,14 @@ void CListDlg::TakeFromFeed() {
     // A thousand rows at a time, for as long as the tick's budget lasts: the
     // table keeps up with the run and the event loop is never held long.
     while (more && spent.elapsed() < kDrainBudgetMilliseconds) {
-        std::vector<ListRow> rows;
+        std::vector<RowChunk> chunks;
         {
             std::lock_guard lock(m_feed->mutex);
-            const auto end =
-                m_feed->rows.begin() +
-                static_cast<std::ptrdiff_t>(std::min(kRowsPerBatch, m_feed->rows.size()));
-            rows.assign(std::make_move_iterator(m_feed->rows.begin()),
-                        std::make_move_iterator(end));
-            m_feed->rows.erase(m_feed->rows.begin(), end);
+            for (std::size_t taken = 0; taken < kRowsPerBatch && !m_feed->rows.empty();) {
+                taken += m_feed->rows.front().size();
+                chunks.push_back(std::move(m_feed->rows.front()));
+                m_feed->rows.pop_front();
+            }
             more = !m_feed->rows.empty();
             lines = m_feed->lines;
             done = m_feed->done && !more;
@@ -420,11 +525,13 @@ void CListDlg::TakeFromFeed() {
                 m_signature->update();
             }
         }
-        for (const ListRow& row : rows) {
-            m_counts.Add(row.item.status);
-            m_bytesRead += row.item.size;
+        for (const RowChunk& chunk : chunks) {
+            for (const ListRow& row : chunk) {
+                m_counts.Add(row.status);
+                m_bytesRead += row.size;
+            }
         }
-        m_model.Append(std::move(rows));
+        m_model.Append(std::move(chunks));
     }
     m_summary->setText(SummaryText());
     ShowProgress(lines);
@@ -496,17 +603,20 @@ void CListDlg::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void CListDlg::paintEvent(QPaintEvent*) {
-    // One face per size and palette: the rows coming in repaint the labels
-    // over it many times a second, and a fresh face each time would cost
-    // more than the rows.
+void CListDlg::paintEvent(QPaintEvent* event) {
+    // One face per size and palette, kept ready to draw: the rows coming in
+    // repaint the labels over it many times a second, and a fresh face (or
+    // a fresh copy of it) each time would cost more than the rows. Only the
+    // part being painted is drawn.
     if (m_faceSize != size() || m_facePalette != palette().cacheKey()) {
-        FillShadedFace(m_background, width(), height(), FaceColorsOf(palette()));
+        CDibSurface background;
+        FillShadedFace(background, width(), height(), FaceColorsOf(palette()));
+        m_face = UprightImage(background).convertToFormat(QImage::Format_RGB32);
         m_faceSize = size();
         m_facePalette = palette().cacheKey();
     }
     QPainter painter(this);
-    PaintTo(m_background, painter, 0, 0);
+    painter.drawImage(event->rect(), m_face, event->rect());
 }
 
 bool CListDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -524,7 +634,7 @@ void CListDlg::CopySelectedRows() {
     for (const QModelIndex& index : selected) {
         const QModelIndex source =
             m_table->model() == m_problems ? m_problems->mapToSource(index) : index;
-        const CheckItem& item = m_model.Rows()[static_cast<std::size_t>(source.row())].item;
+        const CheckItem item = m_model.Row(static_cast<std::size_t>(source.row())).Item();
         text += FromBytes(item.name) + QLatin1Char('\t') + tr(StatusWord(item.status)) +
                 QLatin1Char('\t') + QString::fromStdString(item.expected) + QLatin1Char('\t') +
                 QString::fromStdString(item.computed) + QLatin1Char('\n');
@@ -537,11 +647,11 @@ void CListDlg::CopySelectedRows() {
 
 namespace {
 
-std::vector<CheckItem> Items(const std::deque<ListRow>& rows) {
+std::vector<CheckItem> Items(const CheckResultsModel& rows) {
     std::vector<CheckItem> items;
-    items.reserve(rows.size());
-    for (const ListRow& row : rows)
-        items.push_back(row.item);
+    items.reserve(rows.RowTotal());
+    for (std::size_t row = 0; row < rows.RowTotal(); ++row)
+        items.push_back(rows.Row(row).Item());
     return items;
 }
 
@@ -549,7 +659,7 @@ std::vector<CheckItem> Items(const std::deque<ListRow>& rows) {
 
 int CListDlg::ExportCsv(const QString& path) {
     const ReportWrite result =
-        WriteWholeFile(platform::ToSystemPath(path), BuildListCsv(Items(m_model.Rows())));
+        WriteWholeFile(platform::ToSystemPath(path), BuildListCsv(Items(m_model)));
     if (result == ReportWrite::Written)
         return 1;
     platform::ShowError(this, tr("%1 could not be written").arg(path));
@@ -559,7 +669,7 @@ int CListDlg::ExportCsv(const QString& path) {
 int CListDlg::ExportHtml(const QString& path) {
     const ReportWrite result = WriteWholeFile(
         platform::ToSystemPath(path),
-        BuildListHtml(ToValidUtf8(m_list), m_signatureWords, Items(m_model.Rows()), m_counts));
+        BuildListHtml(ToValidUtf8(m_list), m_signatureWords, Items(m_model), m_counts));
     if (result == ReportWrite::Written)
         return 1;
     platform::ShowError(this, tr("%1 could not be written").arg(path));

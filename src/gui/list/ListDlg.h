@@ -9,16 +9,20 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QImage>
 #include <QTimer>
+#include <array>
 #include <deque>
 #include <memory>
+#include <memory_resource>
 #include <stop_token>
 #include <string>
 #include <vector>
 
 #include "core/checksum/CheckRun.h"
+#include "core/io/BlockMemory.h"
 #include "core/paint/ColorRef.h"
-#include "core/paint/DibSurface.h"
 
 class QCheckBox;
 class QLabel;
@@ -31,11 +35,30 @@ namespace tamsel {
 
 class CColourLabel;
 
-// One row of the table: a line of the list that counts (its item carries the
-// size of its file once read).
+// One row of the table: a line of the list that counts, kept small, since a
+// long list holds many. The computed digest is kept as bytes, and the
+// listed one only where it is not that digest in lower case, as nearly
+// every good line is: such a row holds no memory beyond itself.
 struct ListRow {
-    CheckItem item;
+    std::size_t lineNumber = 0;
+    std::uint64_t size = 0; // of the file read
+    std::string name;
+    std::string reason;
+    std::string expected; // as listed, unless it is Computed()
+    std::array<unsigned char, 64> computed{};
+    std::uint8_t computedBytes = 0;
+    CheckStatus status = CheckStatus::Pending;
+    Algorithm kind = Algorithm::SHA256;
+
+    static ListRow From(CheckItem&& item);
+    std::string Computed() const;
+    std::string Expected() const;
+    // The item again, as the run gave it (but where it was read).
+    CheckItem Item() const;
 };
+
+// Rows as the run hands them over, in memory of the window's own.
+using RowChunk = std::pmr::vector<ListRow>;
 
 // The rows, as the table shows them: file, status (by word, colour and
 // icon), size, expected and computed hash.
@@ -52,16 +75,26 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    // Appends a batch of rows at once: one insertion for the whole batch.
-    void Append(std::vector<ListRow> rows);
-    const std::deque<ListRow>& Rows() const { return m_rows; }
+    // Appends a batch of rows, in chunks, at once: one insertion for the
+    // whole batch.
+    void Append(std::vector<RowChunk> chunks);
+    std::size_t RowTotal() const { return m_chunkEnds.empty() ? 0 : m_chunkEnds.back(); }
+    const ListRow& Row(std::size_t row) const;
+    // Where the rows to append are to be kept: it lives as long as they do.
+    const std::shared_ptr<std::pmr::memory_resource>& Memory() const { return m_memory; }
 
 signals:
     // After each batch: how many rows it brought (tests count the batches).
     void batchAppended(int rows);
 
 private:
-    std::deque<ListRow> m_rows; // grows without moving what it holds
+    // The rows in the chunks the run handed over, kept as they came: a
+    // long list costs no allocation and no move per row. m_chunkEnds holds
+    // the row after each chunk's last.
+    std::shared_ptr<std::pmr::memory_resource> m_memory = MakeBulkMemory(); // the rows' memory
+    std::vector<RowChunk> m_chunks;
+    std::vector<std::size_t> m_chunkEnds;
+    mutable std::array<QIcon, 3> m_icons; // OK; failed or unreadable; missing or malformed
 };
 
 struct ListFeed;
@@ -96,6 +129,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
 
 private:
     void TakeFromFeed();
@@ -116,7 +150,7 @@ private:
     QCheckBox* m_showHashes = nullptr;
     QPushButton* m_stop = nullptr;
     QPushButton* m_export = nullptr;
-    CDibSurface m_background;
+    QImage m_face; // the shaded face, upright, in the screen's format
     QSize m_faceSize;
     qint64 m_facePalette = 0;
 

@@ -45,8 +45,8 @@ protected:
     }
     static std::vector<CheckStatus> Statuses(CListDlg& window) {
         std::vector<CheckStatus> statuses;
-        for (const ListRow& row : window.Model().Rows())
-            statuses.push_back(row.item.status);
+        for (std::size_t row = 0; row < window.Model().RowTotal(); ++row)
+            statuses.push_back(window.Model().Row(row).status);
         return statuses;
     }
     // A sparse file, quick to make, slow enough to hash for a run to be
@@ -109,7 +109,7 @@ TEST_F(ListWindow, StopAndCloseInTheMiddleOfARun) {
     {
         CListDlg window(list);
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Model().Rows().empty(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(window.Model().RowTotal() == 0); }, 60000));
         window.Stop();
         ASSERT_TRUE(Finished(window));
         // Every line has its row: those not hashed come as skipped.

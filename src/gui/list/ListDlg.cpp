@@ -58,9 +58,11 @@ struct ListFeed {
 
 namespace {
 
-// Rows reach the table every 25 ms, a thousand at a time for at most 15 ms:
-// a long list never holds the event loop for long, and the table keeps up
-// with the run.
+// Rows reach the table ten times a second, all that have come (in batches
+// of up to 50,000, for at most 15 ms): the table is laid out and painted
+// anew at each batch, and more often would cost the run its pace, while a
+// long list never holds the event loop for long. The run hands rows over in
+// chunks of 256, or sooner when it waits for a file.
 constexpr int kDrainMilliseconds = 100;
 constexpr qint64 kDrainBudgetMilliseconds = 15;
 constexpr std::size_t kRowsPerBatch = 50000;

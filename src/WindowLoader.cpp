@@ -55,6 +55,37 @@ int StartWindow(int argc, char* argv[], const WindowRequest& window) {
 
 } // namespace tamsel
 
+#elif defined(TAMSEL_CONSOLE_PROGRAM)
+
+#include <cstdio>
+
+#include "core/desktop/WindowsShell.h"
+#include "core/io/NativePath.h"
+
+namespace tamsel {
+
+// The console program has no window of its own: it opens the window
+// program beside it and returns at once, as a program with a window does.
+int StartWindow(int, char*[], const WindowRequest& window) {
+    const std::wstring program = ProgramBeside(L"tamsel.exe");
+    std::vector<std::string> arguments;
+    if (window.list)
+        arguments.push_back("--list");
+    if (window.file) {
+        arguments.push_back("--");
+        arguments.push_back(*window.file);
+    }
+    if (!program.empty() && StartProgram(program, arguments))
+        return 0;
+    std::fprintf(stderr,
+                 "tamsel-cli: the window program %s cannot be started; tamsel-cli checks files "
+                 "from the command line (see --help).\n",
+                 program.empty() ? "tamsel.exe" : Narrow(program).c_str());
+    return 1;
+}
+
+} // namespace tamsel
+
 #elif defined(TAMSEL_NO_WINDOW)
 
 #include <cstdio>

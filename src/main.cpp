@@ -16,9 +16,13 @@ int main(int argc, char* argv[]) {
     // locale's to say, as for the coreutils whose messages --check matches.
     std::setlocale(LC_CTYPE, "");
 #if defined(_WIN32)
+#if defined(TAMSEL_CONSOLE_PROGRAM)
+    tamsel::UseUtf8Console();
+#endif
+    // The window program has no console of its own and takes none: what it
+    // prints goes only where its caller sent its output.
     // argv comes in the ANSI code page, which cannot hold every file name:
     // the wide command line is read instead.
-    tamsel::UseParentConsole();
     const std::vector<std::string> arguments = tamsel::ProgramArguments();
 #else
     const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);

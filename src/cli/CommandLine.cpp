@@ -153,10 +153,15 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
             std::fprintf(terminal.out, "Removed %s\n", entry.c_str());
         for (const std::string& entry : result.kept)
             std::fprintf(terminal.out, "Kept %s: changed since Tamsel wrote it\n", entry.c_str());
-        if (result.removed.empty() && result.kept.empty())
+        for (const std::string& entry : result.denied)
+            std::fprintf(terminal.out,
+                         "Could not remove %s: it is for every user of this computer, and only "
+                         "an administrator may remove it\n",
+                         entry.c_str());
+        if (result.removed.empty() && result.kept.empty() && result.denied.empty())
             std::fprintf(terminal.out,
                          "No file-manager entry of Tamsel's was found for this user.\n");
-        return 0;
+        return result.denied.empty() ? 0 : 1;
     }
     case Action::Run:
     case Action::List:

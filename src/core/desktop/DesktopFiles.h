@@ -61,6 +61,7 @@ bool IsOwnDesktopFile(std::string_view relativePath, std::string_view contents);
 struct DesktopRemoval {
     std::vector<std::string> removed; // paths removed
     std::vector<std::string> kept;    // there, but not as Tamsel wrote them
+    std::vector<std::string> denied;  // Tamsel's, but this user may not remove them
 };
 
 // Removes every file-manager entry (on Windows, the Explorer command) that

@@ -28,4 +28,9 @@ std::string QuoteWindowsArgument(std::string_view argument);
 // or a quote: "Tamsel.exe C:\Downloads\Setup File.zip" names one file.
 std::vector<std::string> WindowsArguments(std::string_view commandLine);
 
+// True for an Explorer command that Tamsel writes: a program called
+// tamsel.exe (in any case), in quotes, then "%1" in quotes, and nothing else.
+// Another program's command under Tamsel's verb is not Tamsel's to remove.
+bool IsOwnExplorerCommand(std::string_view command);
+
 } // namespace tamsel

@@ -59,11 +59,112 @@ bool RemoveExplorerVerb(HKEY classesRoot) {
     return RegDeleteTreeW(classesRoot, kExplorerVerbKey) == ERROR_SUCCESS;
 }
 
-DesktopRemoval UnregisterDesktopEntries() {
+std::wstring ReadExplorerVerb(HKEY classesRoot) {
+    const std::wstring key = std::wstring(kExplorerVerbKey) + L"\\command";
+    DWORD size = 0;
+    if (RegGetValueW(classesRoot, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &size) !=
+            ERROR_SUCCESS ||
+        size < sizeof(wchar_t))
+        return {};
+    std::wstring value(size / sizeof(wchar_t), L'\0');
+    if (RegGetValueW(classesRoot, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value.data(),
+                     &size) != ERROR_SUCCESS)
+        return {};
+    value.resize(wcsnlen(value.c_str(), value.size()));
+    return value;
+}
+
+namespace {
+
+enum class Removal { Absent, Removed, NotOwn, Denied };
+
+Removal RemoveOwnExplorerVerb(HKEY classesRoot) {
+    if (classesRoot == nullptr)
+        return Removal::Absent;
+    HKEY verb = nullptr;
+    if (RegOpenKeyExW(classesRoot, kExplorerVerbKey, 0, KEY_READ, &verb) != ERROR_SUCCESS)
+        return Removal::Absent;
+    RegCloseKey(verb);
+    if (!IsOwnExplorerCommand(Narrow(ReadExplorerVerb(classesRoot))))
+        return Removal::NotOwn;
+    const LSTATUS status = RegDeleteTreeW(classesRoot, kExplorerVerbKey);
+    if (status == ERROR_SUCCESS) {
+        RegDeleteKeyW(classesRoot, kExplorerVerbKey); // the verb's key itself
+        return Removal::Removed;
+    }
+    return Removal::Denied;
+}
+
+HKEY OpenClasses(HKEY hive, REGSAM access) {
+    HKEY classes = nullptr;
+    if (RegCreateKeyExW(hive, L"Software\\Classes", 0, nullptr, REG_OPTION_NON_VOLATILE, access,
+                        nullptr, &classes, nullptr) != ERROR_SUCCESS &&
+        RegOpenKeyExW(hive, L"Software\\Classes", 0, KEY_READ, &classes) != ERROR_SUCCESS)
+        return nullptr;
+    return classes;
+}
+
+// The roots of this system, closed when it goes.
+class SystemClassesRoots {
+public:
+    SystemClassesRoots() {
+        m_roots.user = {OpenClasses(HKEY_CURRENT_USER, KEY_ALL_ACCESS),
+                        "HKEY_CURRENT_USER\\Software\\Classes"};
+        m_roots.machine = {OpenClasses(HKEY_LOCAL_MACHINE, KEY_ALL_ACCESS),
+                           "HKEY_LOCAL_MACHINE\\Software\\Classes"};
+    }
+    ~SystemClassesRoots() {
+        for (HKEY key : {m_roots.user.key, m_roots.machine.key}) {
+            if (key != nullptr)
+                RegCloseKey(key);
+        }
+    }
+    SystemClassesRoots(const SystemClassesRoots&) = delete;
+    SystemClassesRoots& operator=(const SystemClassesRoots&) = delete;
+    const ClassesRoots& Roots() const { return m_roots; }
+
+private:
+    ClassesRoots m_roots;
+};
+
+} // namespace
+
+bool RegisterExplorerVerbIn(const ClassesRoots& roots, std::wstring_view program) {
+    if (roots.user.key == nullptr || !WriteExplorerVerb(roots.user.key, program))
+        return false;
+    RemoveOwnExplorerVerb(roots.machine.key); // where this user may
+    return true;
+}
+
+DesktopRemoval UnregisterExplorerVerbIn(const ClassesRoots& roots) {
     DesktopRemoval result;
-    if (RemoveExplorerVerb(HKEY_CLASSES_ROOT))
-        result.removed.push_back("HKEY_CLASSES_ROOT\\" + Narrow(kExplorerVerbKey));
+    for (const ClassesRoot* root : {&roots.user, &roots.machine}) {
+        const std::string name = root->name + "\\" + Narrow(kExplorerVerbKey);
+        switch (RemoveOwnExplorerVerb(root->key)) {
+        case Removal::Removed:
+            result.removed.push_back(name);
+            break;
+        case Removal::NotOwn:
+            result.kept.push_back(name);
+            break;
+        case Removal::Denied:
+            result.denied.push_back(name);
+            break;
+        case Removal::Absent:
+            break;
+        }
+    }
     return result;
+}
+
+bool RegisterExplorerVerb(std::wstring_view program) {
+    const SystemClassesRoots roots;
+    return RegisterExplorerVerbIn(roots.Roots(), program);
+}
+
+DesktopRemoval UnregisterDesktopEntries() {
+    const SystemClassesRoots roots;
+    return UnregisterExplorerVerbIn(roots.Roots());
 }
 
 bool OpenInNotepad(const std::string& utf8Path) {
@@ -72,33 +173,37 @@ bool OpenInNotepad(const std::string& utf8Path) {
     if (length == 0 || length >= MAX_PATH)
         return false;
     folder.resize(length);
-    const std::wstring notepad = folder + L"\\notepad.exe";
-    std::wstring commandLine = L"\"" + notepad + L"\" " + Widen(QuoteWindowsArgument(utf8Path));
+    return StartProgram(folder + L"\\notepad.exe", {utf8Path});
+}
+
+void UseUtf8Console() {
+    // The console's code page is its own: given back as it was at the end.
+    static const UINT previous = GetConsoleOutputCP();
+    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        std::atexit([] { SetConsoleOutputCP(previous); });
+}
+
+std::wstring ProgramBeside(std::wstring_view name) {
+    std::wstring path = ProgramFilePath();
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (path.empty() || slash == std::wstring::npos)
+        return {};
+    return path.substr(0, slash + 1) + std::wstring(name);
+}
+
+bool StartProgram(const std::wstring& program, const std::vector<std::string>& arguments) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    for (const std::string& argument : arguments)
+        commandLine += L" " + Widen(QuoteWindowsArgument(argument));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(notepad.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         nullptr, &startup, &process))
         return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;
-}
-
-void UseParentConsole() {
-    auto leadsNowhere = [](DWORD which) {
-        const HANDLE handle = GetStdHandle(which);
-        return handle == nullptr || handle == INVALID_HANDLE_VALUE;
-    };
-    if (leadsNowhere(STD_OUTPUT_HANDLE) && leadsNowhere(STD_ERROR_HANDLE) &&
-        AttachConsole(ATTACH_PARENT_PROCESS)) {
-        std::freopen("CONOUT$", "w", stdout);
-        std::freopen("CONOUT$", "w", stderr);
-    }
-    // The console's code page is its own: given back as it was at the end.
-    static const UINT previous = GetConsoleOutputCP();
-    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-        std::atexit([] { SetConsoleOutputCP(previous); });
 }
 
 } // namespace tamsel

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/desktop/DesktopFiles.h"
+
 namespace tamsel {
 
 // The arguments after the program name, in UTF-8, read from the wide command
@@ -36,14 +38,50 @@ bool WriteExplorerVerb(HKEY classesRoot, std::wstring_view program);
 // there and is gone.
 bool RemoveExplorerVerb(HKEY classesRoot);
 
+// The command under classesRoot's verb; empty when there is none.
+std::wstring ReadExplorerVerb(HKEY classesRoot);
+
+// The classes roots the Explorer entry may be under: the user's own
+// (HKEY_CURRENT_USER\Software\Classes, which every user may write and which
+// Explorer merges into HKEY_CLASSES_ROOT for them), and the machine's
+// (HKEY_LOCAL_MACHINE\Software\Classes, for administrators), with their names
+// as --unregister gives them. A root that cannot be opened is null.
+struct ClassesRoot {
+    HKEY key = nullptr;
+    std::string name;
+};
+struct ClassesRoots {
+    ClassesRoot user, machine;
+};
+
+// The entry for this user, at each start of the window: written in the
+// user's classes; a machine-wide one that Tamsel wrote (an earlier version,
+// started as administrator) is removed where this user may, so that
+// Explorer does not show two. True when the user's entry is written.
+bool RegisterExplorerVerbIn(const ClassesRoots& roots, std::wstring_view program);
+
+// --unregister: the entries Tamsel wrote, in both roots, removed; another
+// program's command under the verb is kept, and one this user may not
+// remove is named with why.
+DesktopRemoval UnregisterExplorerVerbIn(const ClassesRoots& roots);
+
+// The same in this system's registry, for the running program.
+bool RegisterExplorerVerb(std::wstring_view program);
+
 // Opens the file in the Windows folder's Notepad, without waiting for it;
 // false when Notepad cannot be started.
 bool OpenInNotepad(const std::string& utf8Path);
 
-// A windowed program started from a console has no output of its own: what
-// the command line prints goes to the console it was started from, when
-// standard output and error lead nowhere else. Console output as UTF-8.
-void UseParentConsole();
+// The console program's output in UTF-8, whatever the console's code page;
+// the console gets its own back when the program ends.
+void UseUtf8Console();
+
+// The path of the program file called name in the running program's folder.
+std::wstring ProgramBeside(std::wstring_view name);
+
+// Starts program with arguments (UTF-8, each quoted as the system splits
+// them), without waiting for it; false when it cannot be started.
+bool StartProgram(const std::wstring& program, const std::vector<std::string>& arguments);
 
 } // namespace tamsel
 

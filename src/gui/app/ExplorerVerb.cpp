@@ -15,7 +15,7 @@ namespace tamsel {
 #if defined(Q_OS_WIN)
 
 bool RegisterExplorerVerb() {
-    return WriteExplorerVerb(HKEY_CLASSES_ROOT, ProgramFilePath());
+    return tamsel::RegisterExplorerVerb(ProgramFilePath());
 }
 
 #else

@@ -13,7 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "core/checksum/CheckRun.h"
+#include "core/checksum/ListDiscovery.h"
 #include "core/desktop/WindowsCommandLine.h"
 #include "core/desktop/WindowsShell.h"
 #include "core/hashing/FileDigest.h"
@@ -49,8 +52,8 @@ bool UnderWine() {
 // A key of its own under HKEY_CURRENT_USER, in the place of the classes root.
 class ScratchClasses {
 public:
-    ScratchClasses() {
-        m_name = L"Software\\Tamsel tests\\" + std::to_wstring(GetCurrentProcessId());
+    explicit ScratchClasses(const std::wstring& which = L"") {
+        m_name = L"Software\\Tamsel tests\\" + std::to_wstring(GetCurrentProcessId()) + which;
         RegCreateKeyExW(HKEY_CURRENT_USER, m_name.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS, nullptr, &m_key, nullptr);
     }
@@ -114,6 +117,32 @@ TEST(ExplorerVerb, TheRegisteredCommandGivesBackTheSameFile) {
     EXPECT_EQ(ReadCommand(classes.Key()), L"");
     EXPECT_FALSE(RemoveExplorerVerb(classes.Key()));
     EXPECT_FALSE(WriteExplorerVerb(classes.Key(), L""));
+}
+
+// The entry is each user's own, in their classes; a machine-wide one
+// that Tamsel wrote goes, another program's stays.
+TEST(ExplorerVerb, EachUserHasAnEntryOfTheirOwn) {
+    ScratchClasses user(L" user");
+    ScratchClasses machine(L" machine");
+    const ClassesRoots roots{{user.Key(), "USER"}, {machine.Key(), "MACHINE"}};
+    const std::wstring program = L"C:\\Users\\Ann\\Tamsel\\tamsel.exe";
+    ASSERT_TRUE(WriteExplorerVerb(machine.Key(), L"C:\\Program Files\\Tamsel\\Tamsel.exe"));
+    ASSERT_TRUE(RegisterExplorerVerbIn(roots, program));
+    EXPECT_EQ(ReadCommand(user.Key()), L"\"" + program + L"\" \"%1\"");
+    EXPECT_EQ(ReadCommand(machine.Key()), L"");
+
+    ASSERT_TRUE(WriteExplorerVerb(machine.Key(), L"C:\\Tools\\viewer.exe"));
+    ASSERT_TRUE(RegisterExplorerVerbIn(roots, program));
+    EXPECT_EQ(ReadCommand(machine.Key()), L"\"C:\\Tools\\viewer.exe\" \"%1\"");
+
+    const DesktopRemoval removal = UnregisterExplorerVerbIn(roots);
+    EXPECT_EQ(removal.removed, std::vector<std::string>{"USER\\*\\Shell\\Tamsel"});
+    EXPECT_EQ(removal.kept, std::vector<std::string>{"MACHINE\\*\\Shell\\Tamsel"});
+    EXPECT_EQ(ReadCommand(user.Key()), L"");
+    EXPECT_EQ(ReadCommand(machine.Key()), L"\"C:\\Tools\\viewer.exe\" \"%1\"");
+    EXPECT_TRUE(UnregisterExplorerVerbIn(roots).removed.empty());
+    // Without a root of its own (a registry that cannot be opened), nothing.
+    EXPECT_FALSE(RegisterExplorerVerbIn(ClassesRoots{}, program));
 }
 
 TEST(ExplorerVerb, AKeyThatMayOnlyBeReadIsRefused) {
@@ -317,8 +346,8 @@ TEST(ProgramFile, CarriesItsVersionAndManifest) {
     EXPECT_EQ(VersionString(block, L"FileDescription"), L"Downloaded File Hash Verification Tool");
     EXPECT_EQ(VersionString(block, L"ProductName"), L"Tamsel");
     EXPECT_EQ(VersionString(block, L"CompanyName"), L"Fenwold");
-    EXPECT_EQ(VersionString(block, L"InternalName"), L"Tamsel.exe");
-    EXPECT_EQ(VersionString(block, L"OriginalFilename"), L"Tamsel.exe");
+    EXPECT_EQ(VersionString(block, L"InternalName"), L"tamsel-cli.exe");
+    EXPECT_EQ(VersionString(block, L"OriginalFilename"), L"tamsel-cli.exe");
     DWORD* translation = nullptr;
     ASSERT_TRUE(VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
@@ -331,7 +360,7 @@ TEST(ProgramFile, CarriesItsVersionAndManifest) {
     const std::string text(static_cast<const char*>(LockResource(LoadResource(module, manifest))),
                            SizeofResource(module, manifest));
     for (const char* setting : {R"(level="asInvoker")", ">true</dpiAware>", ">true</longPathAware>",
-                                R"(name="Tamsel.exe")", "Microsoft.Windows.Common-Controls"})
+                                R"(name="tamsel-cli.exe")", "Microsoft.Windows.Common-Controls"})
         EXPECT_NE(text.find(setting), std::string::npos) << setting;
     EXPECT_NE(FindResourceW(module, MAKEINTRESOURCEW(128), MAKEINTRESOURCEW(14)), nullptr)
         << "the icon IDI_APP";
@@ -370,6 +399,99 @@ TEST(ProgramFile, VerifiesAFileWhoseNameIsNotAscii) {
     EXPECT_EQ(RunProgram(L"--verify " + quoted + L" " + std::wstring(64, L'0')), 1u);
     EXPECT_EQ(RunProgram(L"--verify NUL " + Widen(kHelloSha256)), 2u);
     EXPECT_EQ(RunProgram(L"--version"), 0u);
+}
+
+// The console program as a script meets it in cmd: each run's output
+// before the next line of the script, and its exit code in %errorlevel%.
+TEST(ConsoleProgram, ExitCodesAndOutputInOrderThroughCmd) {
+    const std::filesystem::path folder = test::TempDir();
+    const std::string file = Narrow((folder / "hello.txt").wstring());
+    const std::string list = Narrow((folder / "SHA256SUMS").wstring());
+    test::WriteFileAt(folder / "hello.txt", "hello\n");
+    test::WriteFileAt(folder / "SHA256SUMS",
+                      kHelloSha256 + "  hello.txt\n" + std::string(64, '0') + "  hello.txt\n");
+    const std::string program = "\"" + Narrow(Program()) + "\"";
+    const std::string script =
+        "@echo off\r\n" + program + " --verify \"" + file + "\" " + kHelloSha256 +
+        "\r\necho code %errorlevel%\r\n" + program + " --verify \"" + file + "\" " +
+        std::string(64, '0') + "\r\necho code %errorlevel%\r\n" + program + " --check \"" + list +
+        "\"\r\necho code %errorlevel%\r\n" + program + " --nonsense\r\necho code %errorlevel%\r\n" +
+        program + " \"" + file + "\"\r\necho code %errorlevel%\r\n";
+    const std::string batch = Narrow((folder / "run.bat").wstring());
+    test::WriteFileAt(folder / "run.bat", script);
+    const std::string output = Narrow((folder / "out.txt").wstring());
+
+    std::wstring commandLine =
+        L"cmd.exe /s /c \"\"" + Widen(batch) + L"\" > \"" + Widen(output) + L"\" 2>&1\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE,
+                               CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process));
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::string text = test::ReadFile(output);
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+
+    // Each expected piece, in this order.
+    std::size_t at = 0;
+    for (const char* piece :
+         {"Result: Successful", "code 0", "Result: Failed", "code 1", "hello.txt: OK",
+          "hello.txt: FAILED", "code 1", "--nonsense", "code 2", "the window program", "code 1"}) {
+        const std::size_t found = text.find(piece, at);
+        ASSERT_NE(found, std::string::npos) << piece << " after " << at << " in\n" << text;
+        at = found + 1;
+    }
+}
+
+// A name from the root in a list ("\dir\file", "/dir/file") is on the
+// list's own drive, as the checksum tools on Windows read it.
+TEST(WindowsPaths, ANameFromTheRootIsOnTheListsDrive) {
+    const std::filesystem::path folder = test::TempDir();
+    ASSERT_TRUE(CreateDirectoryW((folder / "sub").wstring().c_str(), nullptr));
+    test::WriteFileAt(folder / "sub" / "x.txt", "hello\n");
+    std::string fromRoot = Narrow((folder / "sub" / "x.txt").wstring());
+    ASSERT_EQ(fromRoot[1], ':');
+    fromRoot.erase(0, 2);
+    std::string slashed = fromRoot;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    const std::string list = test::WriteFile("SHA256SUMS", kHelloSha256 + "  " + fromRoot + "\n" +
+                                                               kHelloSha256 + "  " + slashed + "\n")
+                                 .string();
+    std::vector<CheckItem> items;
+    CheckSinks sinks;
+    sinks.result = [&](CheckItem&& item) { items.push_back(std::move(item)); };
+    const CheckListResult result = RunCheckList(list, CheckRunOptions{}, sinks);
+    ASSERT_EQ(items.size(), 2u);
+    for (const CheckItem& item : items)
+        EXPECT_EQ(item.status, CheckStatus::Ok) << item.name << ": " << item.reason;
+    EXPECT_EQ(result.counts.ok, 2u);
+}
+
+// Past MAX_PATH, a list is found beside its download, and --check's sizes
+// and reasons are those of any other path.
+TEST(WindowsPaths, ListsInALongFolderAreFoundAndChecked) {
+    const std::wstring longFolder = MakeLongFolder();
+    const std::string folder = Narrow(longFolder.substr(4));
+    test::WriteFileAt(longFolder + L"\\x.iso", "hello\n");
+    test::WriteFileAt(longFolder + L"\\SHA256SUMS",
+                      kHelloSha256 + "  x.iso\n" + kHelloSha256 + "  gone.iso\n");
+    const std::vector<std::string> lists = CandidateLists(folder, "x.iso");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0], folder + "\\SHA256SUMS");
+    EXPECT_EQ(SystemFileSystem().Stat(folder + "\\x.iso").size, 6u);
+
+    std::vector<CheckItem> items;
+    CheckSinks sinks;
+    sinks.result = [&](CheckItem&& item) { items.push_back(std::move(item)); };
+    CheckRunOptions options;
+    options.ignoreMissing = true; // told apart from a file that cannot be read
+    RunCheckList(lists[0], options, sinks);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].status, CheckStatus::Ok);
+    EXPECT_EQ(items[0].size, 6u);
+    EXPECT_EQ(items[1].status, CheckStatus::Missing);
 }
 
 } // namespace

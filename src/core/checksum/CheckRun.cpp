@@ -73,9 +73,24 @@ std::string OpenFailureReason(const std::string& path, bool& missing, FileSystem
 // A file name relative to the list's folder; an absolute name as it is. A
 // list that is no file of a folder (standard input, a pipe as
 // "<(sha256sum ...)" gives one) names files relative to the current folder.
+// On Windows a name from the root ("\dir\file", "/dir/file") is on the
+// list's drive (or share), and one on a drive but not from its root
+// ("D:file") is left to the system, as the tools there read them.
 std::string PathBesideList(const std::string& list, bool listInFolder, const std::string& name) {
-    if (!listInFolder || NativePath(name).is_absolute())
+    const std::filesystem::path path = NativePath(name);
+    if (!listInFolder || path.is_absolute() || path.has_root_name())
         return name;
+    if (path.has_root_directory()) {
+        std::error_code error;
+        const std::filesystem::path listPath = std::filesystem::absolute(NativePath(list), error);
+        std::string root = Utf8Path(listPath.root_name());
+        // A share's root is its server and its share name.
+        const std::filesystem::path rest = listPath.relative_path();
+        if (root.size() > 2 && kPathSeparators.find(root[0]) != std::string_view::npos &&
+            kPathSeparators.find(root[1]) != std::string_view::npos && !rest.empty())
+            root += "\\" + Utf8Path(*rest.begin());
+        return root + name;
+    }
     const std::size_t slash = list.find_last_of(kFolderEnds);
     return slash == std::string::npos ? name : list.substr(0, slash + 1) + name;
 }

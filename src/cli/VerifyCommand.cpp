@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "cli/ProgressLine.h"
+#include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
 
 #include "core/verify/VerifySession.h"
@@ -23,11 +24,10 @@ int RunVerifyCommand(const std::string& path, const std::string& hashText,
     DigestProgress progress;
     if (output.showProgress) {
         line.emplace(output.err);
-        std::error_code error;
-        const std::uint64_t size = std::filesystem::file_size(NativePath(session.path), error);
-        const std::string name = std::filesystem::path(session.path).filename().string();
+        const std::uint64_t size = SystemFileSystem().Stat(session.path).size;
+        const std::string name = Utf8Path(NativePath(session.path).filename());
         progress = DigestProgress([&, size, name](int) {
-            line->Update(name, bytesRead.load(std::memory_order_relaxed), error ? 0 : size);
+            line->Update(name, bytesRead.load(std::memory_order_relaxed), size);
         });
         progress.CountBytesInto(&bytesRead);
     }

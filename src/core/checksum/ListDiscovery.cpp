@@ -68,11 +68,11 @@ bool NamesFile(const std::string& list, const std::string& file, FileSystem& fil
 
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name) {
     std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), error)) {
-        const std::string candidate = Utf8Path(entry.path().filename());
-        if (candidate != name && IsChecksumListName(candidate) && entry.is_regular_file(error))
-            names.push_back(candidate);
+    for (std::string& candidate : FolderNames(folder)) {
+        if (candidate != name && IsChecksumListName(candidate) &&
+            SystemFileSystem().Stat(Utf8Path(NativePath(folder) / NativePath(candidate))).kind ==
+                EntryKind::Regular)
+            names.push_back(std::move(candidate));
     }
     // The strongest first; of equals, the one made for this file (FILE.sha256),
     // then by name, so that the order does not hang on the folder's.

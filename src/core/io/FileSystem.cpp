@@ -51,9 +51,4 @@ std::string Utf8Path(const std::filesystem::path& path) {
     return std::string(text.begin(), text.end());
 }
 
-bool SameFile(const std::string& utf8A, const std::string& utf8B) {
-    std::error_code error;
-    return std::filesystem::equivalent(NativePath(utf8A), NativePath(utf8B), error) && !error;
-}
-
 } // namespace tamsel

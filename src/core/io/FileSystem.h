@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tamsel {
 
@@ -91,6 +92,10 @@ std::string ProgramDataFolder();
 
 // The system's files.
 FileSystem& SystemFileSystem();
+
+// The names in a folder (not "." and ".."), in no set order; none when it
+// cannot be read. A folder past MAX_PATH on Windows is read as any other.
+std::vector<std::string> FolderNames(const std::string& utf8Folder);
 
 // One of the user's base folders: $variable (XDG_DATA_HOME, XDG_CACHE_HOME,
 // ...) when it is an absolute path, else $HOME/underHome; empty when neither

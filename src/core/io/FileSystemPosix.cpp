@@ -150,6 +150,19 @@ bool FileSystem::Rename(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+std::vector<std::string> FolderNames(const std::string& utf8Folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(NativePath(utf8Folder), error))
+        names.push_back(Utf8Path(entry.path().filename()));
+    return names;
+}
+
+bool SameFile(const std::string& utf8A, const std::string& utf8B) {
+    std::error_code error;
+    return std::filesystem::equivalent(NativePath(utf8A), NativePath(utf8B), error) && !error;
+}
+
 std::FILE* OpenFile(const std::string& utf8, const char* mode) {
     return std::fopen(utf8.c_str(), mode);
 }

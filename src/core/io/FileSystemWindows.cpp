@@ -17,39 +17,62 @@ namespace tamsel {
 
 namespace {
 
+// Through the system's own calls on the path in its long form, so that a
+// path past MAX_PATH is looked at as any other.
 EntryStatus StatusOf(const std::string& utf8Path, bool followLinks) {
     EntryStatus status;
-    if (IsDevicePath(SystemPath(utf8Path))) {
+    const std::wstring path = SystemPath(utf8Path);
+    if (IsDevicePath(path)) {
         status.kind = EntryKind::Special;
         return status;
     }
-    std::error_code error;
-    const auto path = NativePath(utf8Path);
-    const auto found = followLinks ? std::filesystem::status(path, error)
-                                   : std::filesystem::symlink_status(path, error);
-    using Type = std::filesystem::file_type;
-    if (found.type() == Type::not_found) {
-        status.error = ENOENT;
+    DWORD attributes = INVALID_FILE_ATTRIBUTES;
+    ULARGE_INTEGER size{};
+    if (followLinks) {
+        // Opened for its attributes only, whoever else holds it: a link is
+        // followed to what it names.
+        const HANDLE handle =
+            CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        BY_HANDLE_FILE_INFORMATION information{};
+        if (handle != INVALID_HANDLE_VALUE) {
+            if (GetFileInformationByHandle(handle, &information)) {
+                attributes = information.dwFileAttributes;
+                size.LowPart = information.nFileSizeLow;
+                size.HighPart = information.nFileSizeHigh;
+            }
+            CloseHandle(handle);
+        }
+    }
+    const DWORD openError = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (attributes == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        attributes = data.dwFileAttributes;
+        size.LowPart = data.nFileSizeLow;
+        size.HighPart = data.nFileSizeHigh;
+    }
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = followLinks && openError != 0 ? openError : GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+            code == ERROR_INVALID_NAME || code == ERROR_BAD_NETPATH) {
+            status.error = ENOENT;
+        } else {
+            status.kind = EntryKind::Unreachable;
+            status.error = EACCES;
+        }
         return status;
     }
-    if (error) {
-        status.kind = EntryKind::Unreachable;
-        status.error = EACCES;
-        return status;
-    }
-    switch (found.type()) {
-    case Type::directory:
-        status.kind = EntryKind::Directory;
-        break;
-    case Type::regular:
-        status.kind = EntryKind::Regular;
-        status.size = std::filesystem::file_size(path, error);
-        break;
-    case Type::symlink:
+    if (!followLinks && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0)
         status.kind = EntryKind::Link;
-        break;
-    default:
+    else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        status.kind = EntryKind::Directory;
+    else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0)
         status.kind = EntryKind::Special;
+    else {
+        status.kind = EntryKind::Regular;
+        status.size = size.QuadPart;
     }
     return status;
 }
@@ -160,6 +183,45 @@ bool FileSystem::Close(FileHandle file) {
 bool FileSystem::Rename(const std::string& from, const std::string& to) {
     return MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+std::vector<std::string> FolderNames(const std::string& utf8Folder) {
+    std::vector<std::string> names;
+    std::wstring pattern = SystemPath(utf8Folder);
+    if (!pattern.empty() && pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(Narrow(name));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+bool SameFile(const std::string& utf8A, const std::string& utf8B) {
+    // The same volume and file index, through links, whatever the spelling.
+    const auto identity = [](const std::string& utf8, BY_HANDLE_FILE_INFORMATION& information) {
+        const HANDLE handle =
+            CreateFileW(SystemPath(utf8).c_str(), FILE_READ_ATTRIBUTES,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const bool known = GetFileInformationByHandle(handle, &information) != 0;
+        CloseHandle(handle);
+        return known;
+    };
+    BY_HANDLE_FILE_INFORMATION a{}, b{};
+    return identity(utf8A, a) && identity(utf8B, b) &&
+           a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 std::FILE* OpenFile(const std::string& utf8, const char* mode) {

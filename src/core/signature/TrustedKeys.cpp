@@ -23,12 +23,11 @@ std::vector<std::string> LoadTrustedKeys(const std::string& folder, FileSystem& 
     std::vector<std::string> keys;
     if (folder.empty())
         return keys;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(NativePath(folder), error)) {
-        if (entry.path().extension() != ".pub")
+    for (const std::string& name : FolderNames(folder)) {
+        if (!name.ends_with(".pub"))
             continue;
         std::string problem;
-        if (auto text = ReadSmallFile(Utf8Path(entry.path()), files);
+        if (auto text = ReadSmallFile(Utf8Path(NativePath(folder) / NativePath(name)), files);
             text && ReadPublicKey(*text, problem))
             keys.push_back(std::move(*text));
     }

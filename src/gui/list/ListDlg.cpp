@@ -46,10 +46,10 @@ struct ListFeed {
     // goes after them.
     std::shared_ptr<std::pmr::memory_resource> memory;
     std::deque<RowChunk> rows; // in chunks, as the run hands them over
-    std::size_t lines = 0; // the list's lines, counted before the run: how far it is
-    std::string signature; // what the list's signature said; empty without one
-    bool refused = false;  // the signature was refused: nothing was checked
-    std::string error;     // why the list could not be read
+    std::size_t lines = 0;     // the list's lines, counted before the run: how far it is
+    std::string signature;     // what the list's signature said; empty without one
+    bool refused = false;      // the signature was refused: nothing was checked
+    std::string error;         // why the list could not be read
     bool done = false;
     // The window, told at once when the run ends rather than at its next
     // tick; cleared when the window goes.

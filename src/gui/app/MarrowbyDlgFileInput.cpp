@@ -6,13 +6,13 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <optional>
 
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/InputFile.h"
+#include "core/io/FileSystem.h"
+#include "core/io/NativePath.h"
 #include "core/product/Settings.h"
 #include "core/signature/ListSignature.h"
 #include "core/verify/VerifyRules.h"
@@ -43,16 +43,21 @@ std::string FirstDroppedPath(const QMimeData* data) {
 
 // The text of a small regular file, for a checksum list dropped on the hash
 // box; nothing for anything larger than a list would be, or unreadable.
+// The path is UTF-8 on Windows, and goes to the system through the core's
+// file calls, which widen it (a folder such as José's is read as any other).
 std::optional<std::string> SmallFileText(const std::string& path) {
-    constexpr std::uintmax_t kLargestList = 4 << 20;
-    std::error_code error;
-    const std::filesystem::path file(path);
-    if (!std::filesystem::is_regular_file(file, error) ||
-        std::filesystem::file_size(file, error) > kLargestList || error)
+    constexpr std::uint64_t kLargestList = 4 << 20;
+    const EntryStatus status = SystemFileSystem().Stat(path);
+    if (status.kind != EntryKind::Regular || status.size > kLargestList)
         return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    std::FILE* in = OpenFile(path, "rb");
+    if (in == nullptr)
+        return std::nullopt;
+    std::string text(static_cast<std::size_t>(status.size), '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in));
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed)
         return std::nullopt;
     return text;
 }

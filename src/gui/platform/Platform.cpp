@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -41,14 +42,33 @@ void DefaultShowInformation(QWidget* owner, const QString& text) {
     box.exec();
 }
 
+#if defined(Q_OS_WIN)
+// The toolkit's file chooser keeps its history under HKEY_CURRENT_USER
+// \Software\QtProject, and cannot be told not to: Tamsel keeps no settings,
+// so what the chooser leaves there where nothing was is taken away again.
+constexpr wchar_t kChooserHistory[] = L"Software\\QtProject\\OrganizationDefaults\\FileDialog";
+using ChooserHistory = UserKeyLeftAsFound;
+#else
+// Elsewhere the toolkit's settings lead to a folder that cannot exist
+// (see the window's start-up).
+struct ChooserHistory {
+    explicit ChooserHistory(const wchar_t*) {}
+};
+constexpr wchar_t kChooserHistory[] = L"";
+#endif
+
 QString DefaultChooseOpenFile(QWidget* owner) {
-    return QFileDialog::getOpenFileName(
+    const ChooserHistory history(kChooserHistory);
+    // The chooser gives forward slashes on every system; the user sees
+    // paths in the system's own form.
+    return QDir::toNativeSeparators(QFileDialog::getOpenFileName(
         owner, QString(), QString(),
-        QCoreApplication::translate("tamsel::platform", "All Files (*)"));
+        QCoreApplication::translate("tamsel::platform", "All Files (*)")));
 }
 
 std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& initialName,
                                                 const QStringList& filters) {
+    const ChooserHistory history(kChooserHistory);
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -60,7 +80,7 @@ std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& i
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     SaveChoice choice;
-    choice.path = dialog.selectedFiles().constFirst();
+    choice.path = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     choice.typeIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return choice;
 }
@@ -158,7 +178,9 @@ void SendAccessibleEvent(QAccessibleEvent* event) {
 
 std::string ToSystemPath(const QString& path) {
 #if defined(Q_OS_WIN)
-    return path.toUtf8().toStdString(); // widened again by the file calls
+    // In the system's own form (a dropped file's URL gives forward slashes),
+    // widened again by the file calls.
+    return QDir::toNativeSeparators(path).toUtf8().toStdString();
 #else
     return QFile::encodeName(path).toStdString();
 #endif

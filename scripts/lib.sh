@@ -24,8 +24,10 @@ TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.
 TAMSEL_FORMAT_PACKAGES=(clang-format)
 # Packages for the Windows build of the core and its tests: mingw-w64 with
-# posix threads, Wine to run them, and GoogleTest's sources to build for it.
-TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make)
+# posix threads, Wine to run them, GoogleTest's sources to build for it, and
+# wixl and msitools to build, read and check the installer.
+TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make
+  wixl msitools)
 # Packages for building the Debian package and checking what it installs.
 TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db shared-mime-info)
 # Packages for showing the program without a desktop and for looking at it.

@@ -1,0 +1,36 @@
+# The Windows installer, tamsel-cli-VERSION.msi, made by wixl (Debian's
+# wixl and msitools) from packaging/windows: the console program, the
+# README and the licence, per user or per machine, and on the PATH when
+# asked (ADD_TO_PATH=1). wixl has no Environment element nor feature
+# conditions: those two tables are added to its output with msibuild, as
+# the Windows Installer itself defines them. With Qt for Windows, the
+# window program and Qt's libraries (windeployqt's output) join the
+# ConsoleProgram component's folder as components of their own.
+find_program(TAMSEL_WIXL wixl)
+find_program(TAMSEL_MSIBUILD msibuild)
+if(NOT TAMSEL_WIXL OR NOT TAMSEL_MSIBUILD)
+  message(STATUS "wixl or msibuild is missing: no Windows installer is built")
+  return()
+endif()
+set(stage ${PROJECT_BINARY_DIR}/msi)
+set(windows ${PROJECT_SOURCE_DIR}/packaging/windows)
+set(TAMSEL_MSI ${PROJECT_BINARY_DIR}/tamsel-cli-${TAMSEL_APP_VERSION}.msi)
+add_custom_command(OUTPUT ${TAMSEL_MSI}
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tamsel_console> ${stage}/tamsel-cli.exe
+  COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${stage}/README.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${windows}/LICENCE.txt ${windows}/tamsel.wxs
+          ${windows}/Environment.idt ${windows}/Condition.idt ${stage}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+          ${TAMSEL_WIXL} -a x64 -D Version=${PROJECT_VERSION}.0 -o ${TAMSEL_MSI}.part tamsel.wxs
+  COMMAND ${CMAKE_COMMAND} -E chdir ${stage} ${TAMSEL_MSIBUILD} ${TAMSEL_MSI}.part
+          -i Environment.idt -i Condition.idt
+          -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)"
+          -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteEnvironmentStrings', 5200)"
+  COMMAND ${CMAKE_COMMAND} -E rename ${TAMSEL_MSI}.part ${TAMSEL_MSI}
+  DEPENDS tamsel_console ${PROJECT_SOURCE_DIR}/README.md ${windows}/LICENCE.txt
+          ${windows}/tamsel.wxs ${windows}/Environment.idt ${windows}/Condition.idt
+  COMMENT "Building the Windows installer ${TAMSEL_MSI}"
+  VERBATIM)
+add_custom_target(tamsel_msi ALL DEPENDS ${TAMSEL_MSI})

@@ -6,13 +6,12 @@
 #include <QDropEvent>
 #include <QLabel>
 #include <QMimeData>
-#include <cstdio>
 #include <optional>
 
+#include "core/checksum/CheckRun.h"
 #include "core/checksum/ChecksumLine.h"
 #include "core/hashing/InputFile.h"
 #include "core/io/FileSystem.h"
-#include "core/io/NativePath.h"
 #include "core/product/Settings.h"
 #include "core/signature/ListSignature.h"
 #include "core/verify/VerifyRules.h"
@@ -48,16 +47,9 @@ std::string FirstDroppedPath(const QMimeData* data) {
 std::optional<std::string> SmallFileText(const std::string& path) {
     constexpr std::uint64_t kLargestList = 4 << 20;
     const EntryStatus status = SystemFileSystem().Stat(path);
-    if (status.kind != EntryKind::Regular || status.size > kLargestList)
-        return std::nullopt;
-    std::FILE* in = OpenFile(path, "rb");
-    if (in == nullptr)
-        return std::nullopt;
-    std::string text(static_cast<std::size_t>(status.size), '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), in));
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (failed)
+    std::string text;
+    if (status.kind != EntryKind::Regular || status.size > kLargestList ||
+        !ReadWholeList(path, nullptr, SystemFileSystem(), text).empty())
         return std::nullopt;
     return text;
 }

@@ -495,6 +495,19 @@ TEST(ConsoleProgram, ExitCodesAndOutputInOrderThroughCmd) {
     }
 }
 
+// A list dropped from a folder whose name is not ASCII is read whole, as the
+// window reads it, through the UTF-8 path.
+TEST(WindowsPaths, AListInAFolderWithANonAsciiNameIsRead) {
+    const std::filesystem::path folder = test::TempDir() / L"Jos\u00e9 \u6587";
+    ASSERT_TRUE(CreateDirectoryW(folder.wstring().c_str(), nullptr));
+    test::WriteFileAt(folder / L"SHA256SUMS", kHelloSha256 + "  hello.txt\n");
+    const std::string list = Narrow((folder / L"SHA256SUMS").wstring());
+    EXPECT_EQ(SystemFileSystem().Stat(list).kind, EntryKind::Regular);
+    std::string text;
+    EXPECT_EQ(ReadWholeList(list, nullptr, SystemFileSystem(), text), "");
+    EXPECT_EQ(text, kHelloSha256 + "  hello.txt\n");
+}
+
 // A name from the root in a list ("\dir\file", "/dir/file") is on the
 // list's own drive, as the checksum tools on Windows read it.
 TEST(WindowsPaths, ANameFromTheRootIsOnTheListsDrive) {

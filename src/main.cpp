@@ -7,6 +7,7 @@
 
 #include "WindowLoader.h"
 #include "cli/CommandLine.h"
+#include "cli/Options.h"
 #if defined(_WIN32)
 #include "core/desktop/WindowsShell.h"
 #endif
@@ -18,6 +19,7 @@ int main(int argc, char* argv[]) {
 #if defined(_WIN32)
 #if defined(TAMSEL_CONSOLE_PROGRAM)
     tamsel::UseUtf8Console();
+    tamsel::SetCommandName("tamsel-cli");
 #endif
     // The window program has no console of its own and takes none: what it
     // prints goes only where its caller sent its output.

@@ -74,15 +74,26 @@ std::span<const OptionSpec> Options() {
     return kOptions;
 }
 
+namespace {
+const char* g_commandName = "tamsel";
+} // namespace
+
+void SetCommandName(const char* name) {
+    g_commandName = name;
+}
+
 void PrintUsage(std::FILE* stream) {
-    std::fputs("Usage: tamsel [--] [FILE]\n"
-               "       tamsel --verify [--report REPORT] [--key KEY] [--] FILE [HASH]\n"
-               "       tamsel --check [--quiet | --status] [--ignore-missing] [--strict]\n"
-               "                      [--warn] [--key KEY [--signature SIG]]\n"
-               "                      [--require-signature] [--] [LIST...]\n"
-               "       tamsel --list LIST\n"
-               "       tamsel --unregister | --version | --help\n"
-               "\n"
+    const std::string name = g_commandName;
+    const std::string indent(name.size() - std::string_view("tamsel").size(), ' ');
+    std::fputs(("Usage: " + name + " [--] [FILE]\n       " + name +
+                " --verify [--report REPORT] [--key KEY] [--] FILE [HASH]\n       " + name +
+                " --check [--quiet | --status] [--ignore-missing] [--strict]\n" + indent +
+                "                      [--warn] [--key KEY [--signature SIG]]\n" + indent +
+                "                      [--require-signature] [--] [LIST...]\n       " + name +
+                " --list LIST\n       " + name + " --unregister | --version | --help\n")
+                   .c_str(),
+               stream);
+    std::fputs("\n"
                "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
                "Name the file, paste the MD5, SHA1, SHA256 or SHA512 hash text from the\n"
                "download page and press \"Verify Hash\".\n"

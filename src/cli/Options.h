@@ -82,4 +82,8 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments);
 // The usage text, with a line for every option of the table.
 void PrintUsage(std::FILE* stream);
 
+// The name the usage gives the program: "tamsel", or on Windows, for the
+// console program, "tamsel-cli". Set once, at the start.
+void SetCommandName(const char* name);
+
 } // namespace tamsel

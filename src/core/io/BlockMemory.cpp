@@ -24,9 +24,8 @@ class LargePageBlocks final : public std::pmr::memory_resource {
 #endif
         return block;
     }
-    void do_deallocate(void* block, std::size_t bytes, std::size_t alignment) override {
-        const std::size_t size = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        ::operator delete (block, size, std::align_val_t{std::max(alignment, kLargePage)});
+    void do_deallocate(void* block, std::size_t, std::size_t alignment) override {
+        ::operator delete (block, std::align_val_t{std::max(alignment, kLargePage)});
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
         return this == &other;

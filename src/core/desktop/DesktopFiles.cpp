@@ -486,6 +486,7 @@ DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
     DesktopRemoval result;
     if (dataHome.empty())
         return result;
+    bool typeRemoved = false;
     for (const DesktopFile& file : files) {
         const std::string path = dataHome + "/" + file.relativePath;
         const int fd = OpenEntry(path);
@@ -497,11 +498,15 @@ DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
         const std::optional<std::string> contents = ReadEntry(fd);
         ::close(fd);
         if (contents && IsOwnDesktopFile(file.relativePath, *contents) &&
-            ::unlink(path.c_str()) == 0)
+            ::unlink(path.c_str()) == 0) {
             result.removed.push_back(path);
-        else
+            typeRemoved |= file.relativePath == kChecksumListMimeFile;
+        } else {
             result.kept.push_back(path);
+        }
     }
+    if (typeRemoved)
+        RefreshUserMimeDatabase(dataHome);
     return result;
 }
 
@@ -529,13 +534,28 @@ bool RefreshUserMimeDatabase(const std::string& dataHome) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool RegisterDesktopEntries(const std::string& program, const DataFolders& folders) {
+    if (program.empty() || folders.home.empty() || IsTemporaryProgram(program))
+        return false;
+    const DesktopPlan plan = PlanDesktopFiles(program, folders);
+    RemoveOwnDesktopFiles(folders.home, plan.remove);
+    // A file the user changed, or a link in an entry's place, is theirs: it
+    // is left as it is, without a word.
+    bool written = true;
+    bool typeWritten = false;
+    for (const DesktopFile& file : plan.write) {
+        const EntryWrite result = WriteDesktopFile(folders.home, file);
+        written &= result != EntryWrite::Failed;
+        typeWritten |= result == EntryWrite::Written && file.relativePath == kChecksumListMimeFile;
+    }
+    // Without update-mime-database, lists still have their Nemo action.
+    if (typeWritten)
+        RefreshUserMimeDatabase(folders.home);
+    return written;
+}
+
 DesktopRemoval UnregisterDesktopEntries() {
-    const std::string home = DataFoldersFromEnvironment().home;
-    DesktopRemoval result = RemoveOwnDesktopFiles(home, ExplorerVerbFiles(""));
-    const std::string mimeFile = home + "/" + std::string(kChecksumListMimeFile);
-    if (std::find(result.removed.begin(), result.removed.end(), mimeFile) != result.removed.end())
-        RefreshUserMimeDatabase(home);
-    return result;
+    return RemoveOwnDesktopFiles(DataFoldersFromEnvironment().home, ExplorerVerbFiles(""));
 }
 
 #endif

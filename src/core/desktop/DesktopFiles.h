@@ -69,6 +69,11 @@ struct DesktopRemoval {
 DesktopRemoval UnregisterDesktopEntries();
 
 #if !defined(_WIN32)
+// A start of the window from program: the plan carried out, the user's MIME
+// database rebuilt when the list type was written. False when an entry
+// could not be written, or program is not to be written anywhere.
+bool RegisterDesktopEntries(const std::string& program, const DataFolders& folders);
+
 enum class EntryWrite {
     Written,   // created, or Tamsel's own earlier file replaced
     Unchanged, // already as it should be
@@ -86,6 +91,7 @@ bool RefreshUserMimeDatabase(const std::string& dataHome);
 
 // Removes, below dataHome, each of files that is exactly as Tamsel wrote it;
 // a file of that name that the user made or changed, or a link, is kept.
+// When the checksum list type goes, the user's MIME database is rebuilt.
 DesktopRemoval RemoveOwnDesktopFiles(const std::string& dataHome,
                                      const std::vector<DesktopFile>& files);
 #endif

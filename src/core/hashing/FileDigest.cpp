@@ -51,6 +51,22 @@ std::string ToHex(const unsigned char* bytes, std::size_t count) {
     return text;
 }
 
+std::optional<std::size_t> FromHex(std::string_view hex, unsigned char* out, std::size_t capacity) {
+    const auto value = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    if (hex.size() % 2 != 0 || hex.size() / 2 > capacity)
+        return std::nullopt;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = value(hex[i]);
+        const int low = value(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        out[i / 2] = static_cast<unsigned char>(high * 16 + low);
+    }
+    return hex.size() / 2;
+}
+
 namespace {
 
 // Files smaller than this are read on the calling thread, into a buffer that

@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 
 #include "core/hashing/HashText.h"
 #include "core/hashing/Sha256.h"
@@ -63,6 +65,10 @@ private:
 
 // Lower-case hexadecimal text of a digest, high four bits of each byte first.
 std::string ToHex(const unsigned char* bytes, std::size_t count);
+
+// The other way: the bytes of text as ToHex writes it, into out; how many,
+// or nothing for other text or more bytes than capacity.
+std::optional<std::size_t> FromHex(std::string_view hex, unsigned char* out, std::size_t capacity);
 
 // SHA256 with Tamsel's own engine, on its active backend. On success
 // hashText receives 64 characters.

@@ -32,21 +32,15 @@ class LargePageBlocks final : public std::pmr::memory_resource {
     }
 };
 
-class BulkMemory final : public std::pmr::memory_resource {
+// The blocks are a base of their own, made before the buffer taking from
+// them and gone after it has given them all back.
+struct Blocks {
+    LargePageBlocks blocks;
+};
+
+class BulkMemory final : private Blocks, public std::pmr::monotonic_buffer_resource {
 public:
-    BulkMemory() : m_buffer(kLargePage, &m_blocks) {}
-
-private:
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override {
-        return m_buffer.allocate(bytes, alignment);
-    }
-    void do_deallocate(void*, std::size_t, std::size_t) override {}
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
-        return this == &other;
-    }
-
-    LargePageBlocks m_blocks;
-    std::pmr::monotonic_buffer_resource m_buffer;
+    BulkMemory() : monotonic_buffer_resource(kLargePage, &blocks) {}
 };
 
 } // namespace

@@ -202,20 +202,10 @@ ListRow ListRow::From(CheckItem&& item) {
     row.reason = std::move(item.reason);
     row.status = item.status;
     row.kind = item.kind;
-    const std::string& hex = item.computed;
-    const auto nibble = [](char c) {
-        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-    };
-    bool kept = hex.size() % 2 == 0 && hex.size() / 2 <= row.computed.size();
-    for (std::size_t i = 0; kept && i < hex.size(); i += 2) {
-        const int high = nibble(hex[i]);
-        const int low = nibble(hex[i + 1]);
-        kept = high >= 0 && low >= 0;
-        row.computed[i / 2] = static_cast<unsigned char>(high * 16 + low);
-    }
     // The run gives the computed digest in lower-case hexadecimal, or none.
-    row.computedBytes = kept ? static_cast<std::uint8_t>(hex.size() / 2) : 0;
-    if (item.expected != hex)
+    row.computedBytes = static_cast<std::uint8_t>(
+        FromHex(item.computed, row.computed.data(), row.computed.size()).value_or(0));
+    if (item.expected != item.computed)
         row.expected = std::move(item.expected);
     return row;
 }

@@ -70,18 +70,6 @@ private:
     HKEY m_key = nullptr;
 };
 
-std::wstring ReadCommand(HKEY root) {
-    const std::wstring key = std::wstring(kExplorerVerbKey) + L"\\command";
-    wchar_t value[4096] = {};
-    DWORD size = sizeof value;
-    DWORD type = 0;
-    if (RegGetValueW(root, key.c_str(), nullptr, RRF_RT_ANY, &type, value, &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ)
-        return {};
-    return value;
-}
-
 // Explorer's part: the chosen file's path in the place of %1.
 std::wstring WithFile(std::wstring command, const std::wstring& file) {
     command.replace(command.find(L"%1"), 2, file);
@@ -93,7 +81,7 @@ TEST(ExplorerVerb, TheRegisteredCommandGivesBackTheSameFile) {
     ASSERT_NE(classes.Key(), nullptr);
     const std::wstring program = L"C:\\Program Files\\T\u00e4msel \u6587\\Tamsel.exe";
     ASSERT_TRUE(WriteExplorerVerb(classes.Key(), program));
-    const std::wstring command = ReadCommand(classes.Key());
+    const std::wstring command = ReadExplorerVerb(classes.Key());
     EXPECT_EQ(command, L"\"" + program + L"\" \"%1\"");
 
     for (const wchar_t* file : {
@@ -112,9 +100,9 @@ TEST(ExplorerVerb, TheRegisteredCommandGivesBackTheSameFile) {
 
     // Each start writes the command anew; --unregister takes the verb away.
     ASSERT_TRUE(WriteExplorerVerb(classes.Key(), L"C:\\Elsewhere\\Tamsel.exe"));
-    EXPECT_EQ(ReadCommand(classes.Key()), L"\"C:\\Elsewhere\\Tamsel.exe\" \"%1\"");
+    EXPECT_EQ(ReadExplorerVerb(classes.Key()), L"\"C:\\Elsewhere\\Tamsel.exe\" \"%1\"");
     EXPECT_TRUE(RemoveExplorerVerb(classes.Key()));
-    EXPECT_EQ(ReadCommand(classes.Key()), L"");
+    EXPECT_EQ(ReadExplorerVerb(classes.Key()), L"");
     EXPECT_FALSE(RemoveExplorerVerb(classes.Key()));
     EXPECT_FALSE(WriteExplorerVerb(classes.Key(), L""));
 }
@@ -128,18 +116,18 @@ TEST(ExplorerVerb, EachUserHasAnEntryOfTheirOwn) {
     const std::wstring program = L"C:\\Users\\Ann\\Tamsel\\tamsel.exe";
     ASSERT_TRUE(WriteExplorerVerb(machine.Key(), L"C:\\Program Files\\Tamsel\\Tamsel.exe"));
     ASSERT_TRUE(RegisterExplorerVerbIn(roots, program));
-    EXPECT_EQ(ReadCommand(user.Key()), L"\"" + program + L"\" \"%1\"");
-    EXPECT_EQ(ReadCommand(machine.Key()), L"");
+    EXPECT_EQ(ReadExplorerVerb(user.Key()), L"\"" + program + L"\" \"%1\"");
+    EXPECT_EQ(ReadExplorerVerb(machine.Key()), L"");
 
     ASSERT_TRUE(WriteExplorerVerb(machine.Key(), L"C:\\Tools\\viewer.exe"));
     ASSERT_TRUE(RegisterExplorerVerbIn(roots, program));
-    EXPECT_EQ(ReadCommand(machine.Key()), L"\"C:\\Tools\\viewer.exe\" \"%1\"");
+    EXPECT_EQ(ReadExplorerVerb(machine.Key()), L"\"C:\\Tools\\viewer.exe\" \"%1\"");
 
     const DesktopRemoval removal = UnregisterExplorerVerbIn(roots);
     EXPECT_EQ(removal.removed, std::vector<std::string>{"USER\\*\\Shell\\Tamsel"});
     EXPECT_EQ(removal.kept, std::vector<std::string>{"MACHINE\\*\\Shell\\Tamsel"});
-    EXPECT_EQ(ReadCommand(user.Key()), L"");
-    EXPECT_EQ(ReadCommand(machine.Key()), L"\"C:\\Tools\\viewer.exe\" \"%1\"");
+    EXPECT_EQ(ReadExplorerVerb(user.Key()), L"");
+    EXPECT_EQ(ReadExplorerVerb(machine.Key()), L"\"C:\\Tools\\viewer.exe\" \"%1\"");
     EXPECT_TRUE(UnregisterExplorerVerbIn(roots).removed.empty());
     // Without a root of its own (a registry that cannot be opened), nothing.
     EXPECT_FALSE(RegisterExplorerVerbIn(ClassesRoots{}, program));
@@ -206,7 +194,7 @@ TEST(ExplorerVerb, AKeyThatMayOnlyBeReadIsRefused) {
               ERROR_SUCCESS);
     EXPECT_FALSE(WriteExplorerVerb(readOnly, program));
     RegCloseKey(readOnly);
-    EXPECT_EQ(ReadCommand(classes.Key()), L"");
+    EXPECT_EQ(ReadExplorerVerb(classes.Key()), L"");
 }
 
 TEST(WindowsCommandLine, ReadAsTheSystemReadsIt) {

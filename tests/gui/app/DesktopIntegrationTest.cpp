@@ -43,16 +43,14 @@ QString DataHome() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
-const char* const kUserEntries[] = {
-    "applications/tamsel-open-with.desktop",
-    "kio/servicemenus/tamsel.desktop",
-    "nautilus/scripts/Tamsel",
-    "nemo/actions/tamsel.nemo_action",
-    "applications/tamsel-list.desktop",
-    "kio/servicemenus/tamsel-list.desktop",
-    "nemo/actions/tamsel-list.nemo_action",
-    "mime/packages/tamsel-checksum-list.xml",
-};
+// The entries a start writes for the user, as the core names them (their
+// names and texts are the core's tests' to check).
+QStringList UserEntries() {
+    QStringList entries;
+    for (const DesktopFile& file : ExplorerVerbFiles(""))
+        entries << QString::fromStdString(file.relativePath);
+    return entries;
+}
 
 // The system data folders (XDG_DATA_DIRS) while it lives: a fresh one, with
 // an installed Tamsel's entries when asked for.
@@ -61,13 +59,10 @@ public:
     explicit SystemDataFolder(bool installed) : m_saved(qgetenv("XDG_DATA_DIRS")) {
         const auto root = test::TempDir();
         if (installed) {
-            for (const char* entry :
-                 {"applications/tamsel.desktop", "kio/servicemenus/tamsel.desktop",
-                  "nemo/actions/tamsel.nemo_action", "applications/tamsel-list.desktop",
-                  "kio/servicemenus/tamsel-list.desktop", "nemo/actions/tamsel-list.nemo_action",
-                  "mime/packages/tamsel-checksum-list.xml"}) {
-                std::filesystem::create_directories((root / entry).parent_path());
-                test::WriteFileAt(root / entry, "[Desktop Entry]\n");
+            for (const DesktopFile& file : ExplorerVerbFiles("")) {
+                const auto entry = root / file.systemCounterpart;
+                std::filesystem::create_directories(entry.parent_path());
+                test::WriteFileAt(entry, "[Desktop Entry]\n");
             }
         }
         qputenv("XDG_DATA_DIRS", QByteArray::fromStdString(root.string()));
@@ -82,14 +77,14 @@ private:
 
 QStringList EntryNames() {
     QStringList names;
-    for (const char* entry : kUserEntries)
+    for (const QString& entry : UserEntries())
         names << QFileInfo(entry).fileName();
     return names;
 }
 
 QStringList UserEntriesPresent() {
     QStringList present;
-    for (const char* entry : kUserEntries) {
+    for (const QString& entry : UserEntries()) {
         if (QFileInfo::exists(DataHome() + "/" + entry))
             present << entry;
     }
@@ -233,8 +228,8 @@ TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesT
     const ProgramRun unregister = RunProgram({"--unregister"}, false);
     EXPECT_EQ(unregister.code, 0);
     QString expected;
-    for (const char* entry : kUserEntries) {
-        if (QString(entry) != "nemo/actions/tamsel.nemo_action")
+    for (const QString& entry : UserEntries()) {
+        if (entry != "nemo/actions/tamsel.nemo_action")
             expected += "Removed " + DataHome() + "/" + entry + "\n";
     }
     expected += "Kept " + nemo + ": changed since Tamsel wrote it\n";

@@ -1,7 +1,8 @@
 // The command-line parse: arguments split at zero bytes. Whatever comes in,
 // a request to verify names a file, a refused one says why, a report goes
-// only with a verification, and the Windows command-line reading stays
-// within its input.
+// only with a verification, the Windows command-line reading stays within
+// its input, and an Explorer command is Tamsel's only in the form Tamsel
+// writes.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,5 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(total <= size);
     for (const std::string& argument : tamsel::WindowsArguments(input))
         FUZZ_CHECK(argument.size() <= size);
+
+    // The Explorer command read from the registry: Tamsel's own only when it
+    // is exactly the command Tamsel writes for a tamsel.exe.
+    if (tamsel::IsOwnExplorerCommand(input)) {
+        FUZZ_CHECK(input.front() == '"' && input.ends_with("\" \"%1\""));
+        const std::string program = input.substr(1, input.size() - 7);
+        FUZZ_CHECK(program.find('"') == std::string::npos);
+        FUZZ_CHECK(program.size() > 10);
+    }
     return 0;
 }

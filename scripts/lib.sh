@@ -7,7 +7,7 @@ TAMSEL_BUILD=${TAMSEL_BUILD:-$TAMSEL_ROOT/build}
 # Debian packages the build and the tests need.
 TAMSEL_BUILD_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libgl-dev libssl-dev libgpgme-dev
+  qt6-base-dev libgl-dev libssl-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
 )
@@ -18,7 +18,7 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # are always there), and the signing tools whose real signatures the
 # signature checks read; update-mime-database, which gives checksum lists
 # their file type for the user.
-TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpg-agent shared-mime-info)
+TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpgv shared-mime-info)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.

@@ -7,9 +7,7 @@
 #include <optional>
 
 #include "cli/ProgressLine.h"
-#include "core/signature/Ed25519Signature.h"
 #include "core/signature/ListSignature.h"
-#include "core/signature/OpenPgpSignature.h"
 
 namespace tamsel {
 namespace {
@@ -162,42 +160,33 @@ std::string SignatureWords(const ListSignature& signature) {
     return DescribeSignature(signature, "give it with --key", QuoteForMessage);
 }
 
+std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* err,
+                                      const char* program, FileSystem& files) {
+    if (options.key.empty())
+        return LoadKeySet(UserTrustSources(), files);
+    const std::optional<std::string> text = ReadSmallFile(options.key, files);
+    std::string problem = "cannot be read";
+    std::optional<KeySet> keys = text ? GivenKeySet(*text, problem) : std::nullopt;
+    if (!keys)
+        std::fprintf(err, "%s: %s: %s\n", program, QuoteForMessage(options.key).c_str(),
+                     problem.c_str());
+    return keys;
+}
+
 namespace {
 
-// The one line a list's signature gets on standard error; false when the
-// list must not be checked (a bad signature, or none that is good where one
-// is required).
-bool ReportSignature(const ListSignature& signature, const std::string& listName,
+// The one line a list's signature gets on standard error: said whenever
+// there is a signature, or one was asked for.
+void ReportSignature(const ListDecision& decision, const std::string& listName,
                      const CheckOptions& options, const CheckOutput& output) {
+    const ListSignature& signature = decision.signature;
     const bool asked = !options.key.empty() || options.requireSignature;
-    bool check = true;
-    bool say = true;
-    switch (signature.outcome) {
-    case SignatureOutcome::None:
-        say = asked;
-        check = !options.requireSignature;
-        break;
-    case SignatureOutcome::Good:
-        break;
-    case SignatureOutcome::Bad:
-    case SignatureOutcome::OtherKey:
-        check = false;
-        break;
-    case SignatureOutcome::NoKey:
-    case SignatureOutcome::Unavailable:
-        check = !options.requireSignature;
-        break;
-    case SignatureOutcome::Unreadable:
-        check = !options.requireSignature && options.signature.empty();
-        break;
-    }
+    if (options.status || (signature.outcome == SignatureOutcome::None && !asked))
+        return;
     std::string line = SignatureWords(signature);
-    if (!check && (signature.outcome == SignatureOutcome::Bad ||
-                   signature.outcome == SignatureOutcome::OtherKey))
+    if (!decision.usable)
         line += "; none of its files is checked";
-    if (say && !options.status)
-        std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(), line.c_str());
-    return check;
+    std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(), line.c_str());
 }
 
 } // namespace
@@ -205,17 +194,14 @@ bool ReportSignature(const ListSignature& signature, const std::string& listName
 int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& options,
                     const CheckOutput& output, FileSystem& files) {
     const std::vector<std::string> named = lists.empty() ? std::vector<std::string>{"-"} : lists;
-    std::optional<std::string> key;
-    if (!options.key.empty()) {
-        key = ReadSmallFile(options.key, files);
-        std::string error;
-        if (!key || (!ReadPublicKey(*key, error) && !LooksLikeOpenPgp(*key))) {
-            std::fprintf(output.err, "%s: %s: not a minisign, signify or OpenPGP public key\n",
-                         output.program, QuoteForMessage(options.key).c_str());
-            return 2;
-        }
-    }
-    const bool signatures = key || !options.signature.empty() || options.requireSignature;
+    const std::optional<KeySet> keys = CommandLineKeys(options, output.err, output.program, files);
+    if (!keys)
+        return 2;
+    ListPolicy policy;
+    if (!options.signature.empty())
+        policy.signature = options.signature;
+    policy.requireSignature = options.requireSignature;
+    const bool signatures = keys->given || policy.signature || options.requireSignature;
     bool allGood = true;
     for (const std::string& list : named) {
         const std::string listName = QuoteForMessage(list == "-" ? kStandardInput : list);
@@ -232,17 +218,14 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 allGood = false;
                 continue;
             }
-            const ListSignature signature = CheckListSignature(
-                list, *text,
-                options.signature.empty() ? std::nullopt : std::optional(options.signature),
-                key ? std::vector{*key} : std::vector<std::string>{}, files);
-            if (!ReportSignature(signature, listName, options, output)) {
+            ListDecision decision = DecideList(list, std::move(*text), *keys, policy, files);
+            ReportSignature(decision, listName, options, output);
+            if (!decision.usable) {
                 allGood = false;
                 continue;
             }
             // Of a signed list, only what the signature covers is read.
-            if (!signature.signedText.empty())
-                *text = signature.signedText;
+            *text = std::move(decision.text);
         }
         std::optional<ProgressLine> line;
         if (output.showProgress)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,5 +39,11 @@ std::string QuoteForMessage(const std::string& name);
 // signature by key F2EEE78D6FE4941C (trusted comment: ...)", "BAD ...",
 // "... not checked: give its public key with --key".
 std::string SignatureWords(const ListSignature& signature);
+
+// The keys that count for the command line: the one key file --key names,
+// alone; else the user's and the system's (see TrustedKeys.h). Nothing, and
+// a line on err, when --key names no public key.
+std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* err,
+                                      const char* program, FileSystem& files);
 
 } // namespace tamsel

@@ -13,8 +13,6 @@
 #include "core/io/NativePath.h"
 #include "core/product/Settings.h"
 #include "core/report/ReportFile.h"
-#include "core/signature/Ed25519Signature.h"
-#include "core/signature/OpenPgpSignature.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -94,20 +92,14 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         }
         std::string hash = request.hash;
         if (request.discover) {
-            std::vector<std::string> keys;
-            if (!request.check.key.empty()) {
-                const auto key = ReadSmallFile(request.check.key, *terminal.files);
-                std::string error;
-                if (!key || (!ReadPublicKey(*key, error) && !LooksLikeOpenPgp(*key))) {
-                    std::fprintf(terminal.err,
-                                 "tamsel: %s: not a minisign, signify or OpenPGP public key\n",
-                                 QuoteForMessage(request.check.key).c_str());
-                    return 2;
-                }
-                keys.push_back(*key);
-            }
+            const std::optional<KeySet> keys =
+                CommandLineKeys(request.check, terminal.err, "tamsel", *terminal.files);
+            if (!keys)
+                return 2;
+            ListPolicy policy;
+            policy.requireSignature = request.check.requireSignature;
             const DiscoveredHash found =
-                DiscoverHash(*request.file, keys, !keys.empty(), *terminal.files);
+                DiscoverHash(*request.file, *keys, policy, *terminal.files);
             switch (found.kind) {
             case DiscoveredHash::Kind::NoList:
                 std::fprintf(terminal.err,
@@ -116,14 +108,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
                              QuoteForMessage(*request.file).c_str());
                 return 2;
             case DiscoveredHash::Kind::BadSignature:
+            case DiscoveredHash::Kind::NotSigned:
                 std::fprintf(terminal.err, "tamsel: %s: %s; its hash is not used\n",
                              QuoteForMessage(found.list).c_str(),
                              SignatureWords(found.signature).c_str());
-                return 1;
-            case DiscoveredHash::Kind::NotSigned:
-                std::fprintf(terminal.err,
-                             "tamsel: %s: no signature by the key given; its hash is not used\n",
-                             QuoteForMessage(found.list).c_str());
                 return 1;
             case DiscoveredHash::Kind::Found:
                 break;

@@ -12,7 +12,6 @@
 
 #include "cli/CommandLine.h"
 #include "cli/TerminalRun.h"
-#include "core/signature/OpenPgpSignature.h"
 #include "support/SigningBench.h"
 #include "support/TestEnvironment.h"
 
@@ -26,11 +25,8 @@ using Ran = test::TerminalRun;
 class OpenPgpCheck : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v gpg >/dev/null") != 0)
-            GTEST_SKIP() << "gpg is not installed";
-        if (VerifyOpenPgp("", std::nullopt, std::nullopt).verdict ==
-            tamsel::OpenPgpCheck::Verdict::Unavailable)
-            GTEST_SKIP() << "built without GPGME";
+        if (std::system("command -v gpg >/dev/null && command -v gpgv >/dev/null") != 0)
+            GTEST_SKIP() << "gpg and gpgv are not installed";
         m_bench.emplace();
         m_root = m_bench->Root();
         m_folder = m_bench->Folder();
@@ -100,7 +96,8 @@ TEST_F(OpenPgpCheck, AnExpiredKeysEarlierSignatureIsGoodWithANote) {
     EXPECT_EQ(ran.out, "hello.txt: OK\n");
     EXPECT_NE(ran.err.find(": good OpenPGP signature by Old <old@example.org>"), std::string::npos)
         << ran.err;
-    EXPECT_NE(ran.err.find("(made before its key expired)"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("(made before its key expired on 2020-01-02)"), std::string::npos)
+        << ran.err;
 }
 
 TEST_F(OpenPgpCheck, ARevokedKeysSignatureIsBad) {

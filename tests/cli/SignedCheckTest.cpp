@@ -12,6 +12,8 @@
 #include "cli/CommandLine.h"
 #include "cli/TerminalRun.h"
 #include "core/desktop/DesktopFiles.h"
+#include "core/signature/Ed25519Signature.h"
+#include "core/signature/OpenPgpSignature.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -40,6 +42,8 @@ protected:
         const std::string pub = test::ReadFile(m_folder / "a.pub");
         const std::size_t id = pub.find("public key ") + 11;
         m_keyId = pub.substr(id, pub.find('\n') - id);
+        std::string problem;
+        m_fingerprint = GroupedFingerprint(KeyFingerprint(*ReadPublicKey(pub, problem)));
     }
     void Put(const std::string& name, const std::string& bytes) {
         test::WriteFileAt(m_folder / name, bytes);
@@ -60,6 +64,7 @@ protected:
 
     std::filesystem::path m_folder;
     std::string m_keyId;
+    std::string m_fingerprint; // a.pub's, grouped as the lines print it
 };
 
 TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
@@ -73,11 +78,14 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
         std::string err;
     };
     const std::string by = "minisign signature by key " + m_keyId;
+    const std::string byKey = by + " (fingerprint " + m_fingerprint + ")";
+    Put("EMPTY.minisig", "");
+    Put("GARBAGE.minisig", "untrusted comment: x\nnot a signature\n");
     const Case cases[] = {
         {{"--key", At("a.pub"), list},
          0,
          okName,
-         "tamsel: " + list + ": good " + by + " (trusted comment: Tamsel 6.0)\n"},
+         "tamsel: " + list + ": good " + byKey + ", the key given (trusted comment: Tamsel 6.0)\n"},
         // No key given: said, and the list is checked as before.
         {{list},
          0,
@@ -88,7 +96,8 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
          1,
          "",
          "tamsel: " + list + ": " + by +
-             " not checked: its public key is unknown; give it with --key\n"},
+             " not checked: its public key is unknown; give it with --key; none of its files is "
+             "checked\n"},
         // Another key, and the signature of another list.
         {{"--key", At("b.pub"), list},
          1,
@@ -97,8 +106,24 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
         {{"--key", At("a.pub"), "--signature", At("OTHER.minisig"), list},
          1,
          "",
-         "tamsel: " + list + ": BAD " + by +
-             ": the list is not what was signed; none of its files is checked\n"},
+         "tamsel: " + list + ": BAD " + byKey +
+             ", the key given: the list is not what was signed, or another key with the same id "
+             "made it; none of its files is checked\n"},
+        // --key binds: with no signature, or one that is none, nothing is checked.
+        {{"--key", At("a.pub"), At("hello.txt")},
+         1,
+         "",
+         "tamsel: " + At("hello.txt") + ": no signature found; none of its files is checked\n"},
+        {{"--key", At("a.pub"), "--signature", At("EMPTY.minisig"), list},
+         1,
+         "",
+         "tamsel: " + list + ": signature " + At("EMPTY.minisig") +
+             ": is no minisign, signify or OpenPGP signature; none of its files is checked\n"},
+        {{"--key", At("a.pub"), "--signature", At("GARBAGE.minisig"), list},
+         1,
+         "",
+         "tamsel: " + list + ": signature " + At("GARBAGE.minisig") +
+             ": is no minisign, signify or OpenPGP signature; none of its files is checked\n"},
         // signify, the list embedded in its signature.
         {{"--key", At("sig-a.pub"), "--require-signature", At("SHA256.sig")}, 0, okName, ""},
     };
@@ -133,7 +158,8 @@ TEST_F(SignedCheck, OnlySignedBytesAreRead) {
     // list is checked as before and nothing is said.
     ran = Check({"--require-signature", At("UNSIGNED")});
     EXPECT_EQ(ran.code, 1);
-    EXPECT_EQ(ran.err, "tamsel: " + At("UNSIGNED") + ": no signature found\n");
+    EXPECT_EQ(ran.err,
+              "tamsel: " + At("UNSIGNED") + ": no signature found; none of its files is checked\n");
     ran = Check({At("UNSIGNED")});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "");
@@ -160,7 +186,8 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     ran = Run({"--verify", "--key", At("a.pub"), hello});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("SHA256SUMS") + " (good " + by +
-                           " (trusted comment: Tamsel 6.0))\n");
+                           " (fingerprint " + m_fingerprint +
+                           "), the key given (trusted comment: Tamsel 6.0))\n");
     EXPECT_NE(ran.out.find("Hash Method:  SHA256\n"), std::string::npos);
     EXPECT_NE(ran.out.find("Result: Successful => Both Hashes are Identical\n"), std::string::npos);
 
@@ -180,8 +207,7 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     std::filesystem::remove(m_folder / "SHA256SUMS");
     ran = Run({"--verify", "--key", At("a.pub"), hello});
     EXPECT_EQ(ran.code, 1);
-    EXPECT_EQ(ran.err, "tamsel: " + At("MD5SUMS") +
-                           ": no signature by the key given; its hash is not used\n");
+    EXPECT_EQ(ran.err, "tamsel: " + At("MD5SUMS") + ": no signature found; its hash is not used\n");
     ran = Run({"--verify", hello});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("MD5SUMS") + " (not signed)\n");

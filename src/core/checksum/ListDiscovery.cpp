@@ -88,36 +88,28 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
     return paths;
 }
 
-ListedHash HashFromList(const std::string& list, const std::string& file,
-                        const std::vector<std::string>& keyTexts, bool keysRequired,
-                        FileSystem& files) {
+ListedHash HashFromList(const std::string& list, const std::string& file, const KeySet& keys,
+                        const ListPolicy& policy, FileSystem& files) {
     std::string text;
     if (!ReadWholeList(list, nullptr, files, text).empty()) {
         ListedHash listed;
         listed.unreadable = true;
         return listed;
     }
-    return HashFromListText(list, std::move(text), file, keyTexts, keysRequired, files);
+    return HashFromListText(list, std::move(text), file, keys, policy, files);
 }
 
 ListedHash HashFromListText(const std::string& list, std::string text, const std::string& file,
-                            const std::vector<std::string>& keyTexts, bool keysRequired,
-                            FileSystem& files) {
+                            const KeySet& keys, const ListPolicy& policy, FileSystem& files) {
     ListedHash listed;
     // Pasted text has no place: nothing beside it, no folder for its lines.
-    listed.signature =
-        CheckListSignature(list.empty() ? "-" : list, text, std::nullopt, keyTexts, files);
-    // Signed by a key the user has not added: as unchecked as a missing
-    // OpenPGP key, unless only the keys given may sign.
-    if (!keysRequired && listed.signature.outcome == SignatureOutcome::OtherKey)
-        listed.signature.outcome = SignatureOutcome::NoKey;
-    const SignatureOutcome outcome = listed.signature.outcome;
-    // No line of a list whose signature is refused is used at all.
-    if (outcome == SignatureOutcome::Bad || outcome == SignatureOutcome::OtherKey ||
-        outcome == SignatureOutcome::Unreadable)
+    ListDecision decision =
+        DecideList(list.empty() ? "-" : list, std::move(text), keys, policy, files);
+    listed.signature = std::move(decision.signature);
+    listed.refused = !decision.usable;
+    if (listed.refused)
         return listed;
-    if (!listed.signature.signedText.empty())
-        text = listed.signature.signedText;
+    text = std::move(decision.text);
     std::error_code error;
     const std::string listFolder =
         list.empty() ? std::string()
@@ -137,8 +129,9 @@ ListedHash HashFromListText(const std::string& list, std::string text, const std
     return listed;
 }
 
-DiscoveredHash DiscoverHash(const std::string& file, const std::vector<std::string>& keyTexts,
-                            bool keysRequired, FileSystem& files) {
+DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const ListPolicy& policy,
+                            FileSystem& files) {
+    const bool keysRequired = keys.given || policy.requireSignature;
     const std::filesystem::path path = NativePath(file);
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
@@ -150,11 +143,21 @@ DiscoveredHash DiscoverHash(const std::string& file, const std::vector<std::stri
     std::optional<DiscoveredHash> fallback;
     std::optional<DiscoveredHash> refused;
     for (const std::string& list : CandidateLists(Utf8Path(folder), name)) {
-        ListedHash listed = HashFromList(list, file, keyTexts, keysRequired, files);
+        ListedHash listed = HashFromList(list, file, keys, policy, files);
         const SignatureOutcome outcome = listed.signature.outcome;
         DiscoveredHash found;
         found.list = list;
         found.signature = std::move(listed.signature);
+        if (listed.refused && outcome != SignatureOutcome::Bad &&
+            outcome != SignatureOutcome::OtherKey && outcome != SignatureOutcome::Unreadable) {
+            // Unsigned or unchecked where a good signature is demanded: the
+            // list is named when it is this file's, and gives nothing.
+            if (!fallback && NamesFile(list, file, files)) {
+                found.kind = DiscoveredHash::Kind::NotSigned;
+                fallback = std::move(found);
+            }
+            continue;
+        }
         switch (outcome) {
         case SignatureOutcome::Bad:
         case SignatureOutcome::OtherKey:

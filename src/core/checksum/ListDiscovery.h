@@ -36,29 +36,29 @@ bool IsChecksumListName(std::string_view name);
 // The lists of folder that may name a file called name, strongest first.
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);
 
-// What one list gives for file: its signature's outcome, and the line for
-// the file from the bytes the signature covers. A list whose signature is
-// refused (bad, unreadable, or another key's when keysRequired) gives no
-// line at all. With no file, the list's one line or bare hash is taken.
+// What one list gives for file: the decision on its signature, and the line
+// for the file from the bytes the decision lets be used. A list the
+// decision refuses gives no line at all. With no file, the list's one line
+// or bare hash is taken.
 struct ListedHash {
     bool unreadable = false; // the list itself could not be read
+    bool refused = false;    // its signature lets none of its lines be used
     PastedHash line;
     ListSignature signature;
 };
-ListedHash HashFromList(const std::string& list, const std::string& file,
-                        const std::vector<std::string>& keyTexts, bool keysRequired,
-                        FileSystem& files = SystemFileSystem());
+ListedHash HashFromList(const std::string& list, const std::string& file, const KeySet& keys,
+                        const ListPolicy& policy, FileSystem& files = SystemFileSystem());
 
 // The same for a list's text already read; list names where it lies, or is
 // empty for text pasted from elsewhere (nothing beside it is looked for).
 ListedHash HashFromListText(const std::string& list, std::string text, const std::string& file,
-                            const std::vector<std::string>& keyTexts, bool keysRequired,
+                            const KeySet& keys, const ListPolicy& policy,
                             FileSystem& files = SystemFileSystem());
 
-// keyTexts: the public keys to check signatures with (see CheckListSignature).
-// keysRequired: only a list with a good signature by one of them gives a
-// hash (the command line's --key); else an unsigned list gives one too.
-DiscoveredHash DiscoverHash(const std::string& file, const std::vector<std::string>& keyTexts,
-                            bool keysRequired, FileSystem& files = SystemFileSystem());
+// keys: the keys that count (the user's, or the one --key gives). With a
+// key given, or a signature required, only a list the decision finds good
+// gives a hash; else an unsigned list gives one too.
+DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const ListPolicy& policy,
+                            FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

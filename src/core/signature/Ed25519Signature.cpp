@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/hashing/FileDigest.h"
 #include "core/hashing/ProviderDigest.h"
+#include "core/hashing/Sha256.h"
 
 namespace tamsel {
 namespace {
@@ -185,6 +187,21 @@ std::string KeyIdText(const KeyId& id) {
     // As minisign prints it: a number, without leading zeros.
     const std::size_t first = text.find_first_not_of('0');
     return first == std::string::npos ? "0" : text.substr(first);
+}
+
+std::string KeyFingerprint(const Ed25519PublicKey& key) {
+    std::string blob = "Ed";
+    blob.append(reinterpret_cast<const char*>(key.keyId.data()), key.keyId.size());
+    blob.append(reinterpret_cast<const char*>(key.key.data()), key.key.size());
+    Sha256Context context;
+    Sha256Init(&context);
+    Sha256Update(&context, blob.data(), static_cast<std::uint32_t>(blob.size()));
+    unsigned char digest[kSha256DigestBytes];
+    Sha256Final(digest, &context);
+    std::string hex = ToHex(digest, sizeof digest);
+    std::transform(hex.begin(), hex.end(), hex.begin(),
+                   [](char c) { return c >= 'a' && c <= 'f' ? static_cast<char>(c - 32) : c; });
+    return hex;
 }
 
 } // namespace tamsel

@@ -58,6 +58,11 @@ SignatureVerdict VerifyMinisign(const MinisignSignature& signature, const Ed2551
 SignatureVerdict VerifySignify(const SignifySignature& signature, const Ed25519PublicKey& key,
                                std::string_view message);
 
+// A key known by its whole value: the SHA-256 of its algorithm, id and key
+// bytes, in upper-case hexadecimal. Two keys sharing an id have two
+// fingerprints.
+std::string KeyFingerprint(const Ed25519PublicKey& key);
+
 // A key id as minisign prints it: the bytes read as a little-endian number,
 // in upper-case hexadecimal without leading zeros.
 std::string KeyIdText(const KeyId& id);

@@ -6,11 +6,14 @@
 #include "core/checksum/CheckRun.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/text/VisibleText.h"
 
 namespace tamsel {
 namespace {
 
 constexpr std::size_t kLargestSmallFile = 1 << 20;
+constexpr const char* kSignatureSuffixes[] = {".minisig", ".sig", ".gpg", ".asc", ".sign"};
+constexpr std::string_view kEmbedded = "untrusted comment: ";
 
 ListSignature Unreadable(std::string tool, std::string file, std::string problem) {
     ListSignature result;
@@ -21,47 +24,166 @@ ListSignature Unreadable(std::string tool, std::string file, std::string problem
     return result;
 }
 
-ListSignature FromOpenPgp(const OpenPgpCheck& check, std::string file) {
+// Which of two outcomes for the same list says more: a good signature
+// wins; then a bad one by a key that counts, whatever else lies beside.
+int Weight(SignatureOutcome outcome) {
+    switch (outcome) {
+    case SignatureOutcome::Good:
+        return 6;
+    case SignatureOutcome::Bad:
+        return 5;
+    case SignatureOutcome::OtherKey:
+        return 4;
+    case SignatureOutcome::Unreadable:
+        return 3;
+    case SignatureOutcome::NoKey:
+        return 2;
+    case SignatureOutcome::Unavailable:
+        return 1;
+    case SignatureOutcome::None:
+        break;
+    }
+    return 0;
+}
+
+int Weight(OpenPgpSignatureStatus::Verdict verdict) {
+    using Verdict = OpenPgpSignatureStatus::Verdict;
+    switch (verdict) {
+    case Verdict::Good:
+        return 3;
+    case Verdict::Bad:
+        return 2;
+    case Verdict::Unreadable:
+        return 1;
+    case Verdict::NoKey:
+        break;
+    }
+    return 0;
+}
+
+// A minisign or signify signature, checked against every key that counts
+// and carries its id: two keys sharing an id are two keys.
+template <typename Signature, typename Verify>
+void CheckEd25519(const Signature& signature, const KeySet& keys, std::string_view message,
+                  Verify verify, ListSignature& result) {
+    result.keyId = KeyIdText(signature.keyId);
+    bool any = false;
+    for (const TrustedEd25519Key& trusted : keys.ed25519) {
+        if (trusted.key.keyId != signature.keyId)
+            continue;
+        const SignatureVerdict verdict = verify(signature, trusted.key, message);
+        if (verdict == SignatureVerdict::Unavailable) {
+            result.outcome = SignatureOutcome::Unavailable;
+            return;
+        }
+        if (!any || verdict == SignatureVerdict::Good) {
+            result.fingerprint = KeyFingerprint(trusted.key);
+            result.source = SourceWords(trusted.source, trusted.sourceName);
+        }
+        any = true;
+        if (verdict == SignatureVerdict::Good) {
+            result.outcome = SignatureOutcome::Good;
+            return;
+        }
+    }
+    if (any) {
+        result.outcome = SignatureOutcome::Bad;
+        result.note = "the list is not what was signed, or another key with the same id made it";
+        return;
+    }
+    result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
+}
+
+// An OpenPGP signature (detached, or the list clearsigned): gpgv is asked
+// with the keys of each source in turn, until one source has a key that
+// made a signature of it.
+ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_view> signature,
+                           const KeySet& keys, std::string file) {
     ListSignature result;
     result.tool = "OpenPGP";
     result.signatureFile = std::move(file);
-    result.keyId = check.fingerprint;
-    result.signer = check.signer;
-    result.note = check.note;
-    result.textOutside = check.textOutside;
-    switch (check.verdict) {
-    case OpenPgpCheck::Verdict::Good:
-        result.outcome = SignatureOutcome::Good;
-        break;
-    case OpenPgpCheck::Verdict::Bad:
-        result.outcome = SignatureOutcome::Bad;
-        break;
-    case OpenPgpCheck::Verdict::NoKey:
-        result.outcome = SignatureOutcome::NoKey;
-        break;
-    case OpenPgpCheck::Verdict::Unreadable:
-        result.outcome = SignatureOutcome::Unreadable;
-        result.problem = check.note.empty() ? "is no OpenPGP signature" : check.note;
-        break;
-    case OpenPgpCheck::Verdict::Unavailable:
-        result.outcome = SignatureOutcome::Unavailable;
-        break;
+    std::vector<const TrustedKeyrings*> groups;
+    for (const TrustedKeyrings& group : keys.openPgp)
+        groups.push_back(&group);
+    static const TrustedKeyrings kNone;
+    if (groups.empty())
+        groups.push_back(&kNone); // still asked: for what the signature names
+    std::optional<OpenPgpCheck> unknown;
+    for (const TrustedKeyrings* group : groups) {
+        OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings);
+        if (!check.available) {
+            result.outcome = SignatureOutcome::Unavailable;
+            return result;
+        }
+        if (check.signatures.empty()) {
+            result.outcome = SignatureOutcome::Unreadable;
+            result.problem = check.problem;
+            return result;
+        }
+        const auto best = std::max_element(
+            check.signatures.begin(), check.signatures.end(),
+            [](const auto& a, const auto& b) { return Weight(a.verdict) < Weight(b.verdict); });
+        if (best->verdict == OpenPgpSignatureStatus::Verdict::NoKey) {
+            if (!unknown)
+                unknown = std::move(check);
+            continue;
+        }
+        result.keyId = best->fingerprint;
+        result.fingerprint = best->fingerprint;
+        result.signer = best->signer;
+        result.note = best->note;
+        result.textOutside = check.textOutside;
+        switch (best->verdict) {
+        case OpenPgpSignatureStatus::Verdict::Good:
+            result.outcome = SignatureOutcome::Good;
+            result.source = SourceWords(group->source, group->sourceName);
+            result.signedText = signature ? std::string(message) : std::move(check.signedText);
+            break;
+        case OpenPgpSignatureStatus::Verdict::Bad:
+            result.outcome = SignatureOutcome::Bad;
+            result.source = SourceWords(group->source, group->sourceName);
+            break;
+        default:
+            result.outcome = SignatureOutcome::Unreadable;
+            result.problem = best->note;
+            break;
+        }
+        return result;
     }
+    // No key that counts made any of them: the first is named.
+    result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
+    result.keyId = unknown->signatures.front().fingerprint;
+    result.textOutside = unknown->textOutside;
+    if (!signature)
+        result.signedText = std::move(unknown->signedText);
     return result;
 }
 
-SignatureOutcome OutcomeOf(SignatureVerdict verdict) {
-    switch (verdict) {
-    case SignatureVerdict::Good:
-        return SignatureOutcome::Good;
-    case SignatureVerdict::Bad:
-        return SignatureOutcome::Bad;
-    case SignatureVerdict::OtherKey:
-        return SignatureOutcome::OtherKey;
-    case SignatureVerdict::Unavailable:
-        break;
+// One signature file's outcome for the list.
+ListSignature CheckSignatureFile(std::string_view listText, const std::string& file,
+                                 const KeySet& keys, FileSystem& files) {
+    const std::optional<std::string> text = ReadSmallFile(file, files);
+    if (!text)
+        return Unreadable("", file, "cannot be read");
+    std::string error;
+    ListSignature result;
+    result.signatureFile = file;
+    if (const auto minisign = ReadMinisignSignature(*text, error)) {
+        result.tool = "minisign";
+        result.trustedComment = minisign->trustedComment;
+        CheckEd25519(*minisign, keys, listText, VerifyMinisign, result);
+    } else if (const auto signify = ReadSignifySignature(*text, error);
+               signify && !signify->embedded) {
+        result.tool = "signify";
+        CheckEd25519(*signify, keys, listText, VerifySignify, result);
+    } else if (LooksLikeOpenPgp(*text)) {
+        return CheckOpenPgp(listText, *text, keys, file);
+    } else {
+        return Unreadable("", file, "is no minisign, signify or OpenPGP signature");
     }
-    return SignatureOutcome::Unavailable;
+    if (result.outcome == SignatureOutcome::Good)
+        result.signedText = std::string(listText);
+    return result;
 }
 
 } // namespace
@@ -77,16 +199,14 @@ std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& fi
 }
 
 bool CarriesSignature(std::string_view text) {
-    return IsClearsigned(text) || text.starts_with("untrusted comment: ");
+    return IsClearsigned(text) || text.starts_with(kEmbedded);
 }
 
 bool MayBeSigned(const std::string& list, FileSystem& files) {
     if (list == "-")
         return false;
-    for (const char* suffix : {".minisig", ".sig", ".gpg", ".asc", ".sign"}) {
-        std::string beside = list;
-        beside += suffix;
-        if (files.Stat(beside).kind == EntryKind::Regular)
+    for (const char* suffix : kSignatureSuffixes) {
+        if (files.Stat(list + suffix).kind == EntryKind::Regular)
             return true;
     }
     // A pipe (tamsel --check <(...)) is read once, by the run itself.
@@ -97,7 +217,6 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
         return false;
     // signify's form at the start; OpenPGP's clearsigned form at the start
     // of any line, looked for through the whole list in bounded memory.
-    constexpr std::string_view kEmbedded = "untrusted comment: ";
     constexpr std::string_view kClearsigned = "\n-----BEGIN PGP SIGNED MESSAGE-----";
     std::string start;
     std::string window = "\n"; // the list's start counts as a line's
@@ -118,113 +237,73 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
 }
 
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
-                                 const std::optional<std::string>& signature,
-                                 const std::vector<std::string>& keyTexts, FileSystem& files) {
-    std::string error;
-    std::vector<Ed25519PublicKey> keys;
-    std::optional<std::string> openPgpKey;
-    for (const std::string& keyText : keyTexts) {
-        if (auto key = ReadPublicKey(keyText, error))
-            keys.push_back(*key);
-        else if (!openPgpKey && LooksLikeOpenPgp(keyText))
-            openPgpKey = keyText;
-    }
-    // The key a minisign or signify signature names by its id; with none of
-    // that id, any key given (the check then says another key made it).
-    const auto keyFor = [&](const KeyId& id) -> const Ed25519PublicKey* {
-        if (keys.empty())
-            return nullptr;
-        const auto named = std::find_if(
-            keys.begin(), keys.end(), [&](const Ed25519PublicKey& key) { return key.keyId == id; });
-        return named != keys.end() ? &*named : &keys.front();
-    };
-
+                                 const std::optional<std::string>& signature, const KeySet& keys,
+                                 FileSystem& files) {
     // OpenPGP's clearsigned form: the signed text inside the list.
-    if (!signature && IsClearsigned(listText)) {
-        const OpenPgpCheck check = VerifyOpenPgp(listText, std::nullopt, openPgpKey);
-        ListSignature result = FromOpenPgp(check, "");
-        if (result.outcome == SignatureOutcome::Good || result.outcome == SignatureOutcome::NoKey)
-            result.signedText = check.signedText;
-        return result;
-    }
+    if (!signature && IsClearsigned(listText))
+        return CheckOpenPgp(listText, std::nullopt, keys, "");
 
     // signify's embedded form: the list is the signature file.
-    if (!signature && listText.starts_with("untrusted comment: ")) {
-        ListSignature result;
-        result.tool = "signify";
+    if (!signature && listText.starts_with(kEmbedded)) {
+        std::string error;
         const auto embedded = ReadSignifySignature(listText, error);
         if (!embedded || !embedded->embedded)
-            return Unreadable("signify", "", "not a signify signature with the list in it");
-        result.keyId = KeyIdText(embedded->keyId);
-        const Ed25519PublicKey* key = keyFor(embedded->keyId);
-        if (key == nullptr) {
-            result.outcome = SignatureOutcome::NoKey;
-            return result;
-        }
-        result.outcome = OutcomeOf(VerifySignify(*embedded, *key, *embedded->embedded));
+            return Unreadable("signify", "", "is not a signify signature with the list in it");
+        ListSignature result;
+        result.tool = "signify";
+        CheckEd25519(*embedded, keys, *embedded->embedded, VerifySignify, result);
         if (result.outcome == SignatureOutcome::Good)
             result.signedText = *embedded->embedded;
         return result;
     }
 
-    // Beside the list, or where the caller says.
-    std::string file;
-    std::optional<std::string> text;
-    if (signature) {
-        file = *signature;
-        text = ReadSmallFile(file, files);
-        if (!text)
-            return Unreadable("", file, "cannot be read");
-    } else if (list != "-") {
-        for (const char* suffix : {".minisig", ".sig", ".gpg", ".asc", ".sign"}) {
-            std::string beside = list;
-            beside += suffix;
-            if (files.Stat(beside).kind == EntryKind::Regular) {
-                file = std::move(beside);
-                text = ReadSmallFile(file, files);
-                break;
-            }
-        }
-        if (file.empty())
-            return {};
-        if (!text)
-            return Unreadable("", file, "cannot be read");
-    } else {
-        return {};
+    // Where the caller says, or every signature file beside the list: the
+    // one that says most decides, so that a signature by an unknown key put
+    // beside a good one cannot hide it.
+    if (signature)
+        return CheckSignatureFile(listText, *signature, keys, files);
+    ListSignature decided;
+    if (list == "-")
+        return decided;
+    for (const char* suffix : kSignatureSuffixes) {
+        const std::string beside = list + suffix;
+        if (files.Stat(beside).kind != EntryKind::Regular)
+            continue;
+        ListSignature result = CheckSignatureFile(listText, beside, keys, files);
+        if (Weight(result.outcome) > Weight(decided.outcome))
+            decided = std::move(result);
+        if (decided.outcome == SignatureOutcome::Good)
+            break;
     }
+    return decided;
+}
 
-    ListSignature result;
-    result.signatureFile = file;
-    if (const auto minisign = ReadMinisignSignature(*text, error)) {
-        result.tool = "minisign";
-        result.keyId = KeyIdText(minisign->keyId);
-        result.trustedComment = minisign->trustedComment;
-        const Ed25519PublicKey* key = keyFor(minisign->keyId);
-        if (key == nullptr) {
-            result.outcome = SignatureOutcome::NoKey;
-            return result;
-        }
-        result.outcome = OutcomeOf(VerifyMinisign(*minisign, *key, listText));
-    } else if (const auto signify = ReadSignifySignature(*text, error);
-               signify && !signify->embedded) {
-        result.tool = "signify";
-        result.keyId = KeyIdText(signify->keyId);
-        const Ed25519PublicKey* key = keyFor(signify->keyId);
-        if (key == nullptr) {
-            result.outcome = SignatureOutcome::NoKey;
-            return result;
-        }
-        result.outcome = OutcomeOf(VerifySignify(*signify, *key, listText));
-    } else if (LooksLikeOpenPgp(*text)) {
-        result = FromOpenPgp(VerifyOpenPgp(listText, *text, openPgpKey), file);
-    } else if (!signature) {
-        return {};
-    } else {
-        return Unreadable("", file, "not a minisign or signify signature");
+ListDecision DecideList(const std::string& list, std::string listText, const KeySet& keys,
+                        const ListPolicy& policy, FileSystem& files) {
+    ListDecision decision;
+    decision.signature = CheckListSignature(list, listText, policy.signature, keys, files);
+    const bool demanded = keys.given || policy.requireSignature || policy.signature.has_value();
+    switch (decision.signature.outcome) {
+    case SignatureOutcome::Good:
+        decision.usable = true;
+        decision.text = decision.signature.signedText;
+        break;
+    case SignatureOutcome::Bad:
+    case SignatureOutcome::OtherKey:
+    case SignatureOutcome::Unreadable:
+        break;
+    case SignatureOutcome::None:
+    case SignatureOutcome::NoKey:
+    case SignatureOutcome::Unavailable:
+        // Unchecked: as good as a hash pasted from the page, unless the
+        // caller asked for a signature.
+        decision.usable = !demanded;
+        if (decision.usable)
+            decision.text = decision.signature.signedText.empty() ? std::move(listText)
+                                                                  : decision.signature.signedText;
+        break;
     }
-    if (result.outcome == SignatureOutcome::Good)
-        result.signedText = std::string(listText);
-    return result;
+    return decision;
 }
 
 std::string DescribeSignature(const ListSignature& signature, std::string_view addKey,
@@ -235,13 +314,19 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
         // compare with the publisher's page.
         by += " signature by ";
         if (!signature.signer.empty())
-            (by += signature.signer) += ", ";
+            (by += VisibleText(signature.signer)) += ", ";
         by += "key fingerprint ";
-        by += signature.keyId;
+        by += GroupedFingerprint(signature.keyId);
     } else {
         by += " signature by key ";
         by += signature.keyId;
+        if (!signature.fingerprint.empty())
+            (by += " (fingerprint ") += GroupedFingerprint(signature.fingerprint) + ")";
     }
+    if (!signature.source.empty())
+        (by += ", ") += signature.source;
+    const std::string file = showName != nullptr ? showName(signature.signatureFile)
+                                                 : VisibleText(signature.signatureFile);
     std::string words;
     switch (signature.outcome) {
     case SignatureOutcome::None:
@@ -251,7 +336,7 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
         words = "good ";
         words += by;
         if (!signature.trustedComment.empty())
-            (words += " (trusted comment: ") += signature.trustedComment + ")";
+            (words += " (trusted comment: ") += VisibleText(signature.trustedComment) + ")";
         if (!signature.note.empty())
             (words += " (") += signature.note + ")";
         if (signature.textOutside)
@@ -275,8 +360,7 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
             (words += "; ") += addKey;
         break;
     case SignatureOutcome::Unreadable:
-        words = "signature ";
-        words += showName != nullptr ? showName(signature.signatureFile) : signature.signatureFile;
+        words = signature.signatureFile.empty() ? "its signature" : "signature " + file;
         words += ": ";
         words += signature.problem;
         break;

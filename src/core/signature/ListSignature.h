@@ -1,7 +1,12 @@
-// A checksum list's signature: found beside the list (LIST.minisig, LIST.sig
-// when it is signify's) or in it (signify's embedded form), or named by the
-// caller, and checked against the public key the caller gives. Only the
-// bytes a good signature covers are to be used. Runs on the calling thread.
+// The one decision on a checksum list's signatures, which the command line
+// (--check, --verify) and both windows only render. A list's signatures are
+// found beside it (LIST.minisig, .sig, .gpg, .asc, .sign: every one there is
+// checked), in it (OpenPGP's clearsigned form, signify's embedded form), or
+// where the caller names; each is checked against the keys that count (see
+// TrustedKeys.h), and the list is good when one signature is good by such a
+// key. The decision then says whether the list's lines may be used at all,
+// and which bytes they are read from: only those a good signature covers.
+// Runs on the calling thread.
 #pragma once
 
 #include <optional>
@@ -10,52 +15,72 @@
 #include <vector>
 
 #include "core/io/FileSystem.h"
+#include "core/signature/TrustedKeys.h"
 
 namespace tamsel {
 
 enum class SignatureOutcome {
     None,        // no signature found
-    Good,        // made by the key given, over the list's bytes
-    Bad,         // made by the key given, but not over these bytes
-    OtherKey,    // made by another key than the one given
-    NoKey,       // found, but no key was given to check it with
+    Good,        // made by a key that counts, over the list's bytes, in its key's lifetime
+    Bad,         // by a key that counts, but not over these bytes, revoked, or expired then
+    OtherKey,    // a key was given, and another key made it
+    NoKey,       // found, but made by no key Tamsel knows
     Unreadable,  // a signature file that cannot be read or is no signature
-    Unavailable, // this build cannot check it
+    Unavailable, // this build or this machine cannot check it
 };
 
 struct ListSignature {
     SignatureOutcome outcome = SignatureOutcome::None;
-    std::string tool;          // "minisign", "signify" or "OpenPGP"
-    std::string signatureFile; // where it was found ("" when embedded)
-    std::string keyId;  // the signer's key id as the tool prints it; OpenPGP's full fingerprint
-    std::string signer; // OpenPGP: the key's first user id, when the key is known
-    std::string note;   // what else the user must know (an expired key, a revoked one)
+    std::string tool;           // "minisign", "signify" or "OpenPGP"
+    std::string signatureFile;  // where it was found ("" when in the list)
+    std::string keyId;          // the key id as the tool prints it; OpenPGP's full fingerprint
+    std::string fingerprint;    // the whole key's fingerprint, when the key is known
+    std::string signer;         // OpenPGP: the key's user id, when the key is known
+    std::string source;         // where the key came from: "a key in your GnuPG keyring"
+    std::string note;           // what else the user must know (an expired key, a revoked one)
     bool textOutside = false;   // a clearsigned list had lines outside its signed part
     std::string trustedComment; // minisign's, which the signature covers
     std::string signedText;     // the bytes to read the list from: Good, or a clearsigned
-                                // list's signed part when its key is missing
+                                // list's signed part when its key is unknown
     std::string problem;        // Unreadable: why
 };
 
-// Checks the signature of list, whose whole bytes are listText. signature
-// names the signature file, or nothing to look beside the list. keyTexts are
-// the texts of the public key files to check with: minisign and signify keys
-// (the one whose id the signature names is used), and at most one OpenPGP
-// key file, which stands in for the user's own GnuPG keyring.
+// What the caller asks of a list's signature.
+struct ListPolicy {
+    std::optional<std::string> signature; // the signature file the user named
+    bool requireSignature = false;        // only a good signature lets the list be used
+};
+
+struct ListDecision {
+    bool usable = false; // its lines may be used
+    std::string text;    // the bytes to read them from
+    ListSignature signature;
+};
+
+// Checks the signatures of list, whose whole bytes are listText, against keys.
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
-                                 const std::optional<std::string>& signature,
-                                 const std::vector<std::string>& keyTexts,
+                                 const std::optional<std::string>& signature, const KeySet& keys,
                                  FileSystem& files = SystemFileSystem());
 
+// The decision: a good signature by a key that counts gives the bytes it
+// covers; a bad one, one by another key than the one given, or an
+// unreadable one gives nothing; a missing or unchecked signature gives the
+// whole list (a clearsigned list's signed part), unless a key was given or
+// a signature is required.
+ListDecision DecideList(const std::string& list, std::string listText, const KeySet& keys,
+                        const ListPolicy& policy, FileSystem& files = SystemFileSystem());
+
 // True when list may carry a signature that CheckListSignature would find:
-// LIST.minisig or LIST.sig beside it, or the list starting as signify's
-// embedded form does. A list that may not is read as it streams in.
+// a signature file beside it, or the list starting as signify's embedded
+// form does. A list that may not is read as it streams in.
 bool MayBeSigned(const std::string& list, FileSystem& files = SystemFileSystem());
 
 // What a list's signature says, in words: "good minisign signature by key
-// F2EEE78D6FE4941C (trusted comment: ...)", "BAD ...", "... not checked:
-// the key is not in your keyring; " and addKey, how the user adds it.
-// showName shows a file's name (the terminal quotes it); nullptr: as it is.
+// F2EEE78D6FE4941C (fingerprint ...), a key you trusted in Tamsel (trusted
+// comment: ...)", "BAD ...", "... not checked: its key is unknown; " and
+// addKey, how the user adds it. Text from keys and signatures is made
+// visible (VisibleText); showName shows a file's name (the terminal quotes
+// it); nullptr: made visible.
 std::string DescribeSignature(const ListSignature& signature, std::string_view addKey = {},
                               std::string (*showName)(const std::string&) = nullptr);
 

@@ -1,268 +1,293 @@
 #include "core/signature/OpenPgpSignature.h"
 
-#if defined(TAMSEL_HAVE_GPGME)
-
-#include <cstdlib>
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <string>
+#include <system_error>
 
-#include <gpgme.h>
+#include "core/io/FileSystem.h"
+#include "core/io/NativePath.h"
+#include "core/io/Process.h"
+#include "core/signature/Ed25519Signature.h"
+
+#if !defined(_WIN32)
+#include <cstdlib> // mkdtemp
+#endif
 
 namespace tamsel {
 namespace {
 
-struct ContextDeleter {
-    void operator()(gpgme_ctx_t context) const { gpgme_release(context); }
-};
-struct DataDeleter {
-    void operator()(gpgme_data_t data) const { gpgme_data_release(data); }
-};
-using Context = std::unique_ptr<gpgme_context, ContextDeleter>;
-using Data = std::unique_ptr<gpgme_data, DataDeleter>;
+constexpr std::string_view kStatusPrefix = "[GNUPG:] ";
+constexpr std::string_view kClearsignedBegin = "-----BEGIN PGP SIGNED MESSAGE-----";
+constexpr std::string_view kSignatureEnd = "-----END PGP SIGNATURE-----";
 
-Data DataOf(std::string_view bytes) {
-    gpgme_data_t data = nullptr;
-    // Copied: GPGME may read it after the view is gone.
-    if (gpgme_data_new_from_mem(&data, bytes.data(), bytes.size(), 1) != 0)
-        return nullptr;
-    return Data(data);
+// The words of one status line after its keyword, split at blanks; the last
+// is kept whole when whole says so (a user id holds blanks).
+std::vector<std::string_view> Words(std::string_view rest, std::size_t whole) {
+    std::vector<std::string_view> words;
+    while (!rest.empty()) {
+        if (words.size() + 1 == whole) {
+            words.push_back(rest);
+            break;
+        }
+        const std::size_t blank = rest.find(' ');
+        words.push_back(rest.substr(0, blank));
+        if (blank == std::string_view::npos)
+            break;
+        rest.remove_prefix(blank + 1);
+    }
+    return words;
 }
 
-std::string Released(gpgme_data_t data) {
-    std::size_t size = 0;
-    char* bytes = gpgme_data_release_and_get_mem(data, &size);
-    std::string text(bytes != nullptr ? bytes : "", bytes != nullptr ? size : 0);
-    gpgme_free(bytes);
+std::int64_t Number(std::string_view text) {
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// gpgv writes a user id with "%0A" for bytes that would break the line;
+// gpg's key listing writes "\x3a". Both are undone: the text is shown as
+// what it is, made visible where it is shown.
+std::string Unescaped(std::string_view text, std::string_view escape) {
+    std::string plain;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t hex = i + escape.size();
+        if (text.substr(i, escape.size()) == escape && hex + 1 < text.size() &&
+            HexValue(text[hex]) >= 0 && HexValue(text[hex + 1]) >= 0) {
+            plain += static_cast<char>(HexValue(text[hex]) * 16 + HexValue(text[hex + 1]));
+            i = hex + 1;
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+std::string DateOf(std::int64_t seconds) {
+    using namespace std::chrono;
+    const year_month_day day{floor<days>(sys_seconds{std::chrono::seconds{seconds}})};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
     return text;
 }
 
-// A keyring of its own for one key file, removed with this object.
-class ThrowawayHome {
+// What gpgv said of one signature, gathered line by line.
+struct SignatureLines {
+    std::string keyword; // GOODSIG, EXPSIG, EXPKEYSIG, REVKEYSIG, BADSIG or ERRSIG
+    int errorCode = 0;   // ERRSIG's
+    bool noKey = false;
+    bool revoked = false;
+    OpenPgpSignatureStatus status;
+};
+
+OpenPgpSignatureStatus Decided(SignatureLines lines) {
+    using Verdict = OpenPgpSignatureStatus::Verdict;
+    OpenPgpSignatureStatus status = std::move(lines.status);
+    const std::string& word = lines.keyword;
+    if (word == "BADSIG") {
+        status.verdict = Verdict::Bad;
+    } else if (word == "REVKEYSIG" || (lines.revoked && word != "ERRSIG")) {
+        status.verdict = Verdict::Bad;
+        status.note = "its key has been revoked";
+    } else if (word == "EXPKEYSIG") {
+        // gpgv tells that the key has expired by now, not whether it had
+        // when the signature was made: that is decided here.
+        if (status.keyExpired != 0 && status.made != 0 && status.made < status.keyExpired) {
+            status.verdict = Verdict::Good;
+            status.note = "made before its key expired on " + DateOf(status.keyExpired);
+        } else {
+            status.verdict = Verdict::Bad;
+            status.note = status.keyExpired != 0
+                              ? "made after its key expired on " + DateOf(status.keyExpired)
+                              : "its key has expired";
+        }
+    } else if (word == "GOODSIG" || word == "EXPSIG") {
+        status.verdict = Verdict::Good;
+        if (word == "EXPSIG")
+            status.note = "the signature itself has expired since";
+    } else if (lines.noKey || (word == "ERRSIG" && lines.errorCode == 9)) {
+        status.verdict = Verdict::NoKey;
+    } else {
+        status.verdict = Verdict::Unreadable;
+        status.note = "gpgv cannot check it";
+    }
+    return status;
+}
+
+// An input of its own for gpgv for each keyring held in memory; the path of
+// each one on disk.
+void AddKeyrings(const std::vector<OpenPgpKeyring>& keyrings, ProgramFiles& files,
+                 std::vector<std::string>& arguments) {
+    // An empty keyring of its own first: gpgv then never falls back on a
+    // keyring of its home when the caller gives none.
+    static constexpr std::string_view kNoKeys;
+    arguments.push_back("--keyring");
+    arguments.push_back(InputName(files.inputs.size()));
+    files.inputs.push_back(kNoKeys);
+    for (const OpenPgpKeyring& keyring : keyrings) {
+        arguments.push_back("--keyring");
+        if (keyring.path.empty()) {
+            arguments.push_back(InputName(files.inputs.size()));
+            files.inputs.push_back(keyring.bytes);
+        } else {
+            arguments.push_back(keyring.path);
+        }
+    }
+}
+
+// Whether a clearsigned text holds more than one signed part: which of its
+// lines were signed could then not be told from what gpgv writes out.
+bool SeveralSignedParts(std::string_view text) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(kClearsignedBegin); at != std::string_view::npos;
+         at = text.find(kClearsignedBegin, at + 1)) {
+        if (at == 0 || text[at - 1] == '\n')
+            ++count;
+    }
+    return count > 1;
+}
+
+std::uint32_t Crc24(std::string_view bytes) {
+    std::uint32_t crc = 0xB704CE;
+    for (const char c : bytes) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(c)) << 16;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc <<= 1;
+            if ((crc & 0x1000000) != 0)
+                crc ^= 0x1864CFB;
+        }
+    }
+    return crc & 0xFFFFFF;
+}
+
+// A folder of its own for gpg, in Tamsel's cache folder, removed with this
+// object; never the temporary folder, which may be missing or shared.
+class ScratchHome {
 public:
-    ThrowawayHome() {
-        // Short, in the temporary folder: GnuPG's socket names must fit.
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tamsel-gpg-XXXXXX").string();
+    ScratchHome() {
+#if !defined(_WIN32)
+        const std::string cache = ProgramCacheFolder();
+        if (cache.empty())
+            return;
+        std::string pattern = cache + "/gpg-XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr)
             m_path = pattern;
+#endif
     }
-    ~ThrowawayHome() {
+    ~ScratchHome() {
         if (m_path.empty())
             return;
         std::error_code error;
-        std::filesystem::remove_all(m_path, error);
+        std::filesystem::remove_all(NativePath(m_path), error);
     }
-    ThrowawayHome(const ThrowawayHome&) = delete;
-    ThrowawayHome& operator=(const ThrowawayHome&) = delete;
-    const std::string& Path() const { return m_path; }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+    const std::string& Path() const {
+        return m_path;
+    }
 
 private:
     std::string m_path;
 };
 
-bool GpgmeReady() {
-    static const bool ready = gpgme_check_version(nullptr) != nullptr &&
-                              gpgme_engine_check_version(GPGME_PROTOCOL_OpenPGP) == 0;
-    return ready;
-}
-
-Context NewContext() {
-    gpgme_ctx_t raw = nullptr;
-    if (!GpgmeReady() || gpgme_new(&raw) != 0)
-        return nullptr;
-    Context context(raw);
-    gpgme_set_protocol(context.get(), GPGME_PROTOCOL_OpenPGP);
-    // Never the network: no key is looked up anywhere.
-    gpgme_set_offline(context.get(), 1);
-    return context;
-}
-
-// Imports keyFile's public keys into a fresh keyring at home; the context
-// then works on that keyring. False when it holds none.
-bool ImportIntoThrowaway(gpgme_ctx_t context, const ThrowawayHome& home, std::string_view keyFile) {
-    if (home.Path().empty() || !IsOpenPgpPublicKey(keyFile) ||
-        gpgme_ctx_set_engine_info(context, GPGME_PROTOCOL_OpenPGP, nullptr, home.Path().c_str()) !=
-            0)
-        return false;
-    const Data key = DataOf(keyFile);
-    if (!key || gpgme_op_import(context, key.get()) != 0)
-        return false;
-    const gpgme_import_result_t imported = gpgme_op_import_result(context);
-    return imported != nullptr && imported->considered != 0 && imported->imported != 0;
+ProgramRun Gpg(const ScratchHome& home, std::vector<std::string> arguments,
+               const ProgramFiles& files = {}) {
+    arguments.insert(arguments.begin(), {"--batch", "--no-options", "--no-auto-key-locate",
+                                         "--no-auto-key-retrieve", "--homedir", home.Path()});
+    return RunProgram("gpg", arguments, files);
 }
 
 } // namespace
 
-std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
-    std::vector<OpenPgpKey> keys;
-    const Context context = NewContext();
-    const ThrowawayHome home;
-    if (!context || !ImportIntoThrowaway(context.get(), home, keyFile) ||
-        gpgme_op_keylist_start(context.get(), nullptr, 0) != 0)
-        return keys;
-    gpgme_key_t key = nullptr;
-    while (gpgme_op_keylist_next(context.get(), &key) == 0) {
-        OpenPgpKey read;
-        read.fingerprint = key->fpr != nullptr ? key->fpr : "";
-        if (key->uids != nullptr && key->uids->uid != nullptr)
-            read.userId = key->uids->uid;
-        gpgme_key_unref(key);
-        if (!read.fingerprint.empty())
-            keys.push_back(std::move(read));
-    }
-    gpgme_op_keylist_end(context.get());
-    return keys;
-}
-
-bool ImportOpenPgpKeys(std::string_view keyFile) {
-    // Through a throwaway keyring, from which only public keys are exported:
-    // whatever else the file holds never reaches the user's keyring.
-    const Context throwaway = NewContext();
-    const ThrowawayHome home;
-    gpgme_data_t exported = nullptr;
-    if (!throwaway || !ImportIntoThrowaway(throwaway.get(), home, keyFile) ||
-        gpgme_data_new(&exported) != 0)
-        return false;
-    const Data publicKeys(exported);
-    if (gpgme_op_export(throwaway.get(), nullptr, 0, publicKeys.get()) != 0)
-        return false;
-    gpgme_data_seek(publicKeys.get(), 0, SEEK_SET);
-    const Context user = NewContext();
-    if (!user || gpgme_op_import(user.get(), publicKeys.get()) != 0)
-        return false;
-    const gpgme_import_result_t imported = gpgme_op_import_result(user.get());
-    return imported != nullptr && imported->considered != 0 &&
-           imported->imported + imported->unchanged == imported->considered;
-}
-
-OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
-                           const std::optional<std::string>& keyFile) {
-    OpenPgpCheck check;
-    const Context context = NewContext();
-    if (!context)
-        return check;
-
-    std::optional<ThrowawayHome> home;
-    if (keyFile) {
-        home.emplace();
-        if (!ImportIntoThrowaway(context.get(), *home, *keyFile)) {
-            check.verdict = OpenPgpCheck::Verdict::Unreadable;
-            check.note = "the key file holds no OpenPGP public key";
-            return check;
+std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status) {
+    std::vector<OpenPgpSignatureStatus> signatures;
+    std::optional<SignatureLines> current;
+    const auto finish = [&] {
+        if (current && !current->keyword.empty())
+            signatures.push_back(Decided(std::move(*current)));
+        current.reset();
+    };
+    while (!status.empty()) {
+        const std::size_t end = status.find('\n');
+        std::string_view line = status.substr(0, end);
+        status.remove_prefix(end == std::string_view::npos ? status.size() : end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (!line.starts_with(kStatusPrefix))
+            continue;
+        line.remove_prefix(kStatusPrefix.size());
+        const std::size_t blank = line.find(' ');
+        const std::string_view keyword = line.substr(0, blank);
+        const std::string_view rest =
+            blank == std::string_view::npos ? std::string_view() : line.substr(blank + 1);
+        if (keyword == "NEWSIG") {
+            finish();
+            current.emplace();
+            continue;
+        }
+        if (!current)
+            current.emplace();
+        SignatureLines& lines = *current;
+        if (keyword == "GOODSIG" || keyword == "EXPSIG" || keyword == "EXPKEYSIG" ||
+            keyword == "REVKEYSIG" || keyword == "BADSIG") {
+            const auto words = Words(rest, 2);
+            lines.keyword = keyword;
+            if (!words.empty() && lines.status.fingerprint.empty())
+                lines.status.fingerprint = words[0];
+            if (words.size() > 1)
+                lines.status.signer = Unescaped(words[1], "%");
+        } else if (keyword == "ERRSIG") {
+            const auto words = Words(rest, 0);
+            lines.keyword = keyword;
+            if (words.size() > 5) {
+                lines.status.made = Number(words[4]);
+                lines.errorCode = static_cast<int>(Number(words[5]));
+            }
+            const bool fullFingerprint = words.size() > 6 && words[6] != "-";
+            if (!words.empty())
+                lines.status.fingerprint = fullFingerprint ? words[6] : words[0];
+        } else if (keyword == "VALIDSIG") {
+            const auto words = Words(rest, 0);
+            if (words.size() > 2)
+                lines.status.made = Number(words[2]);
+            // The primary key's fingerprint, which the publisher gives; the
+            // signing subkey's where gpgv names no primary key.
+            if (words.size() > 9)
+                lines.status.fingerprint = words[9];
+            else if (!words.empty())
+                lines.status.fingerprint = words[0];
+        } else if (keyword == "KEYEXPIRED") {
+            const std::int64_t when = Number(Words(rest, 0).empty() ? "" : Words(rest, 0)[0]);
+            if (when != 0 && (lines.status.keyExpired == 0 || when < lines.status.keyExpired))
+                lines.status.keyExpired = when;
+        } else if (keyword == "KEYREVOKED") {
+            lines.revoked = true;
+        } else if (keyword == "NO_PUBKEY") {
+            lines.noKey = true;
         }
     }
-
-    gpgme_error_t error = 0;
-    if (signature) {
-        const Data signatureData = DataOf(*signature);
-        const Data signedData = DataOf(message);
-        if (!signatureData || !signedData)
-            return check;
-        error = gpgme_op_verify(context.get(), signatureData.get(), signedData.get(), nullptr);
-    } else {
-        const Data clear = DataOf(message);
-        gpgme_data_t plain = nullptr;
-        if (!clear || gpgme_data_new(&plain) != 0)
-            return check;
-        error = gpgme_op_verify(context.get(), clear.get(), nullptr, plain);
-        check.signedText = Released(plain);
-    }
-    const gpgme_verify_result_t result = gpgme_op_verify_result(context.get());
-    if (error != 0 || result == nullptr || result->signatures == nullptr) {
-        check.verdict = OpenPgpCheck::Verdict::Unreadable;
-        check.signedText.clear();
-        return check;
-    }
-    const gpgme_signature_t first = result->signatures;
-    check.fingerprint = first->fpr != nullptr ? first->fpr : "";
-    gpgme_key_t key = nullptr;
-    if (!check.fingerprint.empty() &&
-        gpgme_get_key(context.get(), check.fingerprint.c_str(), &key, 0) == 0 && key != nullptr) {
-        if (key->uids != nullptr && key->uids->uid != nullptr)
-            check.signer = key->uids->uid;
-        if (key->fpr != nullptr)
-            check.fingerprint = key->fpr;
-        gpgme_key_unref(key);
-    }
-    switch (gpgme_err_code(first->status)) {
-    case GPG_ERR_NO_ERROR:
-        check.verdict = OpenPgpCheck::Verdict::Good;
-        break;
-    case GPG_ERR_KEY_EXPIRED:
-        check.verdict = OpenPgpCheck::Verdict::Good;
-        check.note = "made before its key expired";
-        break;
-    case GPG_ERR_SIG_EXPIRED:
-        check.verdict = OpenPgpCheck::Verdict::Good;
-        check.note = "the signature itself has expired since";
-        break;
-    case GPG_ERR_NO_PUBKEY:
-        check.verdict = OpenPgpCheck::Verdict::NoKey;
-        break;
-    case GPG_ERR_CERT_REVOKED:
-        check.verdict = OpenPgpCheck::Verdict::Bad;
-        check.note = "its key has been revoked";
-        break;
-    default:
-        check.verdict = OpenPgpCheck::Verdict::Bad;
-        break;
-    }
-    if ((first->summary & GPGME_SIGSUM_KEY_REVOKED) != 0) {
-        check.verdict = OpenPgpCheck::Verdict::Bad;
-        check.note = "its key has been revoked";
-    }
-    // A bad signature's text is no one's; a clearsigned list whose key is
-    // missing still has its signed part, the only part that is read.
-    if (check.verdict == OpenPgpCheck::Verdict::Bad)
-        check.signedText.clear();
-    if (!signature && !check.signedText.empty()) {
-        // Lines before the signed message or after its signature are no part
-        // of what was signed: said, and never read.
-        const std::size_t begin = message.find("-----BEGIN PGP SIGNED MESSAGE-----");
-        const std::size_t end = message.rfind("-----END PGP SIGNATURE-----");
-        const auto blank = [](std::string_view part) {
-            return part.find_first_not_of(" \t\r\n") == std::string_view::npos;
-        };
-        check.textOutside =
-            !blank(message.substr(0, begin)) ||
-            (end != std::string_view::npos &&
-             !blank(message.substr(end + std::string_view("-----END PGP SIGNATURE-----").size())));
-    }
-    return check;
+    finish();
+    return signatures;
 }
-
-} // namespace tamsel
-
-#else
-
-namespace tamsel {
-
-OpenPgpCheck VerifyOpenPgp(std::string_view, std::optional<std::string_view>,
-                           const std::optional<std::string>&) {
-    return {}; // Unavailable: built without GPGME
-}
-
-std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view) {
-    return {};
-}
-
-bool ImportOpenPgpKeys(std::string_view) {
-    return false;
-}
-
-} // namespace tamsel
-
-#endif
-
-namespace tamsel {
 
 bool IsClearsigned(std::string_view text) {
     // At the start of any line: lines put before it are no reason to take
     // the list as unsigned, and so read them all.
-    constexpr std::string_view kBegin = "-----BEGIN PGP SIGNED MESSAGE-----";
-    for (std::size_t at = text.find(kBegin); at != std::string_view::npos;
-         at = text.find(kBegin, at + 1)) {
+    for (std::size_t at = text.find(kClearsignedBegin); at != std::string_view::npos;
+         at = text.find(kClearsignedBegin, at + 1)) {
         if (at == 0 || text[at - 1] == '\n')
             return true;
     }
@@ -291,6 +316,184 @@ bool LooksLikeOpenPgp(std::string_view text) {
     // Armored, or a binary packet (its first bit always set).
     return text.substr(start).starts_with("-----BEGIN PGP ") ||
            (static_cast<unsigned char>(text[0]) & 0x80) != 0;
+}
+
+std::optional<std::string> Dearmored(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    if ((static_cast<unsigned char>(text[0]) & 0x80) != 0)
+        return std::string(text);
+    const std::size_t begin = text.find("-----BEGIN PGP ");
+    if (begin == std::string_view::npos ||
+        text.substr(0, begin).find_first_not_of(" \t\r\n") != std::string_view::npos)
+        return std::nullopt;
+    text.remove_prefix(begin);
+    // The header line, then header fields up to a blank line, then base64
+    // lines, an optional "=" checksum line, and the end line.
+    std::string base64;
+    std::optional<std::string> checksum;
+    bool inBody = false;
+    bool ended = false;
+    bool first = true;
+    while (!text.empty() && !ended) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        if (first) {
+            first = false;
+            if (!line.ends_with("-----"))
+                return std::nullopt;
+            continue;
+        }
+        if (!inBody) {
+            if (line.empty())
+                inBody = true;
+            else if (line.find(": ") == std::string_view::npos)
+                return std::nullopt;
+            continue;
+        }
+        if (line.starts_with("-----END PGP ")) {
+            ended = true;
+        } else if (line.starts_with("=")) {
+            checksum = std::string(line.substr(1));
+        } else if (!checksum) {
+            base64 += line;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!ended)
+        return std::nullopt;
+    std::optional<std::string> bytes = DecodeBase64(base64);
+    if (!bytes || bytes->empty())
+        return std::nullopt;
+    if (checksum) {
+        const std::optional<std::string> crc = DecodeBase64(*checksum);
+        if (!crc || crc->size() != 3)
+            return std::nullopt;
+        const std::uint32_t expected = static_cast<std::uint32_t>(
+            (static_cast<unsigned char>((*crc)[0]) << 16) |
+            (static_cast<unsigned char>((*crc)[1]) << 8) | static_cast<unsigned char>((*crc)[2]));
+        if (expected != Crc24(*bytes))
+            return std::nullopt;
+    }
+    return bytes;
+}
+
+OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
+                           const std::vector<OpenPgpKeyring>& keyrings) {
+    OpenPgpCheck check;
+    if (!signature && SeveralSignedParts(message)) {
+        check.available = true;
+        check.problem = "holds more than one signed part, so its signed lines cannot be told "
+                        "apart from the others";
+        return check;
+    }
+    ProgramFiles files;
+    std::vector<std::string> arguments{"--status-fd", "1"};
+    if (signature) {
+        arguments.push_back(InputName(0));
+        arguments.push_back(InputName(1));
+        files.inputs = {*signature, message};
+    } else {
+        arguments.push_back(InputName(0));
+        files.inputs = {message};
+    }
+    std::vector<std::string> options;
+    AddKeyrings(keyrings, files, options);
+    if (!signature) {
+        files.output = true;
+        options.push_back("--output");
+        options.push_back(OutputName(files));
+    }
+    arguments.insert(arguments.begin() + 2, options.begin(), options.end());
+    std::string written;
+    const ProgramRun run = RunProgram("gpgv", arguments, files, &written);
+    if (!run.started)
+        return check;
+    check.available = true;
+    check.signatures = ReadGpgvStatus(run.output);
+    if (check.signatures.empty()) {
+        check.problem = "is no OpenPGP signature";
+        return check;
+    }
+    if (!signature) {
+        check.signedText = std::move(written);
+        // Lines before the signed message or after its signature are no part
+        // of what was signed: said, and never read.
+        const std::size_t begin = message.find(kClearsignedBegin);
+        const std::size_t end = message.rfind(kSignatureEnd);
+        const auto blank = [](std::string_view part) {
+            return part.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        };
+        check.textOutside =
+            !blank(message.substr(0, begin)) ||
+            (end != std::string_view::npos && !blank(message.substr(end + kSignatureEnd.size())));
+    }
+    return check;
+}
+
+std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
+    std::vector<OpenPgpKey> keys;
+    const std::optional<std::string> packets = Dearmored(keyFile);
+    if (!packets || !IsOpenPgpPublicKey(*packets))
+        return keys;
+    const ScratchHome home;
+    if (home.Path().empty())
+        return keys;
+    ProgramFiles input;
+    input.inputs = {*packets};
+    if (const ProgramRun run =
+            Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input);
+        !run.started)
+        return keys;
+    const ProgramRun listed = Gpg(home, {"--with-colons", "--fixed-list-mode", "--list-keys"});
+    std::string_view lines = listed.output;
+    bool inPrimary = false;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        std::vector<std::string_view> fields;
+        for (std::string_view rest = line;;) {
+            const std::size_t colon = rest.find(':');
+            fields.push_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+        if (fields[0] == "pub") {
+            keys.emplace_back();
+            inPrimary = true;
+            const std::string_view validity = fields.size() > 1 ? fields[1] : "";
+            keys.back().revoked = validity == "r";
+            keys.back().expired = validity == "e";
+        } else if (fields[0] == "sub") {
+            inPrimary = false;
+        } else if (fields[0] == "fpr" && inPrimary && !keys.empty() && fields.size() > 9 &&
+                   keys.back().fingerprint.empty()) {
+            keys.back().fingerprint = fields[9];
+        } else if (fields[0] == "uid" && !keys.empty() && fields.size() > 9) {
+            keys.back().userIds.push_back(Unescaped(fields[9], "\\x"));
+        }
+    }
+    std::erase_if(keys, [](const OpenPgpKey& key) { return key.fingerprint.empty(); });
+    for (OpenPgpKey& key : keys)
+        key.exported = Gpg(home, {"--export", key.fingerprint}).output;
+    std::erase_if(keys, [](const OpenPgpKey& key) { return key.exported.empty(); });
+    return keys;
+}
+
+std::string GroupedFingerprint(std::string_view fingerprint) {
+    std::string grouped;
+    for (std::size_t at = 0; at < fingerprint.size(); at += 4) {
+        if (at != 0)
+            grouped += ' ';
+        grouped += fingerprint.substr(at, 4);
+    }
+    return grouped;
 }
 
 } // namespace tamsel

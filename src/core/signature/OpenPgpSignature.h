@@ -1,13 +1,13 @@
-// OpenPGP signatures of checksum lists, checked by GnuPG through GPGME, the
-// library the GnuPG desktop tools use: detached (binary or armored) and
-// clearsigned. The keys are the user's own GnuPG keyring, which is never
-// changed here, or one key file the caller names, read into a throwaway
-// keyring that is removed after. No key is ever fetched. A signature that
-// checks against a key is good whatever the web of trust says of the key;
-// its signer and full fingerprint are given so that the user can compare
-// them with the publisher's page. Runs on the calling thread.
+// OpenPGP signatures of checksum lists, checked by GnuPG's gpgv against
+// keyring files named one by one: detached (binary or armored, any number of
+// signatures in one file) and clearsigned. GnuPG is the only reader of
+// OpenPGP packets; this file reads only what gpgv says of each signature
+// (its status lines) and the armor around a key file. Nothing is imported,
+// no agent is started, no keyring or folder is made: the user's own keyring
+// is only ever read, by path. Runs on the calling thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,19 +15,37 @@
 
 namespace tamsel {
 
-struct OpenPgpCheck {
+// What gpgv says of one signature of a file.
+struct OpenPgpSignatureStatus {
     enum class Verdict {
-        Good,        // made by the key over these bytes (an expired key's earlier signature too)
-        Bad,         // not over these bytes, or by a revoked key
-        NoKey,       // no key of the keyring (or the file given) made it
-        Unreadable,  // no OpenPGP signature at all
-        Unavailable, // this build or this machine cannot check it (no GnuPG)
-    } verdict = Verdict::Unavailable;
-    std::string fingerprint;  // the full fingerprint, or the key id when the key is missing
-    std::string signer;       // the key's first user id, when the key is there
-    std::string note;         // what else the user must know ("the key has expired since")
-    std::string signedText;   // clearsigned, unless Bad: the signed text, dash-escaping undone
+        Good,       // made by a key of the keyrings over these bytes, in the key's lifetime
+        Bad,        // not over these bytes, by a revoked key, or after its key expired
+        NoKey,      // no key of the keyrings made it
+        Unreadable, // a signature gpgv cannot check (an unknown algorithm, a broken packet)
+    } verdict = Verdict::Unreadable;
+    std::string fingerprint;     // the primary key's full fingerprint; the key id alone without it
+    std::string signer;          // the key's user id as gpgv names it, when the key is there
+    std::int64_t made = 0;       // when the signature says it was made (seconds since 1970)
+    std::int64_t keyExpired = 0; // when its key expired, when it has
+    std::string note;            // what else the user must know, or why it is bad
+};
+
+// The signatures that gpgv's status lines (--status-fd) report, in order.
+std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status);
+
+// A keyring gpgv is to search: a file by its path (the user's pubring.kbx, a
+// system keyring), or the bytes of binary OpenPGP keys held in memory.
+struct OpenPgpKeyring {
+    std::string path;
+    std::string bytes;
+};
+
+struct OpenPgpCheck {
+    bool available = false;                         // gpgv could be run
+    std::vector<OpenPgpSignatureStatus> signatures; // none: no OpenPGP signature at all
+    std::string signedText;   // clearsigned: the signed text, dash-escaping undone
     bool textOutside = false; // clearsigned: lines stand outside the signed part
+    std::string problem;      // why the input is no signature gpgv can read
 };
 
 // True for a text in OpenPGP's clearsigned form.
@@ -40,25 +58,32 @@ bool LooksLikeOpenPgp(std::string_view text);
 // BLOCK") or binary, starting with a public key packet. A secret key is not.
 bool IsOpenPgpPublicKey(std::string_view text);
 
+// The binary packets of an armored OpenPGP text (its base64 checked, and its
+// checksum where it has one); a binary text as it is; nothing for anything
+// else.
+std::optional<std::string> Dearmored(std::string_view text);
+
+// signature: a detached signature over message; nothing when message is a
+// clearsigned text. Only the keys of keyrings count.
+OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
+                           const std::vector<OpenPgpKeyring>& keyrings);
+
 // One public key of a key file, as the user compares it with the publisher's page.
 struct OpenPgpKey {
     std::string fingerprint; // full, upper-case hexadecimal
-    std::string userId;      // its first user id
+    std::vector<std::string> userIds;
+    bool revoked = false;
+    bool expired = false;
+    std::string exported; // the key alone, public parts only, as binary packets
 };
 
-// The public keys keyFile holds, read in a throwaway keyring: nothing is
-// imported. Empty for a file that holds none, or where GnuPG cannot be had.
+// The public keys keyFile holds, read by gpg in a keyring of its own that is
+// removed afterwards (in Tamsel's cache folder, never the user's keyring nor
+// the temporary folder). Empty for a file that holds none, or where GnuPG
+// cannot be had.
 std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile);
 
-// Imports the public keys of keyFile, and nothing else it may hold, into the
-// user's own GnuPG keyring: only ever on the user's yes. True when they are
-// all in the keyring afterwards.
-bool ImportOpenPgpKeys(std::string_view keyFile);
-
-// signature: a detached signature over message; nothing when message is a
-// clearsigned text. keyFile: the text of an OpenPGP public key file to check
-// against instead of the user's keyring.
-OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
-                           const std::optional<std::string>& keyFile);
+// A fingerprint in groups of four ("DF9B 9C49 ..."), as publishers print it.
+std::string GroupedFingerprint(std::string_view fingerprint);
 
 } // namespace tamsel

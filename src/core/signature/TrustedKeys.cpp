@@ -1,37 +1,189 @@
 #include "core/signature/TrustedKeys.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 
 #include "core/io/NativePath.h"
-#include "core/signature/Ed25519Signature.h"
 #include "core/signature/ListSignature.h"
 
 namespace tamsel {
+namespace {
+
+constexpr const char* kStoreFolderName = "trusted-keys";
+
+std::mutex g_rootLock;
+std::string g_systemRoot = "/";
+
+std::string SystemRoot() {
+    const std::lock_guard lock(g_rootLock);
+    return g_systemRoot;
+}
+
+std::string StoreFolderIfThere() {
+    const std::string data = ProgramDataFolder();
+    if (data.empty())
+        return {};
+    return Utf8Path(NativePath(data) / kStoreFolderName);
+}
+
+std::string UserKeyringFile(FileSystem& files) {
+#if defined(_WIN32)
+    (void)files;
+    return {};
+#else
+    std::string home;
+    if (const char* gnupgHome = std::getenv("GNUPGHOME"); gnupgHome != nullptr && *gnupgHome)
+        home = gnupgHome;
+    else if (const char* userHome = std::getenv("HOME"); userHome != nullptr && *userHome)
+        home = std::string(userHome) + "/.gnupg";
+    if (home.empty())
+        return {};
+    for (const char* name : {"pubring.kbx", "pubring.gpg"}) {
+        const std::string path = home + "/" + name;
+        if (files.Stat(path).kind == EntryKind::Regular)
+            return path;
+    }
+    return {};
+#endif
+}
+
+// The store's files of one kind, not through links, sorted so that the
+// order of the folder does not change which key is named.
+std::vector<std::string> StoreFiles(const std::string& folder, std::string_view suffix,
+                                    FileSystem& files) {
+    std::vector<std::string> paths;
+    if (folder.empty())
+        return paths;
+    for (const std::string& name : FolderNames(folder)) {
+        const std::string path = Utf8Path(NativePath(folder) / NativePath(name));
+        if (name.ends_with(suffix) && files.StatLink(path).kind == EntryKind::Regular)
+            paths.push_back(path);
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+void AddEd25519Keys(const std::vector<std::string>& paths, KeySource source,
+                    const std::string& sourceName, KeySet& keys, FileSystem& files) {
+    for (const std::string& path : paths) {
+        std::string problem;
+        const std::optional<std::string> text = ReadSmallFile(path, files);
+        if (const auto key = text ? ReadPublicKey(*text, problem) : std::nullopt)
+            keys.ed25519.push_back({*key, source, sourceName});
+    }
+}
+
+// Writes bytes as name in folder, as a new file; the same bytes there
+// already are no error.
+TrustResult KeepNewFile(const std::string& folder, const std::string& name, std::string_view bytes,
+                        FileSystem& files) {
+    if (folder.empty())
+        return TrustResult::Failed;
+    const std::string path = Utf8Path(NativePath(folder) / NativePath(name));
+    bool exists = false;
+    if (WriteNewFile(path, bytes, exists, files))
+        return TrustResult::Added;
+    if (!exists || files.StatLink(path).kind != EntryKind::Regular)
+        return TrustResult::Failed;
+    const auto kept = ReadSmallFile(path, files);
+    return kept && *kept == bytes ? TrustResult::AlreadyTrusted : TrustResult::Failed;
+}
+
+} // namespace
+
+std::vector<SystemKeyring> SystemKeyrings(const std::string& root) {
+    static const SystemKeyring kKnown[] = {
+        {"usr/share/keyrings/debian-role-keys.gpg", "debian-keyring", false},
+        {"usr/share/gnupg/distsigkey.gpg", "GnuPG distribution keys", false},
+        {"usr/share/keyrings/archlinux.gpg", "archlinux-keyring", false},
+        {"usr/share/signify-openbsd-keys", "signify-openbsd-keys", true},
+    };
+    std::vector<SystemKeyring> found;
+    for (const SystemKeyring& known : kKnown) {
+        const std::string path = Utf8Path(NativePath(root) / NativePath(known.path));
+        const EntryKind kind = SystemFileSystem().Stat(path).kind;
+        if (kind == (known.folder ? EntryKind::Directory : EntryKind::Regular))
+            found.push_back({path, known.name, known.folder});
+    }
+    return found;
+}
+
+void SetSystemKeyringRoot(std::string root) {
+    const std::lock_guard lock(g_rootLock);
+    g_systemRoot = std::move(root);
+}
+
+TrustSources UserTrustSources() {
+    TrustSources sources;
+    sources.store = StoreFolderIfThere();
+    sources.userKeyring = UserKeyringFile(SystemFileSystem());
+    sources.system = SystemKeyrings(SystemRoot());
+    return sources;
+}
+
+KeySet LoadKeySet(const TrustSources& sources, FileSystem& files) {
+    KeySet keys;
+    AddEd25519Keys(StoreFiles(sources.store, ".pub", files), KeySource::Tamsel, {}, keys, files);
+    TrustedKeyrings store{{}, KeySource::Tamsel, {}};
+    for (const std::string& path : StoreFiles(sources.store, ".gpg", files))
+        store.keyrings.push_back({path, {}});
+    if (!store.keyrings.empty())
+        keys.openPgp.push_back(std::move(store));
+    if (!sources.userKeyring.empty())
+        keys.openPgp.push_back({{{sources.userKeyring, {}}}, KeySource::UserKeyring, {}});
+    for (const SystemKeyring& system : sources.system) {
+        if (system.folder)
+            AddEd25519Keys(StoreFiles(system.path, ".pub", files), KeySource::System, system.name,
+                           keys, files);
+        else
+            keys.openPgp.push_back({{{system.path, {}}}, KeySource::System, system.name});
+    }
+    return keys;
+}
+
+std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem) {
+    KeySet keys;
+    keys.given = true;
+    if (const auto key = ReadPublicKey(keyText, problem)) {
+        keys.ed25519.push_back({*key, KeySource::Given, {}});
+        return keys;
+    }
+    if (IsOpenPgpPublicKey(keyText)) {
+        if (std::optional<std::string> packets = Dearmored(keyText);
+            packets && IsOpenPgpPublicKey(*packets)) {
+            keys.openPgp.push_back({{{{}, std::move(*packets)}}, KeySource::Given, {}});
+            return keys;
+        }
+    }
+    problem = "not a minisign, signify or OpenPGP public key";
+    return std::nullopt;
+}
+
+std::string SourceWords(KeySource source, const std::string& name) {
+    switch (source) {
+    case KeySource::Given:
+        return "the key given";
+    case KeySource::Tamsel:
+        return "a key you trusted in Tamsel";
+    case KeySource::UserKeyring:
+        return "a key in your GnuPG keyring";
+    case KeySource::System:
+        return "a key in your system's " + name;
+    }
+    return {};
+}
 
 std::string TrustedKeysFolder() {
     const std::string data = ProgramDataFolder();
     if (data.empty())
         return {};
-    const std::filesystem::path folder = NativePath(data) / "trusted-keys";
+    const std::filesystem::path folder = NativePath(data) / kStoreFolderName;
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     return error ? std::string() : Utf8Path(folder);
-}
-
-std::vector<std::string> LoadTrustedKeys(const std::string& folder, FileSystem& files) {
-    std::vector<std::string> keys;
-    if (folder.empty())
-        return keys;
-    for (const std::string& name : FolderNames(folder)) {
-        if (!name.ends_with(".pub"))
-            continue;
-        std::string problem;
-        if (auto text = ReadSmallFile(Utf8Path(NativePath(folder) / NativePath(name)), files);
-            text && ReadPublicKey(*text, problem))
-            keys.push_back(std::move(*text));
-    }
-    return keys;
 }
 
 TrustResult TrustKey(const std::string& folder, std::string_view keyText, FileSystem& files) {
@@ -39,19 +191,17 @@ TrustResult TrustKey(const std::string& folder, std::string_view keyText, FileSy
     const auto key = ReadPublicKey(keyText, problem);
     if (!key)
         return TrustResult::NotAKey;
-    if (folder.empty())
-        return TrustResult::Failed;
-    // Named by the key id alone: the file name carries nothing of the
-    // dropped file's own name.
-    const std::string path = Utf8Path(NativePath(folder) / (KeyIdText(key->keyId) + ".pub"));
-    bool exists = false;
-    if (WriteNewFile(path, keyText, exists, files))
-        return TrustResult::Added;
-    if (!exists)
-        return TrustResult::Failed;
-    const auto kept = ReadSmallFile(path, files);
-    const auto keptKey = kept ? ReadPublicKey(*kept, problem) : std::nullopt;
-    return keptKey && keptKey->key == key->key ? TrustResult::AlreadyTrusted : TrustResult::Failed;
+    // Named by the whole key: the file name carries nothing of the dropped
+    // file's own name, and two keys that share an id are two files.
+    return KeepNewFile(folder, KeyFingerprint(*key) + ".pub", keyText, files);
+}
+
+TrustResult TrustOpenPgpKey(const std::string& folder, const OpenPgpKey& key, FileSystem& files) {
+    const bool hex = !key.fingerprint.empty() &&
+                     key.fingerprint.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    if (!hex || key.exported.empty() || !IsOpenPgpPublicKey(key.exported))
+        return TrustResult::NotAKey;
+    return KeepNewFile(folder, key.fingerprint + ".gpg", key.exported, files);
 }
 
 } // namespace tamsel

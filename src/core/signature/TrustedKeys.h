@@ -1,34 +1,109 @@
-// The minisign and signify public keys the user chose to trust in the window,
-// each kept as its own file (KEYID.pub) in a folder of Tamsel's data folder.
-// A key is only ever added on the user's yes; what the folder holds is
-// checked again when it is read, so a file that is no key counts for nothing.
+// Where the keys that may vouch for a checksum list come from, in the order
+// they are asked:
+//   1. Tamsel's own store of the keys the user approved (in the window), one
+//      file per key named by its full fingerprint: minisign and signify keys
+//      as FINGERPRINT.pub, OpenPGP keys as FINGERPRINT.gpg. The window and
+//      the command line read the same store.
+//   2. The user's GnuPG keyring, only ever read, never made.
+//   3. The publishers' keyrings the system holds (debian-keyring's role
+//      keys, GnuPG's distribution keys, archlinux-keyring,
+//      signify-openbsd-keys), where installed.
+// A key given on the command line (--key) stands alone: no other key counts.
+// What the store holds is read again each time, so a file that is no key
+// counts for nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/io/FileSystem.h"
+#include "core/signature/Ed25519Signature.h"
+#include "core/signature/OpenPgpSignature.h"
 
 namespace tamsel {
 
+enum class KeySource {
+    Given,       // the one key file the caller named
+    Tamsel,      // Tamsel's own store
+    UserKeyring, // the user's GnuPG keyring
+    System,      // a publishers' keyring of the system
+};
+
+// A publishers' keyring of the system: an OpenPGP keyring file, or a folder
+// of signify public keys.
+struct SystemKeyring {
+    std::string path;
+    std::string name; // as the user knows it: "debian-keyring"
+    bool folder = false;
+};
+
+struct TrustSources {
+    std::string store;       // Tamsel's folder of approved keys; empty for none
+    std::string userKeyring; // the user's GnuPG public keyring file; empty for none
+    std::vector<SystemKeyring> system;
+};
+
+// The publishers' keyrings installed below root ("/"), in the order asked.
+std::vector<SystemKeyring> SystemKeyrings(const std::string& root);
+
+// The sources as this user has them: the store in the data folder, the
+// keyring of $GNUPGHOME or ~/.gnupg, the system's keyrings below the root
+// that SetSystemKeyringRoot gave ("/" unless a test says otherwise). Nothing
+// is made.
+TrustSources UserTrustSources();
+void SetSystemKeyringRoot(std::string root);
+
+// One key that counts, and where it came from.
+struct TrustedEd25519Key {
+    Ed25519PublicKey key;
+    KeySource source = KeySource::Tamsel;
+    std::string sourceName;
+};
+struct TrustedKeyrings {
+    std::vector<OpenPgpKeyring> keyrings;
+    KeySource source = KeySource::Tamsel;
+    std::string sourceName;
+};
+
+// Every key that counts for one check, the sources in their order.
+struct KeySet {
+    bool given = false; // one key given: any other signer is "another key"
+    std::vector<TrustedEd25519Key> ed25519;
+    std::vector<TrustedKeyrings> openPgp;
+};
+
+KeySet LoadKeySet(const TrustSources& sources, FileSystem& files = SystemFileSystem());
+
+// The key set of one public key file's text (--key): a minisign or signify
+// key, or OpenPGP public keys (armored or binary). Nothing, with why in
+// problem, for anything else, a secret key included.
+std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem);
+
+// How the good line names where the key came from: "a key in your system's
+// debian-keyring".
+std::string SourceWords(KeySource source, const std::string& name);
+
 // <data folder>/trusted-keys, created if needed; empty when there is none.
 std::string TrustedKeysFolder();
-
-// The texts of the public key files in folder that read as keys.
-std::vector<std::string> LoadTrustedKeys(const std::string& folder,
-                                         FileSystem& files = SystemFileSystem());
 
 enum class TrustResult {
     Added,          // written as a new file
     AlreadyTrusted, // the same key is there already
     NotAKey,        // keyText is no minisign or signify public key
-    Failed,         // the file could not be written (or another key has its id)
+    Failed,         // the file could not be written
 };
 
-// Keeps keyText, a minisign or signify public key file's text, in folder.
-// Writes a new file only: never through a link, never over another file.
+// Keeps keyText, a minisign or signify public key file's text, in folder as
+// FINGERPRINT.pub. Writes a new file only: never through a link, never over
+// another file.
 TrustResult TrustKey(const std::string& folder, std::string_view keyText,
                      FileSystem& files = SystemFileSystem());
+
+// Keeps one OpenPGP key (its public parts, as ReadOpenPgpKeys exported
+// them) in folder as FINGERPRINT.gpg, by the same rules.
+TrustResult TrustOpenPgpKey(const std::string& folder, const OpenPgpKey& key,
+                            FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -22,12 +22,6 @@ inline constexpr const char* kFeedProductWord = "Tamsel";
 // byte.
 std::optional<std::string> ScanFeedVersion(std::string_view feed, std::string_view appVersion);
 
-// The text with every character that would be shown invisibly or would
-// reorder what is shown (controls, bidirectional overrides and marks,
-// zero-width characters) written as "U+202E", and every byte that is no
-// UTF-8 character as U+FFFD.
-std::string VisibleText(std::string_view text);
-
 // "New Version %s is Available, Download Now", the version made visible.
 std::string UpdateNotice(std::string_view version);
 

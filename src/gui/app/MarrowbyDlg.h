@@ -186,8 +186,7 @@ private:
     // The hash box holds nothing of the user's: empty, the placeholder, or
     // the hash a list beside the download gave.
     bool HashBoxIsFree() const;
-    void AddOpenPgpKey(const std::string& path, const std::string& keyText,
-                       const std::vector<OpenPgpKey>& keys);
+    void AddOpenPgpKey(const std::string& path, const std::vector<OpenPgpKey>& keys);
     void AddSigningKey(const std::string& keyText);
     void UnlockAfterRun();
     void StartUpdateCheck();

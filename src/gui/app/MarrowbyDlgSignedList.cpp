@@ -12,6 +12,7 @@
 #include "core/io/NativePath.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/TrustedKeys.h"
+#include "core/text/VisibleText.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/ColourLabel.h"
@@ -36,7 +37,7 @@ QString NameOf(const std::string& path) {
 
 // A fingerprint in groups of four, five groups a line, as publishers print
 // it to be compared (and as a message box shows it without breaking it).
-QString GroupedFingerprint(const std::string& fingerprint) {
+QString FingerprintLines(const std::string& fingerprint) {
     QString grouped;
     for (std::size_t at = 0; at < fingerprint.size(); at += 4) {
         if (at != 0)
@@ -49,7 +50,7 @@ QString GroupedFingerprint(const std::string& fingerprint) {
 // Who signed, as short as the hint line needs: an OpenPGP key's name
 // without its address, or the key id.
 QString ShortSigner(const ListSignature& signature) {
-    std::string name = signature.signer;
+    std::string name = VisibleText(signature.signer);
     if (const std::size_t address = name.find(" <"); address != std::string::npos && address > 0)
         name.erase(address);
     if (name.empty())
@@ -57,8 +58,22 @@ QString ShortSigner(const ListSignature& signature) {
     return FromUtf8(name);
 }
 
-std::vector<std::string> TrustedKeys() {
-    return LoadTrustedKeys(TrustedKeysFolder());
+// How many keys of one file, and user ids of one key, a question shows.
+constexpr std::size_t kKeysAskedAtOnce = 4;
+constexpr std::size_t kUserIdsShown = 4;
+
+// A key's own text (a user id, a comment) as a question shows it: made
+// visible, and no longer than a line of the question.
+QString ShownKeyText(const std::string& text) {
+    constexpr qsizetype kLongest = 120;
+    QString shown = FromUtf8(VisibleText(text));
+    if (shown.size() > kLongest)
+        shown = shown.left(kLongest) + QChar(0x2026);
+    return shown;
+}
+
+KeySet TrustedKeys() {
+    return LoadKeySet(UserTrustSources());
 }
 
 } // namespace
@@ -100,7 +115,7 @@ void CMarrowbyDlg::LookForPublishedHash() {
         m_lookupStop.request_stop();
     const unsigned serial = ++m_lookupSerial;
     platform::CallInWorker<DiscoveredHash>(
-        this, [file](std::stop_token) { return DiscoverHash(file, TrustedKeys(), false); },
+        this, [file](std::stop_token) { return DiscoverHash(file, TrustedKeys(), {}); },
         [this, file, serial](DiscoveredHash found) {
             if (serial == m_lookupSerial)
                 OnPublishedHashFound(file, found);
@@ -149,19 +164,17 @@ void CMarrowbyDlg::TakeSignedList(const std::string& list, std::optional<std::st
     platform::CallInWorker<ListedHash>(
         this,
         [list, file, pasted = std::move(pasted)](std::stop_token) {
-            return pasted ? HashFromListText({}, *pasted, file, TrustedKeys(), false)
-                          : HashFromList(list, file, TrustedKeys(), false);
+            return pasted ? HashFromListText({}, *pasted, file, TrustedKeys(), {})
+                          : HashFromList(list, file, TrustedKeys(), {});
         },
         [this, list, serial](ListedHash listed) {
             if (serial != m_lookupSerial || m_runUnderWay)
                 return;
-            const SignatureOutcome outcome = listed.signature.outcome;
             if (listed.unreadable) {
                 platform::ShowError(this, tr("%1 cannot be read").arg(NameOf(list)));
                 return;
             }
-            if (outcome == SignatureOutcome::Bad || outcome == SignatureOutcome::OtherKey ||
-                outcome == SignatureOutcome::Unreadable) {
+            if (listed.refused) {
                 m_listSource = ListSource{list, listed.signature, {}};
                 ShowListOutcome(list, listed.signature);
                 return;
@@ -237,7 +250,7 @@ void CMarrowbyDlg::ShowListDetails() {
         tr("to add it, drop the publisher's public key file on this window").toStdString()));
     if (signature.tool == "OpenPGP" && !signature.keyId.empty()) {
         text += QStringLiteral("\n\n") +
-                tr("Key fingerprint:\n%1").arg(GroupedFingerprint(signature.keyId)) +
+                tr("Key fingerprint:\n%1").arg(FingerprintLines(signature.keyId)) +
                 QStringLiteral("\n\n") +
                 tr("Compare the fingerprint with the one the publisher gives on its own web "
                    "site.");
@@ -261,28 +274,42 @@ bool CMarrowbyDlg::OfferKey(const std::string& path) {
     // GnuPG reads it, on a worker; the question comes when it has.
     platform::CallInWorker<std::vector<OpenPgpKey>>(
         this, [keyText = *text](std::stop_token) { return ReadOpenPgpKeys(keyText); },
-        [this, path, keyText = *text](std::vector<OpenPgpKey> keys) {
-            AddOpenPgpKey(path, keyText, keys);
-        });
+        [this, path](std::vector<OpenPgpKey> keys) { AddOpenPgpKey(path, keys); });
     return true;
 }
 
-void CMarrowbyDlg::AddOpenPgpKey(const std::string& path, const std::string& keyText,
-                                 const std::vector<OpenPgpKey>& keys) {
+void CMarrowbyDlg::AddOpenPgpKey(const std::string& path, const std::vector<OpenPgpKey>& keys) {
     if (keys.empty()) {
         platform::ShowError(
             this, tr("%1 holds no OpenPGP public key that can be added here").arg(NameOf(path)));
         return;
     }
-    QString question =
-        tr("Add the OpenPGP public key of %1 to your GnuPG keyring?").arg(NameOf(path)) +
-        QStringLiteral("\n");
-    for (const OpenPgpKey& key : keys) {
-        question += QStringLiteral("\n") + FromUtf8(key.userId) + QStringLiteral("\n") +
-                    tr("Fingerprint:\n%1").arg(GroupedFingerprint(key.fingerprint)) +
-                    QStringLiteral("\n");
+    if (keys.size() > kKeysAskedAtOnce) {
+        platform::ShowError(this, tr("%1 holds %2 OpenPGP keys: drop a file with the publisher's "
+                                     "key alone")
+                                      .arg(NameOf(path))
+                                      .arg(keys.size()));
+        return;
     }
-    question += QStringLiteral("\n") +
+    // The fingerprint first, and the key's own words after it, shown, never
+    // obeyed: a user id can hold anything, new lines and fake fingerprints
+    // among it, and is cut short so that the buttons stay on the screen.
+    QString question = tr("Trust this OpenPGP key for the signatures of checksum lists?");
+    for (const OpenPgpKey& key : keys) {
+        question +=
+            QStringLiteral("\n\n") + tr("Fingerprint:\n%1").arg(FingerprintLines(key.fingerprint));
+        if (key.revoked)
+            question += QStringLiteral("\n") + tr("This key has been revoked.");
+        else if (key.expired)
+            question += QStringLiteral("\n") + tr("This key has expired.");
+        question += QStringLiteral("\n") + tr("The key calls itself:");
+        for (std::size_t i = 0; i < key.userIds.size() && i < kUserIdsShown; ++i)
+            question += QStringLiteral("\n  ") + ShownKeyText(key.userIds[i]);
+        if (key.userIds.size() > kUserIdsShown)
+            question +=
+                QStringLiteral("\n  ") + tr("and %1 more").arg(key.userIds.size() - kUserIdsShown);
+    }
+    question += QStringLiteral("\n\n") +
                 tr("Say yes only if the fingerprint is the one the publisher gives on its own "
                    "web site.");
     if (!platform::AskYesNo(this, question)) {
@@ -290,18 +317,19 @@ void CMarrowbyDlg::AddOpenPgpKey(const std::string& path, const std::string& key
         ShowHashHint(tr("The key was not added"));
         return;
     }
-    platform::CallInWorker<bool>(
-        this, [keyText](std::stop_token) { return ImportOpenPgpKeys(keyText); },
-        [this](bool added) {
-            if (!added) {
-                platform::ShowError(this, tr("The key could not be added to your GnuPG keyring"));
-                return;
-            }
-            m_hintColor = kStatusGreen;
-            ShowHashHint(tr("The key was added to your GnuPG keyring"));
-            // A list its key was missing for is checked again.
-            LookForPublishedHash();
-        });
+    const std::string folder = TrustedKeysFolder();
+    for (const OpenPgpKey& key : keys) {
+        const TrustResult kept = TrustOpenPgpKey(folder, key);
+        if (kept != TrustResult::Added && kept != TrustResult::AlreadyTrusted) {
+            platform::ShowError(this, tr("The key could not be kept in %1").arg(FromUtf8(folder)));
+            return;
+        }
+    }
+    m_hintColor = kStatusGreen;
+    ShowHashHint(tr("The key %1 is trusted for checksum lists")
+                     .arg(FromUtf8(GroupedFingerprint(keys.front().fingerprint))));
+    // A list its key was missing for is checked again.
+    LookForPublishedHash();
 }
 
 void CMarrowbyDlg::AddSigningKey(const std::string& keyText) {
@@ -309,11 +337,15 @@ void CMarrowbyDlg::AddSigningKey(const std::string& keyText) {
     const std::optional<Ed25519PublicKey> key = ReadPublicKey(keyText, problem);
     if (!key)
         return;
+    // Known by the whole key: another key with the same id and comment
+    // shows another fingerprint.
     const QString id = FromUtf8(KeyIdText(key->keyId));
     const QString question =
         tr("Trust this minisign or signify public key for the signatures of checksum lists?") +
-        QStringLiteral("\n\n") + tr("Key ID: %1").arg(id) + QStringLiteral("\n") +
-        FromUtf8(key->comment) + QStringLiteral("\n\n") +
+        QStringLiteral("\n\n") +
+        tr("Fingerprint:\n%1").arg(FingerprintLines(KeyFingerprint(*key))) + QStringLiteral("\n") +
+        tr("Key ID: %1").arg(id) + QStringLiteral("\n") + tr("The key calls itself:") +
+        QStringLiteral("\n  ") + ShownKeyText(key->comment) + QStringLiteral("\n\n") +
         tr("Say yes only if the key is the one the publisher gives on its own web site.");
     if (!platform::AskYesNo(this, question)) {
         m_hintColor = kBlack;

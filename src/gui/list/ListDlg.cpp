@@ -156,23 +156,17 @@ void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
         std::string text;
         result.error = ReadWholeList(list, nullptr, SystemFileSystem(), text);
         if (result.error.empty()) {
-            const ListSignature signature =
-                CheckListSignature(list, text, std::nullopt, LoadTrustedKeys(TrustedKeysFolder()));
-            const SignatureOutcome outcome = signature.outcome;
-            const bool refused = outcome == SignatureOutcome::Bad ||
-                                 outcome == SignatureOutcome::OtherKey ||
-                                 outcome == SignatureOutcome::Unreadable;
+            ListDecision decision =
+                DecideList(list, std::move(text), LoadKeySet(UserTrustSources()), {});
             {
                 std::lock_guard lock(feed->mutex);
-                if (outcome != SignatureOutcome::None)
-                    feed->signature = DescribeSignature(signature);
-                feed->refused = refused;
+                if (decision.signature.outcome != SignatureOutcome::None)
+                    feed->signature = DescribeSignature(decision.signature);
+                feed->refused = !decision.usable;
             }
-            if (!signature.signedText.empty())
-                text = signature.signedText;
-            countLines(text);
-            if (!refused)
-                result = RunCheckListText(list, text, options, sinks, stop);
+            countLines(decision.text);
+            if (decision.usable)
+                result = RunCheckListText(list, decision.text, options, sinks, stop);
         }
     } else {
         if (const std::optional<FileHandle> file = SystemFileSystem().OpenRead(list)) {

@@ -1,6 +1,7 @@
-// The keys the user trusts in the window, kept one file per key: written
-// only as new files, never through a link; the same key again is no error,
-// another key under the same id is refused; only keys are read back.
+// The keys the user trusts, kept one file per key, named by the whole key's
+// fingerprint: written only as new files, never through a link; the same
+// key again is no error, another key under the same id is another key; only
+// keys are read back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,24 +19,37 @@ const std::string kKey = "untrusted comment: release key\n"
 const std::string kSameIdOtherKey = "untrusted comment: impostor\n"
                                     "RWQBAgMEBQYHCAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8g\n";
 
-TEST(TrustedKeys, KeptAsNewFilesNamedByTheirIdAndReadBack) {
+std::string FingerprintOf(const std::string& keyText) {
+    std::string problem;
+    return KeyFingerprint(*ReadPublicKey(keyText, problem));
+}
+
+TEST(TrustedKeys, KeptAsNewFilesNamedByTheWholeKeyAndReadBack) {
     const auto folder = test::TempDir() / "trusted";
     std::filesystem::create_directories(folder);
-    const std::string kept = (folder / "807060504030201.pub").string();
+    const std::string kept = (folder / (FingerprintOf(kKey) + ".pub")).string();
+    ASSERT_NE(FingerprintOf(kKey), FingerprintOf(kSameIdOtherKey));
 
     EXPECT_EQ(TrustKey(folder.string(), "not a key"), TrustResult::NotAKey);
     EXPECT_EQ(TrustKey(folder.string(), kKey), TrustResult::Added);
     EXPECT_EQ(test::ReadFile(kept), kKey);
     EXPECT_EQ(TrustKey(folder.string(), kKey), TrustResult::AlreadyTrusted);
-    // Another key may not take the place of the one the user said yes to.
-    EXPECT_EQ(TrustKey(folder.string(), kSameIdOtherKey), TrustResult::Failed);
+    // A key with the same id is another key: kept beside it, never in its place.
+    EXPECT_EQ(TrustKey(folder.string(), kSameIdOtherKey), TrustResult::Added);
     EXPECT_EQ(test::ReadFile(kept), kKey);
 
     // Whatever else lies in the folder counts for nothing.
     test::WriteFileAt(folder / "junk.pub", "untrusted comment: x\nnot base64\n");
     test::WriteFileAt(folder / "notes.txt", kSameIdOtherKey);
-    EXPECT_EQ(LoadTrustedKeys(folder.string()), std::vector<std::string>{kKey});
-    EXPECT_TRUE(LoadTrustedKeys((folder / "missing").string()).empty());
+    TrustSources sources;
+    sources.store = folder.string();
+    const KeySet keys = LoadKeySet(sources);
+    ASSERT_EQ(keys.ed25519.size(), 2u);
+    EXPECT_FALSE(keys.given);
+    for (const TrustedEd25519Key& key : keys.ed25519)
+        EXPECT_EQ(key.source, KeySource::Tamsel);
+    sources.store = (folder / "missing").string();
+    EXPECT_TRUE(LoadKeySet(sources).ed25519.empty());
 }
 
 TEST(TrustedKeys, ALinkUnderTheKeysNameIsNeitherFollowedNorReplaced) {
@@ -43,10 +57,16 @@ TEST(TrustedKeys, ALinkUnderTheKeysNameIsNeitherFollowedNorReplaced) {
     std::filesystem::create_directories(folder);
     const auto target = test::TempDir() / "elsewhere.txt";
     test::WriteFileAt(target, "the user's file\n");
-    std::filesystem::create_symlink(target, folder / "807060504030201.pub");
+    const auto name = folder / (FingerprintOf(kKey) + ".pub");
+    std::filesystem::create_symlink(target, name);
     EXPECT_EQ(TrustKey(folder.string(), kKey), TrustResult::Failed);
     EXPECT_EQ(test::ReadFile(target), "the user's file\n");
-    EXPECT_TRUE(std::filesystem::is_symlink(folder / "807060504030201.pub"));
+    EXPECT_TRUE(std::filesystem::is_symlink(name));
+    // Nor is a key read through a link.
+    test::WriteFileAt(target, kKey);
+    TrustSources sources;
+    sources.store = folder.string();
+    EXPECT_TRUE(LoadKeySet(sources).ed25519.empty());
 }
 
 } // namespace

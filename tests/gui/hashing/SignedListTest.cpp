@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <optional>
 
+#include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
 #include "support/GuiTestSupport.h"
 #include "support/SigningBench.h"
@@ -27,9 +28,6 @@ protected:
     void SetUp() override {
         if (!test::SigningBench::ToolsInstalled())
             GTEST_SKIP() << "gpg, minisign or signify-openbsd is not installed";
-        if (VerifyOpenPgp("", std::nullopt, std::nullopt).verdict ==
-            OpenPgpCheck::Verdict::Unavailable)
-            GTEST_SKIP() << "built without GPGME";
         m_bench.emplace();
         test::WriteFileAt(m_bench->Folder() / "hello.txt", "hello\n");
         ASSERT_TRUE(m_bench->Shell("", "sha256sum hello.txt > SHA256SUMS"));
@@ -73,6 +71,10 @@ protected:
         QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }, 20000));
     }
+    static std::filesystem::path StoredKey(const std::string& name) {
+        return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "tamsel" / "trusted-keys" /
+               name;
+    }
     std::string KeyringListing() {
         return test::RunCommand("gpg --batch --with-colons --list-keys 2>/dev/null");
     }
@@ -105,7 +107,7 @@ TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
     ASSERT_EQ(dialog().WriteHtmlReport(QString::fromStdString(html)), 1);
     const std::string words = "good OpenPGP signature by Publisher <release@example.org>, key "
                               "fingerprint " +
-                              m_fingerprint;
+                              GroupedFingerprint(m_fingerprint) + ", a key in your GnuPG keyring";
     EXPECT_NE(test::ReadFile(text).find("\t Checksum List  = " + m_bench->At("SHA256SUMS") +
                                         " \r\n\t List Signature = " + words + " \r\n"),
               std::string::npos)
@@ -152,27 +154,33 @@ TEST_F(SignedList, AnUnknownKeyIsNamedAndItsKeyFileAddedOnlyOnYes) {
                                           "public key file on this window"));
     EXPECT_TRUE(m_information[0].contains(Grouped()));
 
-    // The key file dropped: its owner and full fingerprint, and a question.
-    // No: the keyring stays as it was.
+    // The key file dropped: its full fingerprint, its owner, and a question.
+    // No: nothing is kept.
     m_answer = false;
     DropFile("publisher.asc");
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 1; }, 20000));
-    EXPECT_TRUE(m_questions[0].contains(
-        "Add the OpenPGP public key of publisher.asc to your GnuPG keyring?"));
+    EXPECT_TRUE(m_questions[0].startsWith(
+        "Trust this OpenPGP key for the signatures of checksum lists?\n\nFingerprint:\n" +
+        Grouped()))
+        << m_questions[0].toStdString();
     EXPECT_TRUE(m_questions[0].contains("Publisher <release@example.org>"));
-    EXPECT_TRUE(m_questions[0].contains("Fingerprint:\n" + Grouped()));
     EXPECT_EQ(Hint(), "The key was not added");
-    EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(StoredKey(m_fingerprint + ".gpg")));
     // The path box still names the download: a key is no file to verify.
     EXPECT_TRUE(Edit("IDC_FILE_PATH")->Text().endsWith("hello.txt"));
 
-    // Yes: imported, and the list beside the download is good at once.
+    // Yes: kept in Tamsel's own store (the user's keyring is only ever
+    // read), and the list beside the download is good at once.
     m_answer = true;
     DropFile("publisher.asc", Edit("IDC_HASH_TEXT")->viewport());
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 2; }, 20000));
     ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
-    EXPECT_NE(KeyringListing().find(m_fingerprint), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_regular_file(StoredKey(m_fingerprint + ".gpg")));
+    EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
     EXPECT_EQ(Box(), kHelloSha256);
+    ClickHint();
+    EXPECT_TRUE(m_information.back().contains("a key you trusted in Tamsel"))
+        << m_information.back().toStdString();
 }
 
 TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
@@ -190,8 +198,12 @@ TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
     const std::size_t id = pub.find("public key ") + 11;
     const QString keyId = QString::fromStdString(pub.substr(id, pub.find('\n') - id));
     EXPECT_TRUE(m_questions[0].contains("Key ID: " + keyId)) << m_questions[0].toStdString();
-    const auto keptKey = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "tamsel" /
-                         "trusted-keys" / (keyId.toStdString() + ".pub");
+    std::string problem;
+    const std::string fingerprint = KeyFingerprint(*ReadPublicKey(pub, problem));
+    EXPECT_TRUE(m_questions[0].contains(
+        QString::fromStdString("Fingerprint:\n" + GroupedFingerprint(fingerprint).substr(0, 24))))
+        << m_questions[0].toStdString();
+    const auto keptKey = StoredKey(fingerprint + ".pub");
     EXPECT_FALSE(std::filesystem::exists(keptKey));
 
     m_answer = true;

@@ -1,0 +1,134 @@
+#include "core/io/Process.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tamsel {
+namespace {
+
+// The child's inputs start here, after standard input, output and error.
+constexpr int kFirstChildFile = 3;
+// The parent's copies live above every number a child's input takes, so
+// that no copy stands where another input is to go.
+constexpr int kParentFloor = 64;
+
+class OwnedFile {
+public:
+    explicit OwnedFile(int fd = -1) : m_fd(fd) {}
+    ~OwnedFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    OwnedFile(OwnedFile&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
+    OwnedFile& operator=(OwnedFile&&) = delete;
+    OwnedFile(const OwnedFile&) = delete;
+    int Get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// A file in memory holding bytes, read from its start by whoever opens it.
+OwnedFile MemoryFile(std::string_view bytes) {
+    const int made = ::memfd_create("tamsel-input", MFD_CLOEXEC);
+    if (made < 0)
+        return OwnedFile();
+    OwnedFile raw(made);
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t wrote = ::write(raw.Get(), bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return OwnedFile();
+        done += static_cast<std::size_t>(wrote);
+    }
+    return OwnedFile(::fcntl(raw.Get(), F_DUPFD_CLOEXEC, kParentFloor));
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+} // namespace
+
+std::string InputName(std::size_t index) {
+    return "/dev/fd/" + std::to_string(kFirstChildFile + index);
+}
+
+std::string OutputName(const ProgramFiles& files) {
+    return InputName(files.inputs.size());
+}
+
+ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
+                      const ProgramFiles& files, std::string* written) {
+    ProgramRun run;
+    std::vector<OwnedFile> inputs;
+    for (std::string_view bytes : files.inputs) {
+        inputs.push_back(MemoryFile(bytes));
+        if (inputs.back().Get() < 0)
+            return run;
+    }
+    if (files.output) {
+        inputs.push_back(MemoryFile({}));
+        if (inputs.back().Get() < 0)
+            return run;
+    }
+    int pipe[2];
+    if (::pipe2(pipe, O_CLOEXEC) != 0)
+        return run;
+    OwnedFile readEnd(pipe[0]);
+    OwnedFile writeEnd(pipe[1]);
+
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return run;
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
+    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    for (std::size_t i = 0; i < inputs.size(); ++i)
+        ::posix_spawn_file_actions_adddup2(&actions, inputs[i].Get(),
+                                           kFirstChildFile + static_cast<int>(i));
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int spawned =
+        ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return run;
+    { OwnedFile closed(std::move(writeEnd)); } // the child holds the only writer now
+    run.output = ReadAll(readEnd.Get());
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return run;
+    }
+    run.started = !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (written != nullptr && files.output) {
+        const int fd = inputs.back().Get();
+        *written = ::lseek(fd, 0, SEEK_SET) == 0 ? ReadAll(fd) : std::string();
+    }
+    return run;
+}
+
+} // namespace tamsel

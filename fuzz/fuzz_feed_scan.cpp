@@ -7,6 +7,7 @@
 
 #include "FuzzCheck.h"
 #include "core/hashing/HashText.h"
+#include "core/text/VisibleText.h"
 #include "core/update/FeedScan.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -282,7 +282,7 @@ ListDecision DecideList(const std::string& list, std::string listText, const Key
                         const ListPolicy& policy, FileSystem& files) {
     ListDecision decision;
     decision.signature = CheckListSignature(list, listText, policy.signature, keys, files);
-    const bool demanded = keys.given || policy.requireSignature || policy.signature.has_value();
+    const bool demanded = keys.given || policy.requireSignature;
     switch (decision.signature.outcome) {
     case SignatureOutcome::Good:
         decision.usable = true;

@@ -102,22 +102,21 @@ OpenPgpSignatureStatus Decided(SignatureLines lines) {
     } else if (word == "REVKEYSIG" || (lines.revoked && word != "ERRSIG")) {
         status.verdict = Verdict::Bad;
         status.note = "its key has been revoked";
-    } else if (word == "EXPKEYSIG") {
-        // gpgv tells that the key has expired by now, not whether it had
-        // when the signature was made: that is decided here.
-        if (status.keyExpired != 0 && status.made != 0 && status.made < status.keyExpired) {
-            status.verdict = Verdict::Good;
-            status.note = "made before its key expired on " + DateOf(status.keyExpired);
-        } else {
-            status.verdict = Verdict::Bad;
-            status.note = status.keyExpired != 0
-                              ? "made after its key expired on " + DateOf(status.keyExpired)
-                              : "its key has expired";
-        }
-    } else if (word == "GOODSIG" || word == "EXPSIG") {
+    } else if (word == "GOODSIG" || word == "EXPSIG" || word == "EXPKEYSIG") {
         status.verdict = Verdict::Good;
         if (word == "EXPSIG")
             status.note = "the signature itself has expired since";
+        // gpgv tells that the key has expired by now, not whether it had
+        // when the signature was made: that is decided here.
+        if (status.keyExpired != 0 && status.made != 0 && status.made < status.keyExpired) {
+            status.note = "made before its key expired on " + DateOf(status.keyExpired);
+        } else if (status.keyExpired != 0) {
+            status.verdict = Verdict::Bad;
+            status.note = "made after its key expired on " + DateOf(status.keyExpired);
+        } else if (word == "EXPKEYSIG") {
+            status.verdict = Verdict::Bad;
+            status.note = "its key has expired";
+        }
     } else if (lines.noKey || (word == "ERRSIG" && lines.errorCode == 9)) {
         status.verdict = Verdict::NoKey;
     } else {

@@ -1,0 +1,288 @@
+// The one decision on a checksum list's signatures, over real signatures
+// that gpg, minisign and signify-openbsd make in homes of the test's own:
+// each kind of signature, each outcome, each policy, and the ways a "good"
+// could be false (a key expired before the signature, a look-alike key, an
+// unknown signature put before a good one, --key that must bind).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/signature/Ed25519Signature.h"
+#include "core/signature/ListSignature.h"
+#include "core/signature/TrustedKeys.h"
+#include "support/SigningBench.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        for (std::size_t j = 0; j < 4; ++j)
+            text += j <= count ? kDigits[(group >> (18 - 6 * j)) & 63] : '=';
+    }
+    return text;
+}
+
+// The second line of a minisign file with its key id (bytes 2 to 9 of the
+// decoded line) replaced by another's: a look-alike that names the same key.
+std::string WithKeyIdOf(const std::string& file, const std::string& idSource) {
+    const auto line = [](const std::string& text, int index) {
+        std::size_t start = 0;
+        for (int i = 0; i < index; ++i)
+            start = text.find('\n', start) + 1;
+        return text.substr(start, text.find('\n', start) - start);
+    };
+    std::string bytes = *DecodeBase64(line(file, 1));
+    const std::string id = DecodeBase64(line(idSource, 1))->substr(2, 8);
+    bytes.replace(2, 8, id);
+    std::string result = line(file, 0) + "\n" + Base64(bytes) + "\n";
+    for (std::size_t at = 0, lines = 0; at < file.size(); ++lines) {
+        const std::size_t end = file.find('\n', at);
+        if (lines >= 2)
+            result += file.substr(at, end == std::string::npos ? end : end - at + 1);
+        at = end == std::string::npos ? file.size() : end + 1;
+    }
+    return result;
+}
+
+class ListDecisionTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!test::SigningBench::ToolsInstalled() || std::system("command -v gpgv >/dev/null") != 0)
+            return;
+        s_bench = new test::SigningBench();
+        const test::SigningBench& b = *s_bench;
+        const auto must = [](bool done, const char* what) {
+            if (!done)
+                ADD_FAILURE() << what;
+        };
+        test::WriteFileAt(b.Folder() / "hello.txt", "hello\n");
+        must(b.Shell("", "sha256sum hello.txt > SHA256SUMS"), "list");
+        // OpenPGP: the publisher, a stranger, a key in the user's keyring and
+        // one in the system's debian-keyring.
+        must(b.MakeOpenPgpKey("pub", "Publisher <release@example.org>", "publisher.asc"), "pub");
+        must(b.MakeOpenPgpKey("stranger", "Stranger <s@example.org>", "stranger.asc"), "stranger");
+        must(b.MakeOpenPgpKey("mine", "Friend <friend@example.org>", "friend.asc"), "mine");
+        must(b.MakeOpenPgpKey("cd", "Debian CD signing key <cd@example.org>", "cd.asc"), "cd");
+        must(b.Gpg("pub", "--detach-sign -o PUB.sig SHA256SUMS"), "sign");
+        must(b.Gpg("stranger", "--detach-sign -o STRANGER.sig SHA256SUMS"), "sign");
+        must(b.Gpg("mine", "--detach-sign -o FRIEND.sig SHA256SUMS"), "sign");
+        must(b.Gpg("cd", "-a --detach-sign -o CD.asc SHA256SUMS"), "sign");
+        must(b.Gpg("pub", "--clearsign -o CLEAR SHA256SUMS"), "clearsign");
+        must(b.Shell("", "cat STRANGER.sig PUB.sig > BOTH.sig && cat CLEAR CLEAR > TWICE"), "cat");
+        must(b.Gpg("user", "--import friend.asc"), "import");
+        must(b.Gpg("pub", "--export-secret-keys -a -o secret.asc"), "secret");
+        std::filesystem::create_directories(b.Root() / "sys/usr/share/keyrings");
+        must(b.Gpg("cd", "--export -o " +
+                             (b.Root() / "sys/usr/share/keyrings/debian-role-keys.gpg").string()),
+             "system keyring");
+        // A key made in 2020 that signs today, its expiry then set to 2021:
+        // the signature was made after the key expired.
+        must(b.Gpg("late", "--passphrase '' --faked-system-time 20200301T000000 "
+                           "--quick-gen-key 'Late <late@example.org>' ed25519 sign never"),
+             "late key");
+        must(b.Gpg("late", "--detach-sign -o LATE.sig SHA256SUMS"), "late sign");
+        must(b.Shell("GNUPGHOME=" + test::ShellQuoted(b.Home("late")),
+                     "gpg --batch --passphrase '' --faked-system-time 20200601T000000 "
+                     "--quick-set-expire $(gpg --with-colons --list-keys | "
+                     "awk -F: '$1==\"fpr\" {print $10; exit}') 2021-01-01 && "
+                     "gpg --batch --export -a -o late.asc"),
+             "late expiry");
+        // One that expired a day after it signed.
+        must(b.Gpg("old", "--faked-system-time 20200101T000000 --passphrase '' "
+                          "--quick-gen-key 'Old <old@example.org>' ed25519 sign 1d"),
+             "old key");
+        must(
+            b.Gpg("old", "--faked-system-time 20200101T010000 --detach-sign -o OLD.sig SHA256SUMS"),
+            "old sign");
+        must(b.Gpg("old", "--export -a -o old.asc"), "old export");
+        // A revoked key's signature.
+        must(b.Gpg("rev",
+                   "--passphrase '' --quick-gen-key 'Rev <rev@example.org>' ed25519 sign 1y") &&
+                 b.Gpg("rev", "--detach-sign -o REV.sig SHA256SUMS") &&
+                 b.Shell("GNUPGHOME=" + test::ShellQuoted(b.Home("rev")),
+                         "sed 's/^:-----/-----/' \"$GNUPGHOME\"/openpgp-revocs.d/*.rev > r.asc && "
+                         "gpg --batch --yes --import r.asc && gpg --batch --export -a -o rev.asc"),
+             "revoked");
+        // minisign: the publisher's key, and a look-alike with its id.
+        must(b.Shell("", "minisign -G -W -p m.pub -s m.sec && minisign -G -W -p x.pub -s x.sec && "
+                         "minisign -S -s m.sec -m SHA256SUMS -x M.minisig -t 'Release 6.0' && "
+                         "minisign -S -s x.sec -m SHA256SUMS -x X.minisig"),
+             "minisign");
+        const std::string genuine = test::ReadFile(b.Folder() / "m.pub");
+        test::WriteFileAt(b.Folder() / "lookalike.pub",
+                          WithKeyIdOf(test::ReadFile(b.Folder() / "x.pub"), genuine));
+        test::WriteFileAt(b.Folder() / "LOOKALIKE.minisig",
+                          WithKeyIdOf(test::ReadFile(b.Folder() / "X.minisig"), genuine));
+        // signify, the list embedded.
+        must(b.Shell("", "signify-openbsd -G -n -p s.pub -s s.sec && "
+                         "signify-openbsd -S -e -s s.sec -m SHA256SUMS -x SHA256.sig"),
+             "signify");
+        test::WriteFileAt(b.Folder() / "GARBAGE.asc", "-----BEGIN PGP SIGNATURE-----\nxx\n");
+    }
+    static void TearDownTestSuite() {
+        delete s_bench;
+        s_bench = nullptr;
+    }
+    void SetUp() override {
+        if (s_bench == nullptr)
+            GTEST_SKIP() << "gpg, gpgv, minisign or signify-openbsd is not installed";
+    }
+    static std::string At(const std::string& name) { return s_bench->At(name); }
+    static std::string Read(const std::string& name) { return test::ReadFile(At(name)); }
+    // The user's sources: an empty store of their own, their keyring, the
+    // system's keyrings below the test's root.
+    static TrustSources Sources(const std::filesystem::path& store) {
+        TrustSources sources;
+        sources.store = store.string();
+        sources.userKeyring = s_bench->Home("user") + "/pubring.kbx";
+        sources.system = SystemKeyrings((s_bench->Root() / "sys").string());
+        return sources;
+    }
+
+    static test::SigningBench* s_bench;
+};
+
+test::SigningBench* ListDecisionTable::s_bench = nullptr;
+
+TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
+    const auto store = test::TempDir() / "store";
+    std::filesystem::create_directories(store);
+    ASSERT_EQ(TrustKey(store.string(), Read("s.pub")), TrustResult::Added);
+    const KeySet user = LoadKeySet(Sources(store));
+    const auto given = [](const std::string& name) {
+        std::string problem;
+        return *GivenKeySet(Read(name), problem);
+    };
+    struct Case {
+        const char* what;
+        std::string list;
+        std::optional<std::string> signature;
+        KeySet keys;
+        bool require;
+        SignatureOutcome outcome;
+        bool usable;
+        std::string words; // a part of what DescribeSignature says
+    };
+    const std::string list = At("SHA256SUMS");
+    using O = SignatureOutcome;
+    const Case cases[] = {
+        {"OpenPGP by the key given", list, At("PUB.sig"), given("publisher.asc"), false, O::Good,
+         true, "good OpenPGP signature by Publisher <release@example.org>, key fingerprint "},
+        {"OpenPGP, the given key binds", list, At("FRIEND.sig"), given("publisher.asc"), false,
+         O::OtherKey, false, ", not by the key given"},
+        {"OpenPGP, user's keyring", list, At("FRIEND.sig"), user, false, O::Good, true,
+         ", a key in your GnuPG keyring"},
+        {"OpenPGP, system keyring", list, At("CD.asc"), user, false, O::Good, true,
+         "Debian CD signing key <cd@example.org>, key fingerprint "},
+        {"OpenPGP, system keyring named", list, At("CD.asc"), user, false, O::Good, true,
+         ", a key in your system's debian-keyring"},
+        {"OpenPGP, unknown key", list, At("STRANGER.sig"), user, false, O::NoKey, true,
+         "not checked: the key is not in your keyring"},
+        {"OpenPGP, unknown key, required", list, At("STRANGER.sig"), user, true, O::NoKey, false,
+         "not checked"},
+        {"an unknown signature put before a good one", list, At("BOTH.sig"), given("publisher.asc"),
+         false, O::Good, true, "good OpenPGP signature by Publisher"},
+        {"expired after signing", list, At("OLD.sig"), given("old.asc"), false, O::Good, true,
+         "(made before its key expired on 2020-01-02)"},
+        {"signed after the key expired", list, At("LATE.sig"), given("late.asc"), false, O::Bad,
+         false, ": made after its key expired on 2021-01-01"},
+        {"revoked", list, At("REV.sig"), given("rev.asc"), false, O::Bad, false,
+         ": its key has been revoked"},
+        {"clearsigned", At("CLEAR"), std::nullopt, given("publisher.asc"), false, O::Good, true,
+         "good OpenPGP signature by Publisher"},
+        {"clearsigned twice", At("TWICE"), std::nullopt, given("publisher.asc"), false,
+         O::Unreadable, false, "more than one signed part"},
+        {"not OpenPGP after all", list, At("GARBAGE.asc"), user, false, O::Unreadable, false,
+         "is no OpenPGP signature"},
+        {"minisign by the key given", list, At("M.minisig"), given("m.pub"), false, O::Good, true,
+         "(trusted comment: Release 6.0)"},
+        {"minisign, a look-alike's signature", list, At("LOOKALIKE.minisig"), given("m.pub"), false,
+         O::Bad, false, "or another key with the same id made it"},
+        {"minisign, a look-alike key given", list, At("LOOKALIKE.minisig"), given("lookalike.pub"),
+         false, O::Good, true, "(fingerprint "},
+        {"minisign, another key", list, At("X.minisig"), given("m.pub"), false, O::OtherKey, false,
+         ", not by the key given"},
+        {"minisign, unknown", list, At("M.minisig"), user, false, O::NoKey, true,
+         "its public key is unknown"},
+        {"signify, embedded, in the store", At("SHA256.sig"), std::nullopt, user, false, O::Good,
+         true, ", a key you trusted in Tamsel"},
+        {"unsigned", At("hello.txt"), std::nullopt, user, false, O::None, true,
+         "no signature found"},
+        {"unsigned, a key given", At("hello.txt"), std::nullopt, given("m.pub"), false, O::None,
+         false, "no signature found"},
+        {"unsigned, required", At("hello.txt"), std::nullopt, user, true, O::None, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListPolicy policy;
+        policy.signature = c.signature;
+        policy.requireSignature = c.require;
+        const ListDecision decision = DecideList(c.list, test::ReadFile(c.list), c.keys, policy);
+        EXPECT_EQ(decision.signature.outcome, c.outcome);
+        EXPECT_EQ(decision.usable, c.usable);
+        EXPECT_EQ(decision.text.empty(), !c.usable);
+        const std::string words = DescribeSignature(decision.signature);
+        EXPECT_NE(words.find(c.words), std::string::npos) << words;
+    }
+}
+
+TEST_F(ListDecisionTable, TheLookAlikeKeyIsAnotherKeyAndBothCanBeKept) {
+    const auto store = test::TempDir() / "lookalike-store";
+    std::filesystem::create_directories(store);
+    std::string problem;
+    const auto genuine = ReadPublicKey(Read("m.pub"), problem);
+    const auto lookalike = ReadPublicKey(Read("lookalike.pub"), problem);
+    ASSERT_TRUE(genuine && lookalike);
+    EXPECT_EQ(genuine->keyId, lookalike->keyId);
+    EXPECT_NE(KeyFingerprint(*genuine), KeyFingerprint(*lookalike));
+    ASSERT_EQ(TrustKey(store.string(), Read("lookalike.pub")), TrustResult::Added);
+    ASSERT_EQ(TrustKey(store.string(), Read("m.pub")), TrustResult::Added);
+    // Each signature is good by its own key, and names that key's fingerprint.
+    const KeySet keys = LoadKeySet(Sources(store));
+    ListPolicy policy;
+    for (const auto& [signature, key] :
+         {std::pair{"M.minisig", *genuine}, std::pair{"LOOKALIKE.minisig", *lookalike}}) {
+        policy.signature = At(signature);
+        const ListDecision decision =
+            DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), keys, policy);
+        EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Good) << signature;
+        EXPECT_EQ(decision.signature.fingerprint, KeyFingerprint(key)) << signature;
+    }
+}
+
+TEST_F(ListDecisionTable, WhatIsGivenAsAKeyMustBeAPublicKey) {
+    std::string problem;
+    EXPECT_FALSE(GivenKeySet(Read("secret.asc"), problem));
+    EXPECT_FALSE(GivenKeySet(Read("hello.txt"), problem));
+    EXPECT_EQ(problem, "not a minisign, signify or OpenPGP public key");
+    EXPECT_TRUE(GivenKeySet(Read("publisher.asc"), problem));
+}
+
+TEST_F(ListDecisionTable, AKeysOwnTextIsShownNeverObeyed) {
+    ListSignature signature;
+    signature.outcome = SignatureOutcome::Good;
+    signature.tool = "OpenPGP";
+    signature.keyId = std::string(40, 'A');
+    signature.signer = "Publisher\nFingerprint:\n1DAD 8EFE\xE2\x80\xAE";
+    const std::string words = DescribeSignature(signature);
+    EXPECT_EQ(words.find('\n'), std::string::npos) << words;
+    EXPECT_NE(words.find("PublisherU+000AFingerprint:U+000A1DAD 8EFEU+202E"), std::string::npos)
+        << words;
+}
+
+} // namespace
+} // namespace tamsel

@@ -29,6 +29,7 @@
 #include "core/report/ReportFile.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/TrustedKeys.h"
+#include "core/text/VisibleText.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/DibPaint.h"
 #include "gui/platform/Platform.h"
@@ -247,7 +248,7 @@ QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
         case File:
             return row.status == CheckStatus::Malformed
                        ? tr("line %1").arg(static_cast<qulonglong>(row.lineNumber))
-                       : FromBytes(row.name);
+                       : QString::fromStdString(VisibleText(row.name));
         case Status:
             return tr(StatusWord(row.status));
         case Size:

@@ -100,6 +100,24 @@ TEST_F(ListWindow, EachStatusCountedShownAndExported) {
               std::string::npos);
 }
 
+// A listed name is shown as what it is: a right-to-left override cannot
+// turn "rtl\u202Egpj.exe" into "rtlexe.jpg", nor a new line hide the rest.
+TEST_F(ListWindow, NamesAreShownWithTheirHiddenCharactersMadeVisible) {
+    const std::string list = Put("SHA256SUMS", kHelloSha256 + "  rtl\xE2\x80\xAEgpj.exe\n" + "\\" +
+                                                   kHelloSha256 + "  new\\nline.iso\n");
+    CListDlg window(list);
+    window.show();
+    ASSERT_TRUE(Finished(window));
+    const auto name = [&](int row) {
+        return window.Model()
+            .data(window.Model().index(row, CheckResultsModel::File), Qt::DisplayRole)
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(name(0), "rtlU+202Egpj.exe");
+    EXPECT_EQ(name(1), "newU+000Aline.iso");
+}
+
 TEST_F(ListWindow, StopAndCloseInTheMiddleOfARun) {
     Sparse("big.bin");
     std::string lines;

@@ -80,6 +80,10 @@ protected:
         Shell("sha384sum --tag "s + files + " copy.txt > good.sha384");
         Shell("b2sum "s + files + " copy.txt > b2sums.txt");
         Shell("b2sum --tag "s + files + " copy.txt > tagged.b2");
+        // Untagged 128 digits under names that do not say whose: either
+        // kind is found out by the line that matches.
+        Shell("b2sum "s + files + " copy.txt > checksums");
+        Shell("sha512sum "s + files + " copy.txt > hashes.txt");
         Shell("cksum -a sha512 "s + files + " copy.txt > cksum-sha512.sums");
         Shell("cksum -a blake2b "s + files + " copy.txt > cksum-blake2b.sums");
         Shell("cksum -a sha224 "s + files + " copy.txt > cksum-sha224.sums");
@@ -221,6 +225,8 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         {{"b2sums.txt"}, {}, "b2sum"},
         {{"tagged.b2"}, {}, "b2sum"},
         {{"--quiet", "b2sums.txt"}, {}, "b2sum"},
+        {{"checksums"}, {}, "b2sum"},
+        {{"hashes.txt"}, {}, "sha512sum"},
         {{"cksum-sha512.sums"}, {}, "cksum"},
         {{"cksum-blake2b.sums"}, {}, "cksum"},
         {{"cksum-sha224.sums"}, {}, "cksum"},

@@ -24,6 +24,7 @@ struct Entry {
     bool standardInput = false; // the line names "-"
     std::uint64_t size = 0;     // for the progress, when it is wanted
     bool done = false;
+    bool eitherOf128 = false; // 128 digits the list's name does not say the kind of
 };
 
 // The digest of what remains of a stream, for a line that names "-".
@@ -179,7 +180,20 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
     DigestProgress progress;
     progress.CountBytesInto(&bytesRead);
     std::string digest;
-    const DigestStatus status = HashFile(item.kind, item.path, digest, progress, stop, files);
+    DigestStatus status = DigestStatus::Ok;
+    if (entry.eitherOf128) {
+        // SHA-512 or BLAKE2b-512, both of one read: the one that matches
+        // says which the line is; with neither, it stays SHA-512's.
+        std::string blake2b;
+        status = HashFileBoth(Algorithm::SHA512, Algorithm::BLAKE2b512, item.path, digest, blake2b,
+                              progress, stop, files);
+        if (status == DigestStatus::Ok && EqualIgnoringAsciiCase(blake2b, item.expected)) {
+            item.kind = Algorithm::BLAKE2b512;
+            digest = std::move(blake2b);
+        }
+    } else {
+        status = HashFile(item.kind, item.path, digest, progress, stop, files);
+    }
     if (status == DigestStatus::Cancelled) {
         item.status = CheckStatus::Skipped;
         return;
@@ -418,6 +432,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
         std::size_t lineNumber = 0;
         ChecksumListReader reader(ListNameSaysBlake2b(list) ? Algorithm::BLAKE2b512
                                                             : Algorithm::SHA512);
+        const bool nameSays128 = ListNameSaysBlake2b(list) || ListNameSaysSha512(list);
         auto take = [&](std::optional<std::string_view> lineText) {
             ++lineNumber;
             std::optional<ChecksumLine> line;
@@ -442,6 +457,8 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
                 entry.standardInput ? item.name : PathBesideList(list, listInFolder, item.name);
             item.kind = line->kind;
             item.expected = line->hash;
+            entry.eitherOf128 = !nameSays128 && !line->statedKind && !entry.standardInput &&
+                                line->kind == Algorithm::SHA512;
             if (sinks.progress && !entry.standardInput)
                 entry.size = files.Stat(item.path).size;
             if (batch.size() == kReadBatch)

@@ -247,13 +247,26 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool ListNameSaysBlake2b(std::string_view listPath) {
+namespace {
+
+std::string LowerFileName(std::string_view listPath) {
     const std::size_t slash = listPath.find_last_of(kFolderEnds);
     std::string name(slash == std::string_view::npos ? listPath : listPath.substr(slash + 1));
     for (char& c : name)
         c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return name;
+}
+
+} // namespace
+
+bool ListNameSaysBlake2b(std::string_view listPath) {
+    const std::string name = LowerFileName(listPath);
     return name.find("b2sum") != std::string::npos || name.find("blake2") != std::string::npos ||
            name.ends_with(".b2");
+}
+
+bool ListNameSaysSha512(std::string_view listPath) {
+    return LowerFileName(listPath).find("sha512") != std::string::npos;
 }
 
 ChecksumLine ParsePastedLine(std::string_view text, Algorithm untagged128) {

@@ -44,6 +44,9 @@ std::string DisagreementMessage(const ChecksumLine& line);
 // name are BLAKE2b-512, as b2sum writes them (b2sums.txt, B2SUMS, *.b2),
 // and not SHA-512.
 bool ListNameSaysBlake2b(std::string_view listPath);
+// Whether it says they are SHA-512 (SHA512SUMS, *.sha512). A list whose name
+// says neither has them tried as both.
+bool ListNameSaysSha512(std::string_view listPath);
 
 class ChecksumListReader {
 public:

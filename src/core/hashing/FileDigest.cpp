@@ -202,6 +202,28 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
     return DigestStatus::Ok;
 }
 
+DigestStatus HashFileBoth(Algorithm first, Algorithm second, const std::string& utf8Path,
+                          std::string& firstText, std::string& secondText, DigestProgress& progress,
+                          std::stop_token stop, FileSystem& files) {
+    InputFile file(files);
+    if (!file.Open(utf8Path))
+        return DigestStatus::OpenFailed;
+    ProviderDigest one(first);
+    ProviderDigest other(second);
+    if (!one.Ready() || !other.Ready())
+        return DigestStatus::ProviderFailed;
+    const DigestStatus status =
+        ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
+            return one.Update(data, count) && other.Update(data, count);
+        });
+    if (status != DigestStatus::Ok)
+        return status;
+    firstText = one.FinalHex();
+    secondText = other.FinalHex();
+    return firstText.empty() || secondText.empty() ? DigestStatus::ProviderFailed
+                                                   : DigestStatus::Ok;
+}
+
 DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::string& hashText,
                       DigestProgress& progress, std::stop_token stop, FileSystem& files) {
     if (InfoFor(algorithm).engine == DigestEngine::OwnSha256)

@@ -84,6 +84,13 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
 
 // The routine that the table names for the algorithm: Tamsel's own SHA-256
 // engine, or the platform's library.
+// Two digests of the platform's library over one read of the file: for a
+// listed hash that may be of either (128 digits without the algorithm's
+// name are SHA-512 or BLAKE2b-512).
+DigestStatus HashFileBoth(Algorithm first, Algorithm second, const std::string& utf8Path,
+                          std::string& firstText, std::string& secondText, DigestProgress& progress,
+                          std::stop_token stop = {}, FileSystem& files = SystemFileSystem());
+
 DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::string& hashText,
                       DigestProgress& progress, std::stop_token stop = {},
                       FileSystem& files = SystemFileSystem());

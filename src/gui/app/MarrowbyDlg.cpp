@@ -7,7 +7,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <utility>
 
+#include "core/hashing/InputFile.h"
 #include "core/product/Settings.h"
 #include "gui/app/AboutDlg.h"
 #include "gui/app/ControlIds.h"
@@ -452,6 +454,14 @@ bool CMarrowbyDlg::SetupControls() {
 void CMarrowbyDlg::ConnectHandlers() {
     connect(m_hashText, &CEditBox::userEdited, this, &CMarrowbyDlg::OnHashTextChange);
     connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
+    // A path typed into the box is looked at when the user leaves the box,
+    // as a dropped one is at once.
+    connect(m_filePath, &CEditBox::userEdited, this, [this] { m_pathTyped = true; });
+    connect(m_filePath, &CEditBox::focusLost, this, [this] {
+        if (std::exchange(m_pathTyped, false) && !m_runUnderWay &&
+            ClassifyPath(PathInBox()) == PathKind::Readable)
+            OnPathArrived();
+    });
     m_hashText->SetPasteFilter(
         [this](const QMimeData& source) { return FilterHashBoxPaste(source); });
     connect(m_verifyButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnVerify);

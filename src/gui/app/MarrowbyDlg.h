@@ -272,6 +272,7 @@ private:
     std::optional<ListSource> m_listSource;
     bool m_hintShowsList = false; // the hint line speaks of m_listSource
     bool m_hintOpensList = false; // a click on the hint line opens the list window
+    bool m_pathTyped = false;     // the user typed in the path box since it was last looked at
     // Lookups and signature checks under way; a newer one replaces an older.
     std::stop_source m_lookupStop{std::nostopstate};
     unsigned m_lookupSerial = 0;

@@ -44,12 +44,20 @@ std::string FirstDroppedPath(const QMimeData* data) {
 // box; nothing for anything larger than a list would be, or unreadable.
 // The path is UTF-8 on Windows, and goes to the system through the core's
 // file calls, which widen it (a folder such as José's is read as any other).
-std::optional<std::string> SmallFileText(const std::string& path) {
-    constexpr std::uint64_t kLargestList = 4 << 20;
+constexpr std::uint64_t kLargestList = 4 << 20;
+
+// Whether path may be a checksum list: a regular file no larger than a list
+// would be. Asked first, so that a large download dropped on the hash box is
+// never read on the window's thread.
+bool MayBeList(const std::string& path) {
     const EntryStatus status = SystemFileSystem().Stat(path);
+    return status.kind == EntryKind::Regular && status.size <= kLargestList;
+}
+
+std::optional<std::string> SmallFileText(const std::string& path) {
     std::string text;
-    if (status.kind != EntryKind::Regular || status.size > kLargestList ||
-        !ReadWholeList(path, nullptr, SystemFileSystem(), text).empty())
+    if (!MayBeList(path) || !ReadWholeList(path, nullptr, SystemFileSystem(), text).empty() ||
+        text.size() > kLargestList)
         return std::nullopt;
     return text;
 }
@@ -84,7 +92,7 @@ void CMarrowbyDlg::dropEvent(QDropEvent* event) {
     if (m_hashText->rect().contains(inHashBox)) {
         const QString box = m_filePath->Text().trimmed();
         const bool noFile = box.isEmpty() || box == tr(kPathPlaceholder);
-        if (ClassifyPath(path) == PathKind::Readable && MayBeSigned(path)) {
+        if (ClassifyPath(path) == PathKind::Readable && MayBeList(path) && MayBeSigned(path)) {
             noFile ? OpenListWindow(path) : TakeSignedList(path);
             return;
         }

@@ -109,6 +109,12 @@ void CEditBox::insertFromMimeData(const QMimeData* source) {
     textCursor().insertText(source->text().left(room));
 }
 
+void CEditBox::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason)
+        emit focusLost();
+}
+
 void CEditBox::focusInEvent(QFocusEvent* event) {
     QPlainTextEdit::focusInEvent(event);
     // Reached with the Tab key, a box selects its whole text, so that typing

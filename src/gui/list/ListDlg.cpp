@@ -170,9 +170,17 @@ void RunListInto(const std::shared_ptr<ListFeed>& feed, const std::string& list,
                 result = RunCheckListText(list, decision.text, options, sinks, stop);
         }
     } else {
-        if (const std::optional<FileHandle> file = SystemFileSystem().OpenRead(list)) {
+        // Only a regular file is counted ahead: a pipe would be drained by
+        // the count before the run could read it, and a device may never
+        // end. A stop ends the count as it ends the run.
+        const std::optional<FileHandle> file =
+            SystemFileSystem().Stat(list).kind == EntryKind::Regular
+                ? SystemFileSystem().OpenRead(list)
+                : std::nullopt;
+        if (file) {
             std::vector<char> buffer(1 << 16);
             for (std::int64_t count = 0;
+                 !stop.stop_requested() &&
                  (count = SystemFileSystem().Read(*file, buffer.data(), buffer.size())) > 0;)
                 countLines(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
             SystemFileSystem().Close(*file);

@@ -125,6 +125,20 @@ TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
     EXPECT_EQ(test::ReadFile(text).find("Checksum List"), std::string::npos);
 }
 
+// A path typed into the path box is looked at when the user leaves the box:
+// the list beside it gives the hash as it does for a dropped file.
+TEST_F(SignedList, ATypedPathLooksForTheListAsADropDoes) {
+    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    CEditBox* path = Edit("IDC_FILE_PATH");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, QString::fromStdString(m_bench->At("hello.txt")));
+    EXPECT_EQ(Box(), QString(kHashPlaceholder));
+    QTest::keyClick(path, Qt::Key_Tab);
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+    EXPECT_EQ(Box(), kHelloSha256);
+}
+
 TEST_F(SignedList, ABadSignatureLeavesTheHashBoxEmptyAndSaysSoInRed) {
     ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
     // A line changed after signing: the list is not what was signed.

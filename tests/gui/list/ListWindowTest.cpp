@@ -9,6 +9,8 @@
 #include <QTableView>
 #include <QTest>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "core/report/ListReport.h"
@@ -145,6 +147,35 @@ TEST_F(ListWindow, StopAndCloseInTheMiddleOfARun) {
         window.reset();
         EXPECT_TRUE(platform::StopAllWorkers(std::chrono::seconds(30)));
     }
+}
+
+// A list through a pipe is read once, by the run (counting its lines first
+// would drain it), and a list that never ends is left as soon as the user
+// stops.
+TEST_F(ListWindow, APipeIsReadOnceAndAnEndlessListStops) {
+    const std::string hello = Put("hello.txt", "hello\n");
+    const std::string fifo = (m_folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        if (std::FILE* out = std::fopen(fifo.c_str(), "w")) {
+            const std::string line = kHelloSha256 + "  " + hello + "\n";
+            std::fwrite(line.data(), 1, line.size(), out);
+            std::fclose(out);
+        }
+    });
+    {
+        CListDlg window(fifo);
+        window.show();
+        const bool finished = Finished(window);
+        writer.join();
+        ASSERT_TRUE(finished);
+        EXPECT_EQ(window.SummaryText(), "1 OK of 1");
+    }
+    CListDlg endless("/dev/zero");
+    endless.show();
+    QTest::qWait(100);
+    endless.Stop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !endless.Running(); }, 3000));
 }
 
 TEST_F(ListWindow, ALongListReachesTheModelInBatches) {

@@ -36,12 +36,8 @@ bool IsChecksumListName(std::string_view name) {
     // OpenBSD's lists are signify's signatures with the list in them.
     if (lower == "sha256.sig" || lower == "sha512.sig")
         return true;
-    if (lower.ends_with(".minisig") || lower.ends_with(".sig") || lower.ends_with(".asc") ||
-        lower.ends_with(".gpg") || lower.ends_with(".sign"))
-        return false;
-    return lower.find("sums") != std::string::npos || lower.find("checksum") != std::string::npos ||
-           lower.ends_with(".digests") || lower.ends_with(".sha512") ||
-           lower.ends_with(".sha256") || lower.ends_with(".sha1") || lower.ends_with(".md5");
+    return std::any_of(std::begin(kChecksumListSuffixes), std::end(kChecksumListSuffixes),
+                       [&](std::string_view suffix) { return lower.ends_with(suffix); });
 }
 
 namespace {

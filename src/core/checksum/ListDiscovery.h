@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/checksum/ChecksumLine.h"
+#include "core/checksum/ListNames.h"
 #include "core/io/FileSystem.h"
 #include "core/signature/ListSignature.h"
 
@@ -28,10 +29,6 @@ struct DiscoveredHash {
     Algorithm algorithm = Algorithm::SHA256;
     ListSignature signature;
 };
-
-// True for a file name that checksum lists are given: SHA256SUMS, *.sha256,
-// *CHECKSUM*, *.DIGESTS, OpenBSD's SHA256.sig; not a signature beside a list.
-bool IsChecksumListName(std::string_view name);
 
 // The lists of folder that may name a file called name, strongest first.
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);

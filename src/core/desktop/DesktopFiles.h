@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/checksum/ListNames.h"
+
 namespace tamsel {
 
 struct DesktopFile {
@@ -28,10 +30,6 @@ std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath);
 // the shared MIME database, installed as is or kept in the user's folder.
 inline constexpr std::string_view kChecksumListMimeType = "text/x-checksum-list";
 inline constexpr std::string_view kChecksumListMimeFile = "mime/packages/tamsel-checksum-list.xml";
-inline constexpr std::string_view kChecksumListSuffixes[] = {
-    "sums",    "sums.txt", "checksum", "checksum.txt", ".sha1",
-    ".sha256", ".sha512",  ".md5",     ".digests",
-};
 std::string ChecksumListMimePackage();
 
 // The data folders of the XDG base directories.

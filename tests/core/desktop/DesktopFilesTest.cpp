@@ -88,6 +88,10 @@ TEST(DesktopFiles, TheListFileTypeAgreesWithTheProgramsOwnRule) {
         {"x.iso", false},
         {"readme.txt", false},
         {"other.sig", false},
+        // Where the name only holds the words, neither takes it for a list.
+        {"sums-tool.tar.gz", false},
+        {"checksummer.iso", false},
+        {"SHA256SUMS.old", false},
     };
     for (const auto& [name, list] : names) {
         EXPECT_EQ(typed(name), list) << name;

@@ -1,8 +1,12 @@
 #include "support/SigningBench.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <stdlib.h>
+#include <vector>
 
+#include "core/signature/Ed25519Signature.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel::test {
@@ -16,6 +20,56 @@ std::string ShellQuoted(const std::string& text) {
             quoted += c;
     }
     return quoted + "'";
+}
+
+namespace {
+
+std::string Base64(std::string_view bytes) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
+        for (std::size_t j = 0; j < 4; ++j)
+            text += j <= count ? kDigits[(group >> (18 - 6 * j)) & 63] : '=';
+    }
+    return text;
+}
+
+// The lines of a text, each without its line break.
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? end : end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+std::string LookAlikeOf(const std::string& file, const std::string& idSource) {
+    std::vector<std::string> lines = Lines(file);
+    const std::vector<std::string> source = Lines(idSource);
+    if (lines.size() < 2 || source.size() < 2)
+        return file;
+    std::string bytes = DecodeBase64(lines[1]).value_or("");
+    const std::string id = DecodeBase64(source[1]).value_or("");
+    if (bytes.size() < 10 || id.size() < 10)
+        return file;
+    bytes.replace(2, 8, id.substr(2, 8));
+    lines[0] = source[0]; // its comment too
+    lines[1] = Base64(bytes);
+    std::string result;
+    for (const std::string& line : lines)
+        result += line + "\n";
+    return result;
 }
 
 bool SigningBench::ToolsInstalled() {

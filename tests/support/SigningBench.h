@@ -40,6 +40,13 @@ private:
     std::filesystem::path m_folder;
 };
 
+// A minisign key or signature file with the key id and comment of another's
+// in their place (the id: the 8 bytes after the algorithm in the base64
+// line): a look-alike
+// that names the same key, as an attacker can make one. Still valid: the
+// signatures cover no key id.
+std::string LookAlikeOf(const std::string& file, const std::string& idSource);
+
 // A text quoted for sh.
 std::string ShellQuoted(const std::string& text);
 

@@ -58,9 +58,10 @@ int HexValue(char c) {
 }
 
 // gpgv writes a user id with "%0A" for bytes that would break the line;
-// gpg's key listing writes "\x3a". Both are undone: the text is shown as
-// what it is, made visible where it is shown.
+// gpg's key listing quotes it as a C string ("\n", "\x3a"). Both are undone:
+// the text is shown as what it is, made visible where it is shown.
 std::string Unescaped(std::string_view text, std::string_view escape) {
+    static constexpr std::string_view kLetters = "abtnvfr"; // 7 to 13, as C writes them
     std::string plain;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::size_t hex = i + escape.size();
@@ -68,6 +69,10 @@ std::string Unescaped(std::string_view text, std::string_view escape) {
             HexValue(text[hex]) >= 0 && HexValue(text[hex + 1]) >= 0) {
             plain += static_cast<char>(HexValue(text[hex]) * 16 + HexValue(text[hex + 1]));
             i = hex + 1;
+        } else if (escape == "\\x" && text[i] == '\\' && i + 1 < text.size() &&
+                   (text[i + 1] == '\\' || kLetters.find(text[i + 1]) != std::string_view::npos)) {
+            const char letter = text[++i];
+            plain += letter == '\\' ? '\\' : static_cast<char>(7 + kLetters.find(letter));
         } else {
             plain += text[i];
         }

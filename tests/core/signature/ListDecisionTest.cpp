@@ -5,7 +5,6 @@
 // unknown signature put before a good one, --key that must bind).
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -18,45 +17,6 @@
 
 namespace tamsel {
 namespace {
-
-std::string Base64(std::string_view bytes) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
-        if (i + 1 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-        if (i + 2 < bytes.size())
-            group |= static_cast<unsigned char>(bytes[i + 2]);
-        const std::size_t count = std::min<std::size_t>(3, bytes.size() - i);
-        for (std::size_t j = 0; j < 4; ++j)
-            text += j <= count ? kDigits[(group >> (18 - 6 * j)) & 63] : '=';
-    }
-    return text;
-}
-
-// The second line of a minisign file with its key id (bytes 2 to 9 of the
-// decoded line) replaced by another's: a look-alike that names the same key.
-std::string WithKeyIdOf(const std::string& file, const std::string& idSource) {
-    const auto line = [](const std::string& text, int index) {
-        std::size_t start = 0;
-        for (int i = 0; i < index; ++i)
-            start = text.find('\n', start) + 1;
-        return text.substr(start, text.find('\n', start) - start);
-    };
-    std::string bytes = *DecodeBase64(line(file, 1));
-    const std::string id = DecodeBase64(line(idSource, 1))->substr(2, 8);
-    bytes.replace(2, 8, id);
-    std::string result = line(file, 0) + "\n" + Base64(bytes) + "\n";
-    for (std::size_t at = 0, lines = 0; at < file.size(); ++lines) {
-        const std::size_t end = file.find('\n', at);
-        if (lines >= 2)
-            result += file.substr(at, end == std::string::npos ? end : end - at + 1);
-        at = end == std::string::npos ? file.size() : end + 1;
-    }
-    return result;
-}
 
 class ListDecisionTable : public ::testing::Test {
 protected:
@@ -124,9 +84,9 @@ protected:
              "minisign");
         const std::string genuine = test::ReadFile(b.Folder() / "m.pub");
         test::WriteFileAt(b.Folder() / "lookalike.pub",
-                          WithKeyIdOf(test::ReadFile(b.Folder() / "x.pub"), genuine));
+                          test::LookAlikeOf(test::ReadFile(b.Folder() / "x.pub"), genuine));
         test::WriteFileAt(b.Folder() / "LOOKALIKE.minisig",
-                          WithKeyIdOf(test::ReadFile(b.Folder() / "X.minisig"), genuine));
+                          test::LookAlikeOf(test::ReadFile(b.Folder() / "X.minisig"), genuine));
         // signify, the list embedded.
         must(b.Shell("", "signify-openbsd -G -n -p s.pub -s s.sec && "
                          "signify-openbsd -S -e -s s.sec -m SHA256SUMS -x SHA256.sig"),

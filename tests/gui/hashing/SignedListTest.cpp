@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <optional>
 
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/signature/TrustedKeys.h"
+#include "gui/list/ListDlg.h"
 #include "support/GuiTestSupport.h"
 #include "support/SigningBench.h"
 #include "support/TestEnvironment.h"
@@ -291,6 +294,157 @@ TEST_F(SignedList, TheKeyQuestionIsARealMessageBoxWhoseDefaultIsNo) {
     EXPECT_TRUE(plainText);
     EXPECT_EQ(Hint(), "The key was not added");
     EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
+}
+
+} // namespace
+} // namespace tamsel
+
+namespace tamsel {
+namespace {
+
+// A key whose user id speaks for itself, with new lines, a fake fingerprint
+// and eighty blank lines: the question puts the real fingerprint first,
+// shows the user id on one line, and keeps its buttons on the screen.
+TEST_F(SignedList, AKeysOwnTextCannotImpersonateTheQuestion) {
+    std::string spoof = "Publisher CD signing key\nFingerprint:\n1DAD 8EFE 0000 1111 2222\n";
+    spoof += std::string(80, '\n') + "Say yes only if";
+    ASSERT_TRUE(m_bench->Gpg("spoof", "--passphrase '' --quick-gen-key " +
+                                          test::ShellQuoted(spoof) + " ed25519 sign 1y"));
+    ASSERT_TRUE(m_bench->Gpg("spoof", "--export -a -o spoof.asc"));
+    const std::string real = test::RunCommand(
+        "GNUPGHOME=" + test::ShellQuoted(m_bench->Home("spoof")) +
+        " gpg --with-colons --fingerprint 2>/dev/null | awk -F: '$1==\"fpr\" {print $10; exit}'");
+    platform::RestoreDefaultHooks();
+    QString asked;
+    bool onScreen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        answer.stop();
+        asked = box->text();
+        const QRect screen = box->screen()->availableGeometry();
+        onScreen = true;
+        for (QAbstractButton* button : box->buttons())
+            onScreen &= screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    answer.start(20);
+    DropFile("spoof.asc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 20000));
+    EXPECT_TRUE(asked.startsWith("Trust this OpenPGP key for the signatures of checksum "
+                                 "lists?\n\nFingerprint:\n" +
+                                 QString::fromStdString(real.substr(0, 4))))
+        << asked.toStdString();
+    EXPECT_TRUE(asked.contains("Publisher CD signing keyU+000AFingerprint:U+000A1DAD"))
+        << asked.toStdString();
+    EXPECT_LT(asked.count('\n'), 12) << asked.toStdString();
+    EXPECT_TRUE(onScreen);
+}
+
+// A minisign key that carries a trusted key's id and comment is another
+// key: the question shows another fingerprint, and once both are trusted
+// each signature names its own.
+TEST_F(SignedList, ALookAlikeMinisignKeyIsShownAsAnotherKey) {
+    ASSERT_TRUE(m_bench->Shell("", "minisign -G -W -p m.pub -s m.sec && "
+                                   "minisign -G -W -p x.pub -s x.sec"));
+    const std::string genuine = test::ReadFile(m_bench->Folder() / "m.pub");
+    test::WriteFileAt(m_bench->Folder() / "lookalike.pub",
+                      test::LookAlikeOf(test::ReadFile(m_bench->Folder() / "x.pub"), genuine));
+    m_answer = true;
+    DropFile("m.pub");
+    DropFile("lookalike.pub");
+    ASSERT_EQ(m_questions.size(), 2);
+    const auto fingerprint = [](const QString& question) {
+        const qsizetype at = question.indexOf("Fingerprint:\n") + 13;
+        return question.mid(at, question.indexOf("\nKey ID:") - at);
+    };
+    EXPECT_NE(fingerprint(m_questions[0]), fingerprint(m_questions[1]));
+    // The same id and comment, said as they are.
+    EXPECT_EQ(m_questions[0].mid(m_questions[0].indexOf("Key ID:")),
+              m_questions[1].mid(m_questions[1].indexOf("Key ID:")));
+    // Both kept: the second did not take the first one's place.
+    for (const char* name : {"m.pub", "lookalike.pub"}) {
+        std::string problem;
+        const auto key = ReadPublicKey(test::ReadFile(m_bench->Folder() / name), problem);
+        ASSERT_TRUE(key);
+        EXPECT_TRUE(std::filesystem::is_regular_file(StoredKey(KeyFingerprint(*key) + ".pub")))
+            << name;
+    }
+}
+
+// A key in a publishers' keyring of the system counts, and the details say
+// that is where it came from.
+TEST_F(SignedList, ASystemKeyringsKeyIsNamedAsSuch) {
+    const auto root = m_bench->Root() / "sys";
+    std::filesystem::create_directories(root / "usr/share/keyrings");
+    ASSERT_TRUE(m_bench->Gpg(
+        "pub", "--export -o " +
+                   test::ShellQuoted((root / "usr/share/keyrings/debian-role-keys.gpg").string())));
+    SetSystemKeyringRoot(root.string());
+    DropFile("hello.txt");
+    const bool good = HintSays("signed by Publisher");
+    SetSystemKeyringRoot("/");
+    ASSERT_TRUE(good) << Hint().toStdString();
+    ClickHint();
+    ASSERT_EQ(m_information.size(), 1);
+    EXPECT_TRUE(m_information[0].contains(", a key in your system's debian-keyring"))
+        << m_information[0].toStdString();
+}
+
+// Every caller renders the one decision: the command line's exit status,
+// the main window's hint and hash box, and the list window's header agree
+// for the same list.
+TEST_F(SignedList, EveryCallerRendersTheSameDecision) {
+    const std::string list = m_bench->At("SHA256SUMS");
+    const std::string signedText = test::ReadFile(list);
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        bool usable;
+        COLORREF hint;
+    };
+    const Case cases[] = {
+        {"unknown key", [] {}, true, kBlack},
+        {"good", [&] { ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc")); }, true,
+         kStatusGreen},
+        {"bad", [&] { test::WriteFileAt(list, std::string(64, 'a') + "  hello.txt\n"); }, false,
+         kStatusRed},
+        {"unreadable",
+         [&] {
+             test::WriteFileAt(list, signedText);
+             std::filesystem::remove(m_bench->Folder() / "SHA256SUMS.gpg");
+             test::WriteFileAt(m_bench->Folder() / "SHA256SUMS.asc",
+                               "-----BEGIN PGP SIGNATURE-----\nbroken\n");
+         },
+         false, kStatusRed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        const int code = std::system(("cd " + test::ShellQuoted(m_bench->Folder().string()) +
+                                      " && " TAMSEL_BINARY " --check SHA256SUMS >/dev/null 2>&1")
+                                         .c_str());
+        EXPECT_EQ(code == 0, c.usable);
+
+        Edit("IDC_HASH_TEXT")->SetText(QString());
+        const QString before = Hint();
+        DropFile("hello.txt");
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Hint() != before && Hint().contains("SHA256SUMS"); }, 20000))
+            << Hint().toStdString();
+        EXPECT_EQ(Box() == kHelloSha256, c.usable) << Hint().toStdString();
+        EXPECT_EQ(dialog().HintColor(), c.hint) << Hint().toStdString();
+
+        CListDlg window(list);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Running(); }, 20000));
+        EXPECT_EQ(window.SummaryText() == "1 OK of 1", c.usable)
+            << window.SummaryText().toStdString();
+        // A new drop of the same file must be told from this one.
+        Edit("IDC_FILE_PATH")->SetText(QString());
+    }
 }
 
 } // namespace

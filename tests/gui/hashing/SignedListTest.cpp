@@ -328,6 +328,8 @@ TEST_F(SignedList, AKeysOwnTextCannotImpersonateTheQuestion) {
         onScreen = true;
         for (QAbstractButton* button : box->buttons())
             onScreen &= screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        if (const char* folder = std::getenv("TAMSEL_SHOT_DIR"))
+            box->grab().save(QString::fromLocal8Bit(folder) + "/spoofed-key-question.png");
         QTest::keyClick(box, Qt::Key_Escape);
     });
     answer.start(20);

@@ -51,6 +51,7 @@ protected:
         arguments.insert(arguments.begin(), "--check");
         return test::RunTerminal(arguments);
     }
+    Ran Run(const std::vector<std::string>& arguments) { return test::RunTerminal(arguments); }
 
     std::optional<test::SigningBench> m_bench;
     std::filesystem::path m_root, m_folder;
@@ -138,6 +139,28 @@ TEST_F(OpenPgpCheck, AClearsignedListIsReadOnlyInItsSignedPart) {
     ran = Check({"--key", At("publisher.asc"), At("CHECKSUM")});
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
+}
+
+// Checking makes nothing: no keyring where the user has none, no folder in
+// the temporary folder, which may be missing altogether.
+TEST_F(OpenPgpCheck, ACheckMakesNoKeyringNorFolderAndNeedsNoTemporaryFolder) {
+    const std::filesystem::path home = m_root / "no-gnupg-here";
+    const std::filesystem::path tmp = m_root / "tmp";
+    std::filesystem::create_directories(tmp);
+    test::SetEnvironment("GNUPGHOME", home.string());
+    test::SetEnvironment("TMPDIR", (m_root / "missing").string());
+    Ran ran = Check({At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.err.find("not in your keyring"), std::string::npos) << ran.err;
+    ran = Check({"--key", At("publisher.asc"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.err.find(": good OpenPGP signature by Publisher"), std::string::npos) << ran.err;
+    test::SetEnvironment("TMPDIR", tmp.string());
+    ran = Run({"--verify", "--key", At("publisher.asc"), At("hello.txt")});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    test::SetEnvironment("GNUPGHOME", m_bench->Home("user"));
+    EXPECT_FALSE(std::filesystem::exists(home));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
 } // namespace

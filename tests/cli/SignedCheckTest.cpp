@@ -14,6 +14,7 @@
 #include "core/desktop/DesktopFiles.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/signature/TrustedKeys.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -218,6 +219,19 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     ran = Run({"--verify", hello});
     EXPECT_EQ(ran.code, 2);
     EXPECT_NE(ran.err.find("no checksum list beside"), std::string::npos);
+}
+
+// The keys the user trusted in the window count on the command line too:
+// one store for both.
+TEST_F(SignedCheck, TheKeysTrustedInTheWindowCountHereToo) {
+    ASSERT_EQ(TrustKey(TrustedKeysFolder(), test::ReadFile(m_folder / "a.pub")),
+              TrustResult::Added);
+    const Ran ran = Check({"--require-signature", At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_EQ(ran.out, "hello.txt: OK\n");
+    EXPECT_NE(ran.err.find(", a key you trusted in Tamsel (trusted comment: Tamsel 6.0)"),
+              std::string::npos)
+        << ran.err;
 }
 
 } // namespace

@@ -186,7 +186,8 @@ public:
         const std::string cache = ProgramCacheFolder();
         if (cache.empty())
             return;
-        std::string pattern = cache + "/gpg-XXXXXX";
+        RemoveLeftOvers(cache);
+        std::string pattern = cache + "/" + std::string(kPrefix) + "XXXXXX";
         if (::mkdtemp(pattern.data()) != nullptr)
             m_path = pattern;
 #endif
@@ -204,13 +205,31 @@ public:
     }
 
 private:
+    static constexpr std::string_view kPrefix = "gpg-";
+
+    // What a run that was ended before it could clean up left behind: any
+    // such folder older than a run could be.
+    static void RemoveLeftOvers(const std::string& cache) {
+        const auto oldest = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(NativePath(cache), error)) {
+            std::error_code entryError;
+            if (Utf8Path(entry.path().filename()).starts_with(kPrefix) &&
+                entry.is_directory(entryError) && !entry.is_symlink(entryError) &&
+                entry.last_write_time(entryError) < oldest && !entryError)
+                std::filesystem::remove_all(entry.path(), entryError);
+        }
+    }
+
     std::string m_path;
 };
 
 ProgramRun Gpg(const ScratchHome& home, std::vector<std::string> arguments,
                const ProgramFiles& files = {}) {
-    arguments.insert(arguments.begin(), {"--batch", "--no-options", "--no-auto-key-locate",
-                                         "--no-auto-key-retrieve", "--homedir", home.Path()});
+    // No agent is started: reading public keys needs none.
+    arguments.insert(arguments.begin(),
+                     {"--batch", "--no-options", "--no-autostart", "--no-auto-key-locate",
+                      "--no-auto-key-retrieve", "--homedir", home.Path()});
     return RunProgram("gpg", arguments, files);
 }
 

@@ -5,6 +5,7 @@
 // unknown signature put before a good one, --key that must bind).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -242,6 +243,28 @@ TEST_F(ListDecisionTable, AKeysOwnTextIsShownNeverObeyed) {
     EXPECT_EQ(words.find('\n'), std::string::npos) << words;
     EXPECT_NE(words.find("PublisherU+000AFingerprint:U+000A1DAD 8EFEU+202E"), std::string::npos)
         << words;
+}
+
+// A key file dropped on the window is read by gpg in a folder of Tamsel's
+// cache, with no agent, and the folder goes with the reading; one that an
+// ended run left behind goes the next time.
+TEST_F(ListDecisionTable, ReadingAKeyFileLeavesNothingBehind) {
+    const std::filesystem::path cache = ProgramCacheFolder();
+    const std::filesystem::path leftOver = cache / "gpg-AbCdEf";
+    std::filesystem::create_directories(leftOver);
+    std::filesystem::last_write_time(leftOver, std::filesystem::file_time_type::clock::now() -
+                                                   std::chrono::hours(2));
+    const std::vector<OpenPgpKey> keys = ReadOpenPgpKeys(Read("publisher.asc"));
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].fingerprint.size(), 40u);
+    EXPECT_EQ(keys[0].userIds, std::vector<std::string>{"Publisher <release@example.org>"});
+    EXPECT_TRUE(IsOpenPgpPublicKey(keys[0].exported));
+    EXPECT_TRUE(ReadOpenPgpKeys(Read("secret.asc")).empty());
+    for (const auto& entry : std::filesystem::directory_iterator(cache))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("gpg-")) << entry.path();
+    EXPECT_EQ(test::RunCommand("ps -eo args | grep '^gpg-agent' | grep -F " +
+                               test::ShellQuoted(cache.string()) + " || true"),
+              "");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <optional>
 
 #include "core/signature/Ed25519Signature.h"
@@ -73,6 +74,32 @@ protected:
     void Verify() {
         QTest::mouseClick(Find<QPushButton>("IDOK"), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Find<QPushButton>("IDOK")->isEnabled(); }, 20000));
+    }
+    // Drops name, lets look see the real message box it raises, keeps a
+    // picture of the box in TAMSEL_SHOT_DIR when that is set, and answers
+    // with key. False when no box came.
+    bool DropAndAnswerTheRealBox(const std::string& name, Qt::Key key, const QString& picture,
+                                 const std::function<void(QMessageBox&)>& look) {
+        platform::RestoreDefaultHooks();
+        platform::CurrentHooks().showError = [this](QWidget*, const QString& text) {
+            m_errors.append(text);
+        };
+        bool seen = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr)
+                return;
+            answer.stop();
+            seen = true;
+            look(*box);
+            if (const char* folder = std::getenv("TAMSEL_SHOT_DIR"))
+                box->grab().save(QString::fromLocal8Bit(folder) + "/" + picture);
+            QTest::keyClick(box, key);
+        });
+        answer.start(20);
+        DropFile(name);
+        return QTest::qWaitFor([&] { return seen; }, 20000);
     }
     static std::filesystem::path StoredKey(const std::string& name) {
         return std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "tamsel" / "trusted-keys" /
@@ -265,42 +292,23 @@ TEST_F(SignedList, APastedClearsignedListGivesOnlyWhatItsSignatureCovers) {
 // default, so that Enter adds nothing, and its text plain. TAMSEL_SHOT_DIR, when set, keeps a
 // picture of it.
 TEST_F(SignedList, TheKeyQuestionIsARealMessageBoxWhoseDefaultIsNo) {
-    platform::RestoreDefaultHooks();
-    platform::CurrentHooks().showError = [this](QWidget*, const QString& text) {
-        m_errors.append(text);
-    };
     QString asked;
     bool defaultIsNo = false;
     bool plainText = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        answer.stop();
-        asked = box->text();
-        defaultIsNo = box->defaultButton() == box->button(QMessageBox::No);
-        // A key's user id is the key maker's text: never read as markup.
-        plainText = box->textFormat() == Qt::PlainText;
-        if (const char* folder = std::getenv("TAMSEL_SHOT_DIR"))
-            box->grab().save(QString::fromLocal8Bit(folder) + "/key-question.png");
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    answer.start(20);
-    DropFile("publisher.asc");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 20000));
+    ASSERT_TRUE(DropAndAnswerTheRealBox(
+        "publisher.asc", Qt::Key_Return, "key-question.png", [&](QMessageBox& box) {
+            asked = box.text();
+            defaultIsNo = box.defaultButton() == box.button(QMessageBox::No);
+            // A key's user id is the key maker's text:
+            // never read as markup.
+            plainText = box.textFormat() == Qt::PlainText;
+        }));
     EXPECT_TRUE(asked.contains("Fingerprint:\n" + Grouped())) << asked.toStdString();
     EXPECT_TRUE(defaultIsNo);
     EXPECT_TRUE(plainText);
     EXPECT_EQ(Hint(), "The key was not added");
     EXPECT_EQ(KeyringListing().find(m_fingerprint), std::string::npos);
 }
-
-} // namespace
-} // namespace tamsel
-
-namespace tamsel {
-namespace {
 
 // A key whose user id speaks for itself, with new lines, a fake fingerprint
 // and eighty blank lines: the question puts the real fingerprint first,
@@ -314,27 +322,16 @@ TEST_F(SignedList, AKeysOwnTextCannotImpersonateTheQuestion) {
     const std::string real = test::RunCommand(
         "GNUPGHOME=" + test::ShellQuoted(m_bench->Home("spoof")) +
         " gpg --with-colons --fingerprint 2>/dev/null | awk -F: '$1==\"fpr\" {print $10; exit}'");
-    platform::RestoreDefaultHooks();
     QString asked;
-    bool onScreen = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        answer.stop();
-        asked = box->text();
-        const QRect screen = box->screen()->availableGeometry();
-        onScreen = true;
-        for (QAbstractButton* button : box->buttons())
-            onScreen &= screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
-        if (const char* folder = std::getenv("TAMSEL_SHOT_DIR"))
-            box->grab().save(QString::fromLocal8Bit(folder) + "/spoofed-key-question.png");
-        QTest::keyClick(box, Qt::Key_Escape);
-    });
-    answer.start(20);
-    DropFile("spoof.asc");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !asked.isEmpty(); }, 20000));
+    bool onScreen = true;
+    ASSERT_TRUE(DropAndAnswerTheRealBox(
+        "spoof.asc", Qt::Key_Escape, "spoofed-key-question.png", [&](QMessageBox& box) {
+            asked = box.text();
+            const QRect screen = box.screen()->availableGeometry();
+            for (QAbstractButton* button : box.buttons())
+                onScreen &=
+                    screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size()));
+        }));
     EXPECT_TRUE(asked.startsWith("Trust this OpenPGP key for the signatures of checksum "
                                  "lists?\n\nFingerprint:\n" +
                                  QString::fromStdString(real.substr(0, 4))))

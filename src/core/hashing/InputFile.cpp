@@ -58,6 +58,7 @@ void InputFile::Close() {
         m_files.Close(*m_handle);
     m_handle.reset();
     m_size = 0;
+    m_position = 0;
     m_direct = false;
 }
 
@@ -99,8 +100,14 @@ std::int64_t InputFile::Read(void* buffer, std::size_t capacity) {
             return -1;
         if (count == 0)
             break;
+        const bool shortRead = static_cast<std::size_t>(count) < capacity - done;
         done += static_cast<std::size_t>(count);
+        // Through the cache, a file comes short only at its end: once as
+        // much as its size has come, no read is made only to meet the end.
+        if (shortRead && !m_direct && m_position + done >= m_size)
+            break;
     }
+    m_position += done;
     return static_cast<std::int64_t>(done);
 }
 

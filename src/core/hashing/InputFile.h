@@ -44,8 +44,9 @@ private:
 
     FileSystem& m_files;
     std::optional<FileHandle> m_handle;
-    std::uint64_t m_size = 0;
-    bool m_direct = false; // never on Windows
+    std::uint64_t m_size = 0;     // when it was opened
+    std::uint64_t m_position = 0; // how much has been read
+    bool m_direct = false;        // never on Windows
 };
 
 // How files are read:

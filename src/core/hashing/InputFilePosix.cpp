@@ -44,6 +44,7 @@ bool InputFile::Open(const std::string& utf8Path) {
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_handle = fd;
     m_size = size;
+    m_position = 0;
     return true;
 }
 

@@ -32,6 +32,7 @@ bool InputFile::Open(const std::string& utf8Path) {
     GetFileSizeEx(handle, &size);
     m_handle = handle;
     m_size = static_cast<std::uint64_t>(size.QuadPart);
+    m_position = 0;
     return true;
 }
 

@@ -24,10 +24,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchRun.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-namespace fs = std::filesystem;
+using namespace tamsel::bench;
 
 struct Shape {
     const char* name;
@@ -43,10 +44,6 @@ constexpr Shape kShapes[] = {
     {"middling", "2,000 files x 1 MiB", 2000, std::size_t{1} << 20, 2000},
     {"repeated", "100,000 lines naming one 4 KiB file", 1, 4096, 100000},
 };
-
-bool Shell(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
 
 // Files of random bytes and the list over them, made once.
 fs::path Prepare(const fs::path& root, const Shape& shape) {
@@ -75,50 +72,6 @@ fs::path Prepare(const fs::path& root, const Shape& shape) {
     }
     fs::rename(folder / "SHA256SUMS.tmp", list);
     return folder;
-}
-
-struct Run {
-    double seconds = 0;
-    long peakKiB = 0; // the child's largest resident set
-    std::string out;
-};
-
-// Runs argv in folder, its standard output into a file, and times it.
-Run Measure(const fs::path& folder, const std::vector<std::string>& argv) {
-    const fs::path outPath = folder / ".bench-out";
-    std::fflush(nullptr); // nothing buffered is written twice
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        std::FILE* out = std::freopen(outPath.c_str(), "w", stdout);
-        if (out == nullptr)
-            _exit(127);
-        std::vector<char*> args;
-        for (const std::string& argument : argv)
-            args.push_back(const_cast<char*>(argument.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    Run run;
-    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    run.peakKiB = usage.ru_maxrss;
-    std::ifstream in(outPath, std::ios::binary);
-    run.out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        std::fprintf(stderr, "%s exited with %d\n", argv[0].c_str(), WEXITSTATUS(status));
-    return run;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // The seconds until tamsel --check prints its first result for a list that
@@ -178,10 +131,6 @@ double FirstResultThroughSlowPipe(const fs::path& folder, double holdBack) {
     waitpid(writer, nullptr, 0);
     waitpid(checker, nullptr, 0);
     return first;
-}
-
-bool Installed(const char* program) {
-    return Shell(std::string("command -v ") + program + " >/dev/null 2>&1");
 }
 
 } // namespace

@@ -64,7 +64,9 @@ std::string VisibleText(std::string_view text) {
             continue;
         }
         const auto [c, length] = *decoded;
-        if (IsHiddenFormatting(c)) {
+        if (c == '\t') {
+            shown += ' '; // a gap, as minisign's own trusted comments hold them
+        } else if (IsHiddenFormatting(c)) {
             char name[16];
             std::snprintf(name, sizeof(name), "U+%04X", static_cast<unsigned>(c));
             shown += name;

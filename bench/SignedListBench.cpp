@@ -22,7 +22,7 @@ constexpr int kLines = 1000;
 
 // The files, the list, a key of each kind and the list's signatures, made once.
 bool Prepare(const fs::path& folder) {
-    if (fs::exists(folder / "SHA256SUMS.minisig"))
+    if (fs::exists(folder / "minisign" / "SHA256SUMS.minisig"))
         return true;
     fs::create_directories(folder / "gnupg");
     fs::permissions(folder / "gnupg", fs::perms::owner_all);

@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/CommandLine.h"
 #include "cli/TerminalRun.h"
@@ -145,10 +147,19 @@ TEST_F(OpenPgpCheck, AClearsignedListIsReadOnlyInItsSignedPart) {
 // the temporary folder, which may be missing altogether.
 TEST_F(OpenPgpCheck, ACheckMakesNoKeyringNorFolderAndNeedsNoTemporaryFolder) {
     const std::filesystem::path home = m_root / "no-gnupg-here";
+    const std::filesystem::path data = m_root / "data";
     const std::filesystem::path tmp = m_root / "tmp";
     std::filesystem::create_directories(tmp);
-    test::SetEnvironment("GNUPGHOME", home.string());
-    test::SetEnvironment("TMPDIR", (m_root / "missing").string());
+    // The environment as the test found it comes back at the end.
+    std::vector<std::pair<const char*, std::string>> saved;
+    const auto set = [&](const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved.emplace_back(name, old != nullptr ? old : "");
+        test::SetEnvironment(name, value);
+    };
+    set("GNUPGHOME", home.string());
+    set("XDG_DATA_HOME", data.string());
+    set("TMPDIR", (m_root / "missing").string());
     Ran ran = Check({At("SHA256SUMS")});
     EXPECT_EQ(ran.code, 0) << ran.err;
     EXPECT_NE(ran.err.find("not in your keyring"), std::string::npos) << ran.err;
@@ -158,9 +169,13 @@ TEST_F(OpenPgpCheck, ACheckMakesNoKeyringNorFolderAndNeedsNoTemporaryFolder) {
     test::SetEnvironment("TMPDIR", tmp.string());
     ran = Run({"--verify", "--key", At("publisher.asc"), At("hello.txt")});
     EXPECT_EQ(ran.code, 0) << ran.err;
-    test::SetEnvironment("GNUPGHOME", m_bench->Home("user"));
+    for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+        test::SetEnvironment(it->first, it->second);
+    // No keyring, nothing in the temporary folder, and not even Tamsel's
+    // own data folder, made only to be looked in.
     EXPECT_FALSE(std::filesystem::exists(home));
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
+    EXPECT_FALSE(std::filesystem::exists(data));
 }
 
 } // namespace

@@ -22,8 +22,15 @@ std::string SystemRoot() {
     return g_systemRoot;
 }
 
+// Where the store is, without making it (or Tamsel's data folder) only to
+// look: a check of a list makes nothing.
 std::string StoreFolderIfThere() {
+#if defined(_WIN32)
     const std::string data = ProgramDataFolder();
+#else
+    const std::string base = UserBaseFolder("XDG_DATA_HOME", ".local/share");
+    const std::string data = base.empty() ? std::string() : base + "/tamsel";
+#endif
     if (data.empty())
         return {};
     return Utf8Path(NativePath(data) / kStoreFolderName);

@@ -130,6 +130,12 @@ CMarrowbyDlg::CMarrowbyDlg(QWidget* parent) : QDialog(parent) {
 }
 
 CMarrowbyDlg::~CMarrowbyDlg() {
+    // The boxes lose the focus while the dialog goes away: nothing of this
+    // object is left to hear it.
+    for (CEditBox* box : {m_filePath, m_hashText}) {
+        if (box != nullptr)
+            QObject::disconnect(box, nullptr, this, nullptr);
+    }
     // A run still under way stops at its next chunk; its results go nowhere.
     if (m_runStop.stop_possible())
         m_runStop.request_stop();

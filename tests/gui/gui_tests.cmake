@@ -15,6 +15,7 @@ add_executable(tamsel_gui_tests
   gui/controls/ShadeButtonTest.cpp
   gui/verify/VerifyRunTest.cpp
   gui/report/ExportTest.cpp
+  gui/list/CheckResultsModelTest.cpp
 )
 target_link_libraries(tamsel_gui_tests PRIVATE tamsel_gui tamsel_test_support Qt6::Test)
 # Signed lists with keys and signatures the real tools make (Linux's here).

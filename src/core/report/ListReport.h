@@ -4,6 +4,7 @@
 // on plain values; safe on any thread.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -29,5 +30,12 @@ std::string BuildListCsv(std::span<const CheckItem> items);
 // the lines, every value escaped.
 std::string BuildListHtml(std::string_view list, std::string_view signature,
                           std::span<const CheckItem> items, const CheckCounts& counts);
+
+// The same over items given one at a time, in order: a report of a long
+// list never holds all its items at once.
+using ForEachItem = std::function<void(const std::function<void(const CheckItem&)>& each)>;
+std::string BuildListCsv(const ForEachItem& items);
+std::string BuildListHtml(std::string_view list, std::string_view signature,
+                          const ForEachItem& items, const CheckCounts& counts);
 
 } // namespace tamsel

@@ -35,10 +35,14 @@ void SetStartupFile(std::optional<std::string> file) {
 }
 
 int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list) {
+    // A list's files are read while the toolkit starts.
+    std::optional<StartedList> started;
+    if (list && file)
+        started = StartListCheck(*file);
     QApplication application(argc, argv);
     PrepareApplication(application);
-    if (list && file) {
-        CListDlg window(*file);
+    if (started) {
+        CListDlg window(std::move(*started));
         window.exec();
         return FinishApplication();
     }

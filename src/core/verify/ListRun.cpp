@@ -1,0 +1,109 @@
+#include "core/verify/ListRun.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/signature/ListSignature.h"
+#include "core/signature/TrustedKeys.h"
+
+namespace tamsel {
+namespace {
+
+// Rows are published when this many have gathered, and whenever the run
+// waits for a file, so that a slow file never holds back the rows before it.
+constexpr std::size_t kRowsPerPublish = 256;
+
+} // namespace
+
+void ListRun::CountLines(std::string_view text) {
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::lock_guard lock(m_mutex);
+    m_state.lines += lines;
+}
+
+void ListRun::Run(std::stop_token stop, FileSystem& files) {
+    std::size_t unpublished = 0;
+    CheckSinks sinks;
+    sinks.standardInput = nullptr;
+    sinks.result = [&](CheckItem&& item) {
+        m_rows.Add(item);
+        if (++unpublished >= kRowsPerPublish) {
+            m_rows.Publish();
+            unpublished = 0;
+        }
+    };
+    sinks.waiting = [&] {
+        if (unpublished > 0)
+            m_rows.Publish();
+        unpublished = 0;
+    };
+    // No sizes are asked of the run (a look at every file before it is
+    // read): how far it is comes from the lines, counted first.
+    CheckRunOptions options;
+    options.ignoreMissing = true; // a file that is not there is "missing", not unreadable
+    CheckListResult result;
+    if (MayBeSigned(m_list, files)) {
+        // Of a signed list only what the signature covers is read, and a
+        // list whose signature is refused not at all.
+        std::string text;
+        result.error = ReadWholeList(m_list, nullptr, files, text);
+        if (result.error.empty()) {
+            ListDecision decision =
+                DecideList(m_list, std::move(text), LoadKeySet(UserTrustSources()), {}, files);
+            {
+                std::lock_guard lock(m_mutex);
+                if (decision.signature.outcome != SignatureOutcome::None)
+                    m_state.signature = DescribeSignature(decision.signature);
+                m_state.refused = !decision.usable;
+            }
+            CountLines(decision.text);
+            if (decision.usable)
+                result = RunCheckListText(m_list, decision.text, options, sinks, stop, files);
+        }
+    } else {
+        // Only a regular file is counted ahead: a pipe would be drained by
+        // the count before the run could read it, and a device may never
+        // end. A stop ends the count as it ends the run.
+        const std::optional<FileHandle> file =
+            files.Stat(m_list).kind == EntryKind::Regular ? files.OpenRead(m_list) : std::nullopt;
+        if (file) {
+            std::vector<char> buffer(1 << 16);
+            for (std::int64_t count = 0;
+                 !stop.stop_requested() &&
+                 (count = files.Read(*file, buffer.data(), buffer.size())) > 0;)
+                CountLines(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+            files.Close(*file);
+        }
+        result = RunCheckList(m_list, options, sinks, stop, files);
+    }
+    m_rows.Publish();
+    End(std::move(result.error));
+}
+
+void ListRun::Fail(std::string error) {
+    End(std::move(error));
+}
+
+void ListRun::End(std::string error) {
+    // Told under the lock, so that a window that clears its function as it
+    // goes is never told after.
+    std::lock_guard lock(m_mutex);
+    m_state.error = std::move(error);
+    m_state.done = true;
+    if (m_ended)
+        m_ended();
+}
+
+ListRunState ListRun::State() const {
+    std::lock_guard lock(m_mutex);
+    return m_state;
+}
+
+void ListRun::SetEnded(std::function<void()> ended) {
+    std::lock_guard lock(m_mutex);
+    m_ended = std::move(ended);
+    if (m_state.done && m_ended)
+        m_ended();
+}
+
+} // namespace tamsel

@@ -1,0 +1,57 @@
+// What the list window runs, without a window: the list's signature first,
+// decided as everywhere else, then the lines it may use, checked by the same
+// run as "tamsel --check" into rows the window takes as they come. The run
+// lives on a worker; the window reads its state and its rows at its own pace
+// and is told once when it ends.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <stop_token>
+#include <string>
+
+#include "core/checksum/CheckRows.h"
+#include "core/io/FileSystem.h"
+
+namespace tamsel {
+
+struct ListRunState {
+    std::size_t lines = 0; // the list's lines, counted before the run: how far it is
+    std::string signature; // what the list's signature said; empty without one
+    bool refused = false;  // the signature was refused: nothing was checked
+    std::string error;     // why the list could not be read
+    bool done = false;
+};
+
+class ListRun {
+public:
+    // list: the checksum list file, the system's bytes.
+    explicit ListRun(std::string list) : m_list(std::move(list)) {}
+
+    // Runs to the end, or until stop; blocks the calling thread. Each
+    // line's row is published as the run goes, whenever it waits for a file
+    // and at the end at the latest.
+    void Run(std::stop_token stop, FileSystem& files = SystemFileSystem());
+    // The run could not be started: it ends with this error.
+    void Fail(std::string error);
+
+    CheckRows& Rows() { return m_rows; }
+    ListRunState State() const;
+    // Called once, under the run's lock, when it has ended (on the run's
+    // thread; at once, on the caller's, when it has already ended): it may
+    // post a message, not read the state. An empty function (from a window
+    // that goes away) is not called.
+    void SetEnded(std::function<void()> ended);
+
+private:
+    void CountLines(std::string_view text);
+    void End(std::string error);
+
+    const std::string m_list;
+    CheckRows m_rows;
+    mutable std::mutex m_mutex;
+    ListRunState m_state;
+    std::function<void()> m_ended;
+};
+
+} // namespace tamsel

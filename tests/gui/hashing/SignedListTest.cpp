@@ -64,7 +64,7 @@ protected:
     void ClickHint() { QTest::mouseClick(Find<QLabel>("IDC_HASH_HINT"), Qt::LeftButton); }
     QString Grouped() {
         QString grouped;
-        for (int at = 0; at < 40; at += 4)
+        for (std::size_t at = 0; at < 40; at += 4)
             grouped += (at == 0    ? ""
                         : at == 20 ? "\n"
                                    : " ") +

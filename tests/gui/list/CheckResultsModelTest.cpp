@@ -36,7 +36,8 @@ TEST(CheckResultsModel, GrowsInBatchesAsQtsModelTesterExpects) {
 
     EXPECT_EQ(model.TakeRows(100).rows, 0u) << "nothing published, nothing inserted";
     for (std::size_t line = 1; line <= 5000; ++line)
-        rows->Add(Item(line, CheckStatus::Ok, "f" + std::to_string(line), kSha256));
+        rows->Add(
+            Item(line, CheckStatus::Ok, std::string("f").append(std::to_string(line)), kSha256));
     rows->Publish();
     EXPECT_EQ(model.TakeRows(3000).waiting, 2000u);
     EXPECT_EQ(model.rowCount(), 3000);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "cli/ProgressLine.h"
+#include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
 
 namespace tamsel {

@@ -14,6 +14,7 @@
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/ProviderDigest.h"
 #include "core/io/NativePath.h"
+#include "core/io/WholeFile.h"
 
 namespace tamsel {
 namespace {
@@ -89,7 +90,7 @@ std::string PathBesideList(const std::string& list, bool listInFolder, const std
         const std::filesystem::path rest = listPath.relative_path();
         if (root.size() > 2 && kPathSeparators.find(root[0]) != std::string_view::npos &&
             kPathSeparators.find(root[1]) != std::string_view::npos && !rest.empty())
-            root += "\\" + Utf8Path(*rest.begin());
+            root.append("\\").append(Utf8Path(*rest.begin()));
         return root + name;
     }
     const std::size_t slash = list.find_last_of(kFolderEnds);
@@ -519,40 +520,8 @@ CheckListResult RunCheckListText(const std::string& list, std::string_view text,
 
 std::string ReadWholeList(const std::string& list, std::FILE* standardInput, FileSystem& files,
                           std::string& text) {
-    text.clear();
-    std::optional<FileHandle> handle;
-    if (list != "-") {
-        const EntryStatus status = files.Stat(list);
-        if (status.kind == EntryKind::Directory)
-            return "read error";
-        // Not read at all when its size says it is none.
-        if (status.kind == EntryKind::Regular && status.size > kLongestLine)
-            return "too large for a checksum list";
-        handle = files.OpenRead(list);
-        if (!handle)
-            return std::strerror(errno);
-    }
-    std::vector<char> buffer(std::size_t{1} << 16);
-    std::int64_t count = 0;
-    for (;;) {
-        if (handle) {
-            count = files.Read(*handle, buffer.data(), buffer.size());
-        } else {
-            const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), standardInput);
-            count =
-                got == 0 && std::ferror(standardInput) != 0 ? -1 : static_cast<std::int64_t>(got);
-        }
-        if (count <= 0 || text.size() + static_cast<std::size_t>(count) > kLongestLine)
-            break;
-        text.append(buffer.data(), static_cast<std::size_t>(count));
-    }
-    if (handle)
-        files.Close(*handle);
-    if (count < 0)
-        return "read error";
-    if (count > 0)
-        return "too large for a checksum list";
-    return {};
+    const WholeRead read = ReadWholeFile(list, standardInput, files, kLongestLine, text);
+    return read.tooLarge ? "too large for a checksum list" : read.error;
 }
 
 } // namespace tamsel

@@ -62,11 +62,12 @@ bool NamesFile(const std::string& list, const std::string& file, FileSystem& fil
 
 } // namespace
 
-std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name) {
+std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name,
+                                        FileSystem& files) {
     std::vector<std::string> names;
     for (std::string& candidate : FolderNames(folder)) {
         if (candidate != name && IsChecksumListName(candidate) &&
-            SystemFileSystem().Stat(Utf8Path(NativePath(folder) / NativePath(candidate))).kind ==
+            files.Stat(Utf8Path(NativePath(folder) / NativePath(candidate))).kind ==
                 EntryKind::Regular)
             names.push_back(std::move(candidate));
     }
@@ -138,7 +139,7 @@ DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const L
     // changed since stops the search at once.
     std::optional<DiscoveredHash> fallback;
     std::optional<DiscoveredHash> refused;
-    for (const std::string& list : CandidateLists(Utf8Path(folder), name)) {
+    for (const std::string& list : CandidateLists(Utf8Path(folder), name, files)) {
         ListedHash listed = HashFromList(list, file, keys, policy, files);
         const SignatureOutcome outcome = listed.signature.outcome;
         DiscoveredHash found;

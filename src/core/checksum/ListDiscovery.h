@@ -31,7 +31,8 @@ struct DiscoveredHash {
 };
 
 // The lists of folder that may name a file called name, strongest first.
-std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name);
+std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name,
+                                        FileSystem& files = SystemFileSystem());
 
 // What one list gives for file: the decision on its signature, and the line
 // for the file from the bytes the decision lets be used. A list the

@@ -62,8 +62,8 @@ void InputFile::Close() {
     m_direct = false;
 }
 
-PathKind ClassifyPath(const std::string& utf8Path) {
-    switch (SystemFileSystem().Stat(utf8Path).kind) {
+PathKind ClassifyPath(const std::string& utf8Path, FileSystem& files) {
+    switch (files.Stat(utf8Path).kind) {
     case EntryKind::Missing:
     case EntryKind::Unreachable:
         return PathKind::Missing;

@@ -69,6 +69,6 @@ enum class PathKind { Missing, Directory, Readable, Special };
 // What a path names: a regular file or block device (Readable), a folder, a
 // FIFO, socket or character device (Special), or nothing. On Windows every
 // path in the device namespace is Special: NUL, CON, COM1, \\.\pipe\name.
-PathKind ClassifyPath(const std::string& utf8Path);
+PathKind ClassifyPath(const std::string& utf8Path, FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/checksum/CheckRun.h"
+#include "core/io/WholeFile.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
 #include "core/text/VisibleText.h"
@@ -11,7 +11,6 @@
 namespace tamsel {
 namespace {
 
-constexpr std::size_t kLargestSmallFile = 1 << 20;
 constexpr const char* kSignatureSuffixes[] = {".minisig", ".sig", ".gpg", ".asc", ".sign"};
 constexpr std::string_view kEmbedded = "untrusted comment: ";
 
@@ -187,16 +186,6 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
 }
 
 } // namespace
-
-std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files) {
-    const EntryStatus status = files.Stat(path);
-    if (status.kind != EntryKind::Regular || status.size > kLargestSmallFile)
-        return std::nullopt;
-    std::string text;
-    if (!ReadWholeList(path, nullptr, files, text).empty() || text.size() > kLargestSmallFile)
-        return std::nullopt;
-    return text;
-}
 
 bool CarriesSignature(std::string_view text) {
     return IsClearsigned(text) || text.starts_with(kEmbedded);

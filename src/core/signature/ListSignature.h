@@ -88,7 +88,4 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
 // list, or signify's embedded form.
 bool CarriesSignature(std::string_view text);
 
-// Reads a small file whole (a key or a signature); nothing when it cannot.
-std::optional<std::string> ReadSmallFile(const std::string& path, FileSystem& files);
-
 } // namespace tamsel

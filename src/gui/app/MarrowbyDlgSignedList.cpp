@@ -10,6 +10,7 @@
 #include "core/hashing/HashText.h"
 #include "core/hashing/InputFile.h"
 #include "core/io/NativePath.h"
+#include "core/io/WholeFile.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/TrustedKeys.h"
 #include "core/text/VisibleText.h"

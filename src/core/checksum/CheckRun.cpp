@@ -175,11 +175,14 @@ std::string ReadListLines(const std::string& list, std::FILE* in, FileSystem& fi
 }
 
 // Hashes one file of the list into its item.
+// amongOthers: other files are hashed at the same time, on other cores.
 void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::uint64_t>& bytesRead,
-               std::stop_token stop, FileSystem& files) {
+               bool amongOthers, std::stop_token stop, FileSystem& files) {
     CheckItem& item = entry.item;
     DigestProgress progress;
     progress.CountBytesInto(&bytesRead);
+    if (amongOthers)
+        progress.HashAmongOthers();
     std::string digest;
     DigestStatus status = DigestStatus::Ok;
     if (entry.eitherOf128) {
@@ -281,6 +284,7 @@ public:
     // reader, the list is read before anything else, in a window that
     // then has no bound.
     void WithoutWorkers() { m_hashHere = true; }
+    void CountWorkers(std::size_t workers) { m_workers = workers; }
     void Unbounded() { m_unbounded = true; }
 
     // The caller's loop: each line's result, in the list's order.
@@ -360,7 +364,7 @@ private:
             if (m_stop.stop_requested())
                 entry.item.status = CheckStatus::Skipped;
             else
-                HashEntry(entry, m_options, m_bytesRead, m_stop, m_files);
+                HashEntry(entry, m_options, m_bytesRead, m_workers > 1, m_stop, m_files);
         }
         lock.lock();
         entry.done = true;
@@ -399,6 +403,7 @@ private:
     FileSystem& m_files;
     bool m_listFromStandardInput = false;
     bool m_hashHere = false;
+    std::size_t m_workers = 1; // threads hashing at once
     bool m_unbounded = false;
 
     std::mutex m_mutex;
@@ -482,6 +487,8 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
     // the rest; with none, this thread does everything in turn.
     const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
     const unsigned workers = options.jobs == 0 ? cores : options.jobs;
+    // Told before any thread starts: it only chooses how files are read.
+    pipeline.CountWorkers(workers);
     std::vector<std::jthread> threads;
     try {
         threads.emplace_back(read);

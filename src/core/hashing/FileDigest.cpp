@@ -75,6 +75,10 @@ namespace {
 // saves (a list of many small files spends its time there, not hashing).
 constexpr std::uint64_t kReadAheadMinimum = std::uint64_t{8} << 20;
 
+// A file read on the hashing thread is read in blocks of this size: a block
+// is still in the core's own cache when the digest reads it.
+constexpr std::size_t kInlineBlockBytes = std::size_t{256} << 10;
+
 // Reads block after block in step with its caller, into the thread's buffer.
 class InlineReader {
 public:
@@ -87,8 +91,8 @@ public:
             m_count = std::min<std::int64_t>(m_count, 0);
             return {m_buffer, m_count};
         }
-        m_count = m_file.Read(m_buffer, kReadBlockBytes);
-        m_atEnd = m_count < static_cast<std::int64_t>(kReadBlockBytes);
+        m_count = m_file.Read(m_buffer, kInlineBlockBytes);
+        m_atEnd = m_count < static_cast<std::int64_t>(kInlineBlockBytes);
         return {m_buffer, m_count};
     }
     void Release() {}
@@ -96,7 +100,7 @@ public:
 private:
     static unsigned char* ThreadBuffer() {
         thread_local const std::unique_ptr<unsigned char[]> buffer(
-            new unsigned char[kReadBlockBytes]);
+            new unsigned char[kInlineBlockBytes]);
         return buffer.get();
     }
 
@@ -155,6 +159,10 @@ DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_
         return FeedChunks(reader, progress, stop, consume);
     }
     file.PrepareForOneRead();
+    if (progress.AmongOthers() && !file.ReadsDirectly()) {
+        InlineReader reader(file);
+        return FeedChunks(reader, progress, stop, consume);
+    }
     BlockReader reader(file, kReadBlockBytes);
     return FeedChunks(reader, progress, stop, consume);
 }

@@ -41,6 +41,12 @@ public:
 
     // Also adds every chunk's bytes to counter, which another thread may read.
     void CountBytesInto(std::atomic<std::uint64_t>* counter) { m_byteCounter = counter; }
+    // The file is one of several hashed at once, each on a core of its own:
+    // one in the system's cache is then read on the hashing thread itself,
+    // where a helper thread reading ahead would only take another file's
+    // core (and hand its blocks over from one core's cache to another's).
+    void HashAmongOthers() { m_amongOthers = true; }
+    bool AmongOthers() const { return m_amongOthers; }
 
     // Count of steps ended in this run.
     int m_progressStep = 0;
@@ -57,6 +63,7 @@ private:
 
     Sink m_sink;
     std::atomic<std::uint64_t>* m_byteCounter = nullptr;
+    bool m_amongOthers = false;
     std::uint64_t m_fileSize = 0;
     std::uint64_t m_bytesRead = 0;
     int m_base = 0;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/Options.h"
+#include "cli/TerminalWords.h"
 #include "core/checksum/CheckRun.h"
 #include "core/signature/ListSignature.h"
 
@@ -28,22 +29,5 @@ struct CheckOutput {
 // and matched, 1 otherwise.
 int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& options,
                     const CheckOutput& output, FileSystem& files = SystemFileSystem());
-
-// A name as the coreutils' error messages quote it (their shell-escape
-// style): as it is when it needs no quoting; in double quotes when it holds a
-// single quote and nothing else that needs more; otherwise in single quotes,
-// with $'\t' for bytes that are not printable in the current locale.
-std::string QuoteForMessage(const std::string& name);
-
-// What a list's signature says, as one line tells it: "good minisign
-// signature by key F2EEE78D6FE4941C (trusted comment: ...)", "BAD ...",
-// "... not checked: give its public key with --key".
-std::string SignatureWords(const ListSignature& signature);
-
-// The keys that count for the command line: the one key file --key names,
-// alone; else the user's and the system's (see TrustedKeys.h). Nothing, and
-// a line on err, when --key names no public key.
-std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* err,
-                                      const char* program, FileSystem& files);
 
 } // namespace tamsel

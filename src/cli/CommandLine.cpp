@@ -8,19 +8,8 @@
 #include "cli/CheckCommand.h"
 #include "cli/Options.h"
 #include "cli/VerifyCommand.h"
-#include "core/checksum/ListDiscovery.h"
 #include "core/desktop/DesktopFiles.h"
-#include "core/io/NativePath.h"
 #include "core/product/Settings.h"
-#include "core/report/ReportFile.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <unistd.h>
-#endif
 
 namespace tamsel {
 namespace {
@@ -35,10 +24,6 @@ bool HasDisplay() {
 #else
     return true;
 #endif
-}
-
-bool IsTerminal(std::FILE* stream) {
-    return isatty(fileno(stream)) != 0;
 }
 
 } // namespace
@@ -60,73 +45,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         std::fprintf(terminal.err, "tamsel: %s\n\n", request.error.c_str());
         PrintUsage(terminal.err);
         return 2;
-    case Action::Verify: {
-        VerifyOutput output;
-        output.out = terminal.out;
-        output.err = terminal.err;
-        output.showProgress = IsTerminal(terminal.err);
-        ReportWriter writeReport;
-        if (!request.report.empty() && SameFile(request.report, *request.file)) {
-            // Through a link or another spelling of its path, the report
-            // would overwrite the very download it speaks of.
-            std::fprintf(terminal.err,
-                         "tamsel: --report names the file being verified; the report would "
-                         "replace it. Name another file for the report.\n");
-            return 2;
-        }
-        // Where the hash came from, when a list gave it: the reports say so.
-        std::string checksumList;
-        std::string listSignature;
-        if (!request.report.empty()) {
-            writeReport = [&](const VerifySession& ran) {
-                VerifySession session = ran;
-                session.checksumList = checksumList;
-                session.listSignature = listSignature;
-                const ReportKind kind = ReportKindForPath(request.report);
-                const ReportWrite result = WriteReportWithBanner(
-                    request.report, kind, ReportValuesFor(session), *terminal.files);
-                return result == ReportWrite::Written
-                           ? std::string()
-                           : std::string(ReportFailureMessage(kind, result));
-            };
-        }
-        std::string hash = request.hash;
-        if (request.discover) {
-            const std::optional<KeySet> keys =
-                CommandLineKeys(request.check, terminal.err, "tamsel", *terminal.files);
-            if (!keys)
-                return 2;
-            ListPolicy policy;
-            policy.requireSignature = request.check.requireSignature;
-            const DiscoveredHash found =
-                DiscoverHash(*request.file, *keys, policy, *terminal.files);
-            switch (found.kind) {
-            case DiscoveredHash::Kind::NoList:
-                std::fprintf(terminal.err,
-                             "tamsel: no checksum list beside %s names it; give its hash text: "
-                             "tamsel --verify FILE HASH\n",
-                             QuoteForMessage(*request.file).c_str());
-                return 2;
-            case DiscoveredHash::Kind::BadSignature:
-            case DiscoveredHash::Kind::NotSigned:
-                std::fprintf(terminal.err, "tamsel: %s: %s; its hash is not used\n",
-                             QuoteForMessage(found.list).c_str(),
-                             SignatureWords(found.signature).c_str());
-                return 1;
-            case DiscoveredHash::Kind::Found:
-                break;
-            }
-            const std::string words = found.signature.outcome == SignatureOutcome::None
-                                          ? std::string("not signed")
-                                          : SignatureWords(found.signature);
-            std::fprintf(terminal.err, "tamsel: the hash comes from %s (%s)\n",
-                         QuoteForMessage(found.list).c_str(), words.c_str());
-            hash = found.hash;
-            checksumList = found.list;
-            listSignature = DescribeSignature(found.signature);
-        }
-        return RunVerifyCommand(*request.file, hash, writeReport, output);
-    }
+    case Action::Verify:
+        return RunVerifyRequest(request, terminal);
     case Action::Check: {
         CheckOutput output;
         output.out = terminal.out;

@@ -8,17 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/io/FileSystem.h"
+#include "cli/Terminal.h"
 
 namespace tamsel {
-
-// Where the commands print and read, and the files they write through.
-struct Terminal {
-    std::FILE* out = stdout;
-    std::FILE* err = stderr;
-    std::FILE* in = stdin;
-    FileSystem* files = &SystemFileSystem();
-};
 
 // The window the command line asks for: the main dialog with file in its
 // path box, or (list) the list window for the checksum list file.

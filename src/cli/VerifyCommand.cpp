@@ -5,12 +5,15 @@
 #include <optional>
 
 #include "cli/ProgressLine.h"
+#include "cli/TerminalWords.h"
+#include "core/checksum/ListDiscovery.h"
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
-
+#include "core/report/ReportFile.h"
 #include "core/verify/VerifySession.h"
 
 namespace tamsel {
+
 int RunVerifyCommand(const std::string& path, const std::string& hashText,
                      const ReportWriter& writeReport, const VerifyOutput& output) {
     VerifySession session = BeginSession(path, hashText);
@@ -50,6 +53,72 @@ int RunVerifyCommand(const std::string& path, const std::string& hashText,
     if (session.outcome == Outcome::Unreadable)
         return 2;
     return session.outcome == Outcome::Match ? 0 : 1;
+}
+
+int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal) {
+    VerifyOutput output;
+    output.out = terminal.out;
+    output.err = terminal.err;
+    output.showProgress = IsTerminal(terminal.err);
+    ReportWriter writeReport;
+    if (!request.report.empty() && SameFile(request.report, *request.file)) {
+        // Through a link or another spelling of its path, the report
+        // would overwrite the very download it speaks of.
+        std::fprintf(terminal.err,
+                     "tamsel: --report names the file being verified; the report would "
+                     "replace it. Name another file for the report.\n");
+        return 2;
+    }
+    // Where the hash came from, when a list gave it: the reports say so.
+    std::string checksumList;
+    std::string listSignature;
+    if (!request.report.empty()) {
+        writeReport = [&](const VerifySession& ran) {
+            VerifySession session = ran;
+            session.checksumList = checksumList;
+            session.listSignature = listSignature;
+            const ReportKind kind = ReportKindForPath(request.report);
+            const ReportWrite result = WriteReportWithBanner(
+                request.report, kind, ReportValuesFor(session), *terminal.files);
+            return result == ReportWrite::Written ? std::string()
+                                                  : std::string(ReportFailureMessage(kind, result));
+        };
+    }
+    std::string hash = request.hash;
+    if (request.discover) {
+        const std::optional<KeySet> keys =
+            CommandLineKeys(request.check, terminal.err, "tamsel", *terminal.files);
+        if (!keys)
+            return 2;
+        ListPolicy policy;
+        policy.requireSignature = request.check.requireSignature;
+        const DiscoveredHash found = DiscoverHash(*request.file, *keys, policy, *terminal.files);
+        switch (found.kind) {
+        case DiscoveredHash::Kind::NoList:
+            std::fprintf(terminal.err,
+                         "tamsel: no checksum list beside %s names it; give its hash text: "
+                         "tamsel --verify FILE HASH\n",
+                         QuoteForMessage(*request.file).c_str());
+            return 2;
+        case DiscoveredHash::Kind::BadSignature:
+        case DiscoveredHash::Kind::NotSigned:
+            std::fprintf(terminal.err, "tamsel: %s: %s; its hash is not used\n",
+                         QuoteForMessage(found.list).c_str(),
+                         SignatureWords(found.signature).c_str());
+            return 1;
+        case DiscoveredHash::Kind::Found:
+            break;
+        }
+        const std::string words = found.signature.outcome == SignatureOutcome::None
+                                      ? std::string("not signed")
+                                      : SignatureWords(found.signature);
+        std::fprintf(terminal.err, "tamsel: the hash comes from %s (%s)\n",
+                     QuoteForMessage(found.list).c_str(), words.c_str());
+        hash = found.hash;
+        checksumList = found.list;
+        listSignature = DescribeSignature(found.signature);
+    }
+    return RunVerifyCommand(*request.file, hash, writeReport, output);
 }
 
 } // namespace tamsel

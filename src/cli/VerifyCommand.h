@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "cli/Options.h"
+#include "cli/Terminal.h"
 #include "core/verify/VerifySession.h"
 
 namespace tamsel {
@@ -25,5 +27,11 @@ using ReportWriter = std::function<std::string(const VerifySession& session)>;
 // writeReport is set, the run's report goes through it.
 int RunVerifyCommand(const std::string& path, const std::string& hashText,
                      const ReportWriter& writeReport, const VerifyOutput& output);
+
+// "tamsel --verify FILE [HASH] [--report R] [--key K]" as parsed: the hash
+// given, or found in a checksum list beside the file (its signature decided
+// as everywhere, and said on err); the report refused where it would replace
+// the file; then the run above. Exit codes as above.
+int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal);
 
 } // namespace tamsel

@@ -50,9 +50,14 @@ private:
 };
 
 // A folder of files and of checksum lists over them, and both programs run
-// on the lists from that folder.
+// on the lists from that folder. Every test has the files of every name
+// shape and their SHA-256 list (good.sums); MakeMany and MakeEveryList add
+// what only some tests use.
 class CheckSideBySide : public ::testing::Test {
 protected:
+    static constexpr const char* kFiles =
+        "hello.txt 'a b.txt' 'back\\slash' \"$(printf 'new\\nline')\" big.bin";
+
     void SetUp() override {
         m_folder = test::TempDir();
         Put("hello.txt", "hello\n");
@@ -61,14 +66,23 @@ protected:
         Put("new\nline", "z");
         Put("big.bin", std::string(300000, 'b')); // several chunks
         Put("copy.txt", "hello\n");
-        Put("gone.txt", "soon gone");
+        Shell("sha256sum "s + kFiles + " > good.sums");
+    }
+
+    // 24 files of growing sizes, listed, then one changed and one removed.
+    void MakeMany() {
         for (int i = 0; i < 24; ++i)
             Put("many-"s + std::to_string(i),
                 std::string(static_cast<std::size_t>(i) * 37000, 'm'));
+        Shell("sha256sum many-* > many.sums && echo changed > many-7 && rm many-12");
+    }
 
-        const std::string files = "hello.txt 'a b.txt' 'back\\slash' \"$(printf 'new\\nline')\" "
-                                  "big.bin";
-        Shell("sha256sum "s + files + " > good.sums");
+    // A list of every kind, and of every fault, that the coreutils tools
+    // check too.
+    void MakeEveryList() {
+        MakeMany();
+        Put("gone.txt", "soon gone");
+        const std::string files = kFiles;
         Shell("sha256sum --tag "s + files + " > tagged.sums");
         Shell("md5sum "s + files + " > good.md5");
         Shell("sha1sum -b "s + files + " > good.sha1");
@@ -96,7 +110,6 @@ protected:
         // A line far longer than any checksum line, as a file that is no
         // list gives them.
         Shell("{ head -c 2100000 /dev/zero | tr '\\0' a; echo; head -1 good.sums; } > long.sums");
-        Shell("sha256sum many-* > many.sums && echo changed > many-7 && rm many-12");
 
         // Beyond the usual: a name under a file (ENOTDIR, no missing file), a
         // name longer than the system takes, a mismatch beside a missing
@@ -187,6 +200,7 @@ TEST_F(CheckSideBySide, SameLinesAndExitStatusAsTheCoreutilsTools) {
         std::string input = {}; // on standard input
         const char* tool = "sha256sum";
     };
+    MakeEveryList();
     const std::string goodList = test::ReadFile(m_folder / "good.sums");
     ASSERT_EQ(goodList.find("5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  "
                             "hello.txt\n"),
@@ -359,6 +373,7 @@ TEST(CheckRun, AStoppedRunReadsNoFurtherInAListThatNeverEnds) {
 }
 
 TEST_F(CheckSideBySide, ResultsKeepTheListsOrderWhateverTheNumberOfWorkers) {
+    MakeMany();
     const Result expected = RunTool("sha256sum", {"many.sums"}, "");
     ASSERT_NE(expected.out.find("many-7: FAILED"), std::string::npos);
     for (unsigned jobs : {1U, 3U, 8U, 64U}) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
@@ -88,6 +91,16 @@ TEST_F(ListWindow, EachStatusCountedShownAndExported) {
     auto* table = window.findChild<QTableView*>();
     window.findChild<QCheckBox*>()->setChecked(true);
     EXPECT_EQ(table->model()->rowCount(), 3);
+    // Ctrl+C copies the rows selected through the filter, marked as the
+    // program's own output (a computed hash is no published one).
+    table->setFocus();
+    table->selectAll();
+    QTest::keySequence(table, QKeySequence::Copy);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_TRUE(platform::IsProgramOutput(*copied));
+    EXPECT_EQ(copied->text().count('\n'), 3);
+    EXPECT_TRUE(copied->text().startsWith("changed.txt\tFAILED\t")) << copied->text().toStdString();
 
     const std::string csv = (m_folder / "result.csv").string();
     const std::string html = (m_folder / "result.html").string();

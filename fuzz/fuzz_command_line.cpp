@@ -10,7 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "cli/Options.h"
-#include "core/desktop/WindowsCommandLine.h"
+#include "core/process/WindowsCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);

@@ -2,35 +2,21 @@
 
 #if defined(TAMSEL_WINDOW_MODULE)
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
 
+#include "core/process/Process.h"
+
 namespace tamsel {
-namespace {
-
-// The folder of the running program, from the kernel's link to it.
-std::string ProgramFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return ".";
-    const std::string program(path, static_cast<std::size_t>(length));
-    return program.substr(0, program.find_last_of('/'));
-}
-
-} // namespace
 
 int StartWindow(int argc, char* argv[], const WindowRequest& window) {
     // Beside the program in its build folder; in the library folder of its
     // installation.
-    const std::string folder = ProgramFolder();
     std::string error;
     for (const char* place : {".", TAMSEL_WINDOW_MODULE_DIR}) {
-        const std::string module = folder + "/" + place + "/" TAMSEL_WINDOW_MODULE;
+        const std::string module = ProgramBeside(std::string(place) + "/" TAMSEL_WINDOW_MODULE);
         if (::access(module.c_str(), F_OK) != 0)
             continue;
         void* library = ::dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -59,15 +45,14 @@ int StartWindow(int argc, char* argv[], const WindowRequest& window) {
 
 #include <cstdio>
 
-#include "core/desktop/WindowsShell.h"
-#include "core/io/NativePath.h"
+#include "core/process/Process.h"
 
 namespace tamsel {
 
 // The console program has no window of its own: it opens the window
 // program beside it and returns at once, as a program with a window does.
 int StartWindow(int, char*[], const WindowRequest& window) {
-    const std::wstring program = ProgramBeside(L"tamsel.exe");
+    const std::string program = ProgramBeside("tamsel.exe");
     std::vector<std::string> arguments;
     if (window.list)
         arguments.push_back("--list");
@@ -80,7 +65,7 @@ int StartWindow(int, char*[], const WindowRequest& window) {
     std::fprintf(stderr,
                  "tamsel-cli: the window program %s cannot be started; tamsel-cli checks files "
                  "from the command line (see --help).\n",
-                 program.empty() ? "tamsel.exe" : Narrow(program).c_str());
+                 program.empty() ? "tamsel.exe" : program.c_str());
     return 1;
 }
 

@@ -6,32 +6,11 @@
 #include <cstdlib>
 
 #include "core/desktop/DesktopFiles.h"
-#include "core/desktop/WindowsCommandLine.h"
+#include "core/desktop/ExplorerCommand.h"
 #include "core/io/NativePath.h"
+#include "core/process/Process.h"
 
 namespace tamsel {
-
-std::vector<std::string> ProgramArguments() {
-    return WindowsArguments(Narrow(GetCommandLineW()));
-}
-
-std::wstring ProgramFilePath() {
-    // The path is cut short, with no error, when the buffer is too small.
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0)
-            return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        if (path.size() >= 32768)
-            return {};
-        path.resize(path.size() * 2);
-    }
-}
 
 std::wstring ExplorerVerbCommand(std::wstring_view program) {
     // A path cannot hold a quote, and the program name's quotes take no
@@ -169,7 +148,7 @@ bool OpenInNotepad(const std::string& utf8Path) {
     if (length == 0 || length >= MAX_PATH)
         return false;
     folder.resize(length);
-    return StartProgram(folder + L"\\notepad.exe", {utf8Path});
+    return StartProgram(Narrow(folder + L"\\notepad.exe"), {utf8Path});
 }
 
 UserKeyLeftAsFound::UserKeyLeftAsFound(const wchar_t* key) {
@@ -198,36 +177,6 @@ UserKeyLeftAsFound::~UserKeyLeftAsFound() {
         if (RegDeleteKeyW(HKEY_CURRENT_USER, m_absent[i].c_str()) != ERROR_SUCCESS)
             break;
     }
-}
-
-void UseUtf8Console() {
-    // The console's code page is its own: given back as it was at the end.
-    static const UINT previous = GetConsoleOutputCP();
-    if (previous != 0 && previous != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
-        std::atexit([] { SetConsoleOutputCP(previous); });
-}
-
-std::wstring ProgramBeside(std::wstring_view name) {
-    std::wstring path = ProgramFilePath();
-    const std::size_t slash = path.find_last_of(L"\\/");
-    if (path.empty() || slash == std::wstring::npos)
-        return {};
-    return path.substr(0, slash + 1) + std::wstring(name);
-}
-
-bool StartProgram(const std::wstring& program, const std::vector<std::string>& arguments) {
-    std::wstring commandLine = L"\"" + program + L"\"";
-    for (const std::string& argument : arguments)
-        commandLine += L" " + Widen(QuoteWindowsArgument(argument));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        nullptr, &startup, &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
 }
 
 } // namespace tamsel

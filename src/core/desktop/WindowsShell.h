@@ -1,6 +1,6 @@
-// The program's dealings with the Windows shell, free of the toolkit: its
-// command line, its own path, the Explorer command for every file, and
-// Notepad for a text report. Windows only.
+// The program's dealings with the Windows shell, free of the toolkit: the
+// Explorer command for every file, and Notepad for a text report. Windows
+// only.
 #pragma once
 
 #if defined(_WIN32)
@@ -14,13 +14,6 @@
 #include "core/desktop/DesktopFiles.h"
 
 namespace tamsel {
-
-// The arguments after the program name, in UTF-8, read from the wide command
-// line as WindowsArguments reads it.
-std::vector<std::string> ProgramArguments();
-
-// The running program's full path, however long; empty on failure.
-std::wstring ProgramFilePath();
 
 // The Explorer command's verb key, under a classes root: its name is the
 // menu entry's text.
@@ -85,17 +78,6 @@ public:
 private:
     std::vector<std::wstring> m_absent; // the key, then its parents, not there at first
 };
-
-// The console program's output in UTF-8, whatever the console's code page;
-// the console gets its own back when the program ends.
-void UseUtf8Console();
-
-// The path of the program file called name in the running program's folder.
-std::wstring ProgramBeside(std::wstring_view name);
-
-// Starts program with arguments (UTF-8, each quoted as the system splits
-// them), without waiting for it; false when it cannot be started.
-bool StartProgram(const std::wstring& program, const std::vector<std::string>& arguments);
 
 } // namespace tamsel
 

@@ -17,26 +17,6 @@ std::string UserBaseFolder(const char* variable, const char* underHome) {
     return absolute(home) ? std::string(home) + "/" + underHome : std::string();
 }
 
-bool WriteNewFile(const std::string& path, std::string_view bytes, bool& exists,
-                  FileSystem& files) {
-    const std::optional<FileHandle> file = files.CreateNew(path, exists);
-    if (!file)
-        return false;
-    bool whole = true;
-    while (whole && !bytes.empty()) {
-        const std::int64_t count = files.Write(*file, bytes.data(), bytes.size());
-        whole = count > 0;
-        if (whole)
-            bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    const bool closed = files.Close(*file);
-    if (!whole || !closed) {
-        files.Remove(path);
-        return false;
-    }
-    return true;
-}
-
 FileSystem& SystemFileSystem() {
     static FileSystem system;
     return system;

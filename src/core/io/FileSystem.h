@@ -38,6 +38,7 @@ struct EntryStatus {
     std::uint64_t size = 0; // of a regular file
     int error = 0;          // errno for Missing and Unreachable (ENOENT, ENOTDIR, EACCES...)
     bool mine = true;       // owned by the user the program runs as
+    std::uint32_t mode = 0; // its permission bits (07777); 0 where the system has none
 };
 
 class FileSystem {
@@ -54,6 +55,12 @@ public:
     // Opens a file (or a pipe) for reading, as a checksum list is read;
     // nothing on failure, with errno saying why.
     virtual std::optional<FileHandle> OpenRead(const std::string& utf8Path);
+    // Opens what stands at the name itself for reading: never through a link
+    // in its place (found is then Link), never waiting for a FIFO's writer.
+    // found says what was there: Regular, with its size and mode, when a
+    // regular file was opened; a handle to anything else is closed again.
+    virtual std::optional<FileHandle> OpenReadNoFollow(const std::string& utf8Path,
+                                                       EntryStatus& found);
     // Bytes read into buffer, 0 at the end of the file, -1 on an error.
     virtual std::int64_t Read(FileHandle file, void* buffer, std::size_t capacity);
     // Bytes written, perhaps fewer than asked; -1 on an error.
@@ -66,7 +73,12 @@ public:
     // A new file for writing, made here and now: never through a link and
     // never over anything there (exists then says so).
     virtual std::optional<FileHandle> CreateNew(const std::string& utf8Path, bool& exists);
+    // Gives an open file these permission bits, whatever the umask made of
+    // them (nothing to do on Windows).
+    virtual bool SetMode(FileHandle file, std::uint32_t mode);
     virtual bool Remove(const std::string& utf8Path);
+    // The folder and every parent it lacks; true when it is there after.
+    virtual bool MakeFolders(const std::string& utf8Path);
 };
 
 // Reads what a stream has for now, up to capacity bytes, without waiting
@@ -74,11 +86,6 @@ public:
 // comes): 0 at its end, -1 after an error. The stream must hold nothing read
 // ahead by stdio.
 std::int64_t ReadAvailable(std::FILE* stream, void* buffer, std::size_t capacity);
-
-// Makes path as a new file (never through a link, never over anything there:
-// exists then says so) and writes bytes to it whole; a file that could not be
-// written whole is removed again. False when nothing was made.
-bool WriteNewFile(const std::string& path, std::string_view bytes, bool& exists, FileSystem& files);
 
 // The folder where Tamsel keeps what it may make again (the banner of HTML
 // reports): the user's own cache folder, never a shared temporary one;

@@ -31,6 +31,7 @@ EntryStatus StatusOf(int result, const struct stat& info) {
                                           : EntryKind::Special;
     status.size = S_ISREG(info.st_mode) ? static_cast<std::uint64_t>(info.st_size) : 0;
     status.mine = info.st_uid == ::geteuid();
+    status.mode = info.st_mode & 07777;
     return status;
 }
 
@@ -71,8 +72,18 @@ std::optional<FileHandle> FileSystem::CreateNew(const std::string& utf8Path, boo
     return fd;
 }
 
+bool FileSystem::SetMode(FileHandle file, std::uint32_t mode) {
+    return ::fchmod(file, static_cast<mode_t>(mode)) == 0;
+}
+
 bool FileSystem::Remove(const std::string& utf8Path) {
     return ::unlink(utf8Path.c_str()) == 0;
+}
+
+bool FileSystem::MakeFolders(const std::string& utf8Path) {
+    std::error_code error;
+    std::filesystem::create_directories(utf8Path, error);
+    return std::filesystem::is_directory(utf8Path, error);
 }
 
 namespace {
@@ -120,6 +131,25 @@ std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
     if (fd < 0)
         return std::nullopt;
     return fd;
+}
+
+std::optional<FileHandle> FileSystem::OpenReadNoFollow(const std::string& utf8Path,
+                                                       EntryStatus& found) {
+    const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        found = StatusOf(-1, {});
+        // O_NOFOLLOW fails so on a link in the name's place.
+        if (found.error == ELOOP)
+            found.kind = EntryKind::Link;
+        return std::nullopt;
+    }
+    struct stat info {};
+    const int result = ::fstat(fd, &info);
+    found = StatusOf(result, info);
+    if (found.kind == EntryKind::Regular)
+        return fd;
+    ::close(fd);
+    return std::nullopt;
 }
 
 std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacity) {

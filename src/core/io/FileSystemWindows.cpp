@@ -105,8 +105,28 @@ std::optional<FileHandle> FileSystem::CreateNew(const std::string& utf8Path, boo
     return handle;
 }
 
+bool FileSystem::SetMode(FileHandle, std::uint32_t) {
+    return true;
+}
+
 bool FileSystem::Remove(const std::string& utf8Path) {
     return DeleteFileW(SystemPath(utf8Path).c_str()) != 0;
+}
+
+bool FileSystem::MakeFolders(const std::string& utf8Path) {
+    std::error_code error;
+    std::filesystem::create_directories(NativePath(utf8Path), error);
+    return std::filesystem::is_directory(NativePath(utf8Path), error);
+}
+
+std::optional<FileHandle> FileSystem::OpenReadNoFollow(const std::string& utf8Path,
+                                                       EntryStatus& found) {
+    // What is there is looked at first: a link in the name's place is not
+    // opened.
+    found = StatLink(utf8Path);
+    if (found.kind != EntryKind::Regular)
+        return std::nullopt;
+    return OpenRead(utf8Path);
 }
 
 namespace {

@@ -1,109 +1,14 @@
 #include "core/report/ReportFile.h"
 
-#include <atomic>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
-#include <system_error>
 
 #include "core/io/NativePath.h"
+#include "core/io/SafeWrite.h"
 #include "core/product/Translatable.h"
 #include "core/report/Reports.h"
 
 namespace tamsel {
 namespace {
-
-// A temporary file beside the target, created here and now (never one that
-// was planted under the name), and renamed over the target when complete.
-// Everything after its creation goes through the file-system seam.
-class PendingFile {
-public:
-    PendingFile(const std::string& target, FileSystem& files) : m_target(target), m_files(files) {}
-    ~PendingFile() { Discard(); }
-    PendingFile(const PendingFile&) = delete;
-    PendingFile& operator=(const PendingFile&) = delete;
-
-    bool Create();
-    bool Write(std::string_view bytes);
-    // Flushes, closes and renames over the target.
-    bool Commit();
-    void Discard();
-
-private:
-    std::string NextName();
-    // Creates m_temporary, which must not exist yet; false when it does.
-    bool CreateNew(bool& exists);
-    void RemoveTemporary();
-
-    std::string m_target;
-    FileSystem& m_files;
-    std::string m_temporary;
-    std::optional<FileHandle> m_handle;
-};
-
-std::string PendingFile::NextName() {
-    static std::atomic<unsigned> counter{0};
-    const auto ticks = static_cast<unsigned long long>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
-    char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tamsel-%llx-%x.tmp", ticks, counter++);
-    return m_target + suffix;
-}
-
-bool PendingFile::CreateNew(bool& exists) {
-    m_handle = m_files.CreateNew(m_temporary, exists);
-    return m_handle.has_value();
-}
-
-void PendingFile::RemoveTemporary() {
-    m_files.Remove(m_temporary);
-}
-
-bool PendingFile::Create() {
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        m_temporary = NextName();
-        bool exists = false;
-        if (CreateNew(exists))
-            return true;
-        if (!exists)
-            break;
-    }
-    m_temporary.clear();
-    return false;
-}
-
-bool PendingFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const std::int64_t count = m_files.Write(*m_handle, bytes.data(), bytes.size());
-        if (count <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-}
-
-bool PendingFile::Commit() {
-    // On the disk before the name points at it, so that a crash leaves the
-    // old report or the new one, never an empty file.
-    const bool synced = m_files.Sync(*m_handle);
-    const bool closed = m_files.Close(*m_handle);
-    m_handle.reset();
-    if (!synced || !closed || !m_files.Rename(m_temporary, m_target))
-        return false;
-    m_temporary.clear();
-    return true;
-}
-
-void PendingFile::Discard() {
-    if (m_handle)
-        m_files.Close(*m_handle);
-    m_handle.reset();
-    if (!m_temporary.empty())
-        RemoveTemporary();
-    m_temporary.clear();
-}
 
 // A name that a report may replace: nothing yet, or a regular file (a link
 // is replaced by the report, never written through).
@@ -119,7 +24,7 @@ template <typename Bytes>
 ReportWrite WriteThrough(const std::string& path, FileSystem& files, Bytes&& bytes) {
     if (!MayReplace(path, files))
         return ReportWrite::NotCreated;
-    PendingFile file(path, files);
+    ReplacingFile file(path, files);
     if (!file.Create())
         return ReportWrite::NotCreated;
     return file.Write(bytes()) && file.Commit() ? ReportWrite::Written : ReportWrite::NotWritten;

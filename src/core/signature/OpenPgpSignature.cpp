@@ -9,7 +9,7 @@
 
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
-#include "core/io/Process.h"
+#include "core/process/Process.h"
 #include "core/signature/Ed25519Signature.h"
 
 #if !defined(_WIN32)

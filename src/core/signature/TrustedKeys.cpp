@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/io/NativePath.h"
+#include "core/io/SafeWrite.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
 

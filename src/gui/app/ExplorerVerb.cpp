@@ -7,6 +7,8 @@
 
 #if defined(Q_OS_WIN)
 #include "core/desktop/WindowsShell.h"
+#include "core/io/NativePath.h"
+#include "core/process/Process.h"
 #endif
 
 namespace tamsel {
@@ -14,7 +16,7 @@ namespace tamsel {
 #if defined(Q_OS_WIN)
 
 bool RegisterExplorerVerb() {
-    return tamsel::RegisterExplorerVerb(ProgramFilePath());
+    return tamsel::RegisterExplorerVerb(Widen(ProgramPath()));
 }
 
 #else

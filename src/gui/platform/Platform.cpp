@@ -9,9 +9,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProcess>
-#include <QStandardPaths>
 
+#include "core/process/Process.h"
 #if defined(Q_OS_WIN)
 #include "core/desktop/WindowsShell.h"
 #endif
@@ -93,9 +92,8 @@ bool DefaultLaunchTextEditor(const QString& path) {
     // never through a shell; the desktop's file handler when there is none.
     for (const char* editor : {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "pluma",
                                "xed", "featherpad"}) {
-        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(editor));
-        if (!program.isEmpty())
-            return QProcess::startDetached(program, {path});
+        if (StartProgram(editor, {ToSystemPath(path)}))
+            return true;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 #endif

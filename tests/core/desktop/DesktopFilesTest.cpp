@@ -248,6 +248,27 @@ TEST(DesktopFiles, AStartWritesNeitherOverTheUsersFilesNorThroughLinks) {
         EXPECT_EQ(count, 1u) << file.relativePath;
     }
 }
+
+// Entries are written through the file-system seam: on a full disk neither
+// part of a new entry nor a changed earlier one is left.
+TEST(DesktopFiles, AFailedWriteLeavesWhatWasThere) {
+    class FullDisk : public FileSystem {
+    public:
+        std::int64_t Write(FileHandle, const void*, std::size_t) override { return -1; }
+    } full;
+    const auto home = test::TempDir();
+    const auto files = ExplorerVerbFiles("/opt/new/tamsel");
+    const auto old = ExplorerVerbFiles("/opt/old/tamsel");
+    const auto folder = [&](std::size_t i) { return (home / files[i].relativePath).parent_path(); };
+    std::filesystem::create_directories(folder(1));
+    test::WriteFileAt(home / files[1].relativePath, old[1].contents);
+
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[0], full), EntryWrite::Failed);
+    EXPECT_EQ(WriteDesktopFile(home.string(), files[1], full), EntryWrite::Failed);
+    EXPECT_TRUE(std::filesystem::is_empty(folder(0)));
+    EXPECT_EQ(test::ReadFile(home / files[1].relativePath), old[1].contents);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder(1)), {}), 1);
+}
 #endif
 
 TEST(DesktopFiles, AProgramInTheTemporaryFolderIsNotRegistered) {

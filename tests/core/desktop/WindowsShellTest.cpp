@@ -17,12 +17,13 @@
 
 #include "core/checksum/CheckRun.h"
 #include "core/checksum/ListDiscovery.h"
-#include "core/desktop/WindowsCommandLine.h"
 #include "core/desktop/WindowsShell.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashText.h"
 #include "core/hashing/InputFile.h"
 #include "core/io/NativePath.h"
+#include "core/process/Process.h"
+#include "core/process/WindowsCommandLine.h"
 #include "core/report/ReportFile.h"
 #include "core/report/Reports.h"
 #include "core/verify/VerifyRules.h"
@@ -220,7 +221,7 @@ TEST(WindowsCommandLine, ReadAsTheSystemReadsIt) {
 }
 
 TEST(WindowsShell, TheProgramKnowsItsOwnPath) {
-    const std::string path = Narrow(ProgramFilePath());
+    const std::string path = ProgramPath();
     EXPECT_TRUE(path.ends_with("\\tamsel_core_tests.exe")) << path;
     EXPECT_EQ(ClassifyPath(path), PathKind::Readable);
 }

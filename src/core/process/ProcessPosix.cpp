@@ -1,10 +1,12 @@
-#include "core/io/Process.h"
+#include "core/process/Process.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -51,6 +53,16 @@ OwnedFile MemoryFile(std::string_view bytes) {
     return OwnedFile(::fcntl(raw.Get(), F_DUPFD_CLOEXEC, kParentFloor));
 }
 
+// The words of an argument vector, with the null pointer after them; they
+// point into words, which must outlive them.
+std::vector<char*> ArgumentVector(std::vector<std::string>& words) {
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
 std::string ReadAll(int fd) {
     std::string text;
     char buffer[16384];
@@ -65,6 +77,57 @@ std::string ReadAll(int fd) {
 }
 
 } // namespace
+
+std::vector<std::string> ProgramArguments(int argc, char* argv[]) {
+    return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc);
+}
+
+void UseUtf8Console() {}
+
+std::string ProgramPath() {
+    std::string path(PATH_MAX, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0)
+            return {};
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string ProgramBeside(std::string_view name) {
+    const std::string path = ProgramPath();
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string()
+                                      : path.substr(0, slash + 1) + std::string(name);
+}
+
+bool StartProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return false;
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv = ArgumentVector(words);
+    pid_t child = 0;
+    // A program that is not there, or cannot be run, fails the spawn itself.
+    const int spawned =
+        ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    // Its end is collected, whenever it comes, so that it leaves no zombie.
+    std::thread([child] {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
 
 std::string InputName(std::size_t index) {
     return "/dev/fd/" + std::to_string(kFirstChildFile + index);
@@ -105,10 +168,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
                                            kFirstChildFile + static_cast<int>(i));
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
+    std::vector<char*> argv = ArgumentVector(words);
     pid_t child = 0;
     const int spawned =
         ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);

@@ -1,5 +1,6 @@
 // How a Windows command line is split into arguments, and how an argument is
-// written so that it comes back whole. Portable code on plain data (tested on
+// written so that it comes back whole: the program's own arguments, and those
+// of a program it starts. Portable code on plain data (tested on
 // every system); safe on any thread.
 #pragma once
 
@@ -27,10 +28,5 @@ std::string QuoteWindowsArgument(std::string_view argument);
 // taken whole as the command line gives it, when nothing there is an option
 // or a quote: "Tamsel.exe C:\Downloads\Setup File.zip" names one file.
 std::vector<std::string> WindowsArguments(std::string_view commandLine);
-
-// True for an Explorer command that Tamsel writes: a program called
-// tamsel.exe (in any case), in quotes, then "%1" in quotes, and nothing else.
-// Another program's command under Tamsel's verb is not Tamsel's to remove.
-bool IsOwnExplorerCommand(std::string_view command);
 
 } // namespace tamsel

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <thread>
 
+#include "core/checksum/OrderedPipeline.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/ProviderDigest.h"
 #include "core/io/NativePath.h"
@@ -23,9 +21,7 @@ namespace {
 struct Entry {
     CheckItem item;
     bool standardInput = false; // the line names "-"
-    std::uint64_t size = 0;     // for the progress, when it is wanted
-    bool done = false;
-    bool eitherOf128 = false; // 128 digits the list's name does not say the kind of
+    bool eitherOf128 = false;   // 128 digits the list's name does not say the kind of
 };
 
 // The digest of what remains of a stream, for a line that names "-".
@@ -232,205 +228,41 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
 // Lines parsed before the reader hands them on together.
 constexpr std::size_t kReadBatch = 64;
 
-// The lines of a list on their way through a run: read and parsed by a
-// reader thread, hashed by the workers, handed to the caller in the list's
-// order on the calling thread. At most kWindow lines are held at once, so
-// memory does not grow with the list, and the first results come while the
-// rest of the list is still being read.
-class ListPipeline {
-public:
-    ListPipeline(const CheckRunOptions& options, const CheckSinks& sinks, std::stop_token stop,
-                 FileSystem& files)
-        : m_options(options), m_sinks(sinks), m_stop(std::move(stop)), m_files(files) {}
-
-    // The reader's side: a batch of parsed lines joins the window, once
-    // there is room for it.
-    void Add(std::vector<Entry>& batch) {
-        if (batch.empty())
-            return;
-        std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [&] { return m_window.size() < kWindow || m_unbounded; });
-        for (Entry& entry : batch) {
-            m_total += entry.size;
-            m_window.push_back(std::move(entry));
-        }
-        m_produced += batch.size();
-        batch.clear();
-        lock.unlock();
-        m_work.notify_all();
+// A line that names "-": what remains of standard input, read in the list's
+// order on the calling thread.
+void HashStandardInput(std::FILE* in, CheckItem& item) {
+    if (HashStream(in, item.kind, item.computed)) {
+        item.status = EqualIgnoringAsciiCase(item.computed, item.expected) ? CheckStatus::Ok
+                                                                           : CheckStatus::Failed;
+    } else {
+        item.status = CheckStatus::Unreadable;
+        item.reason = std::strerror(EIO);
     }
-    // The reader's side: no more lines.
-    void Finish() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_readingDone = true;
-        }
-        m_work.notify_all();
-        m_results.notify_one();
-    }
-
-    // A worker's loop: hashes the next line until there is none.
-    void Work() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_work.wait(lock, [&] { return m_next < m_produced || m_readingDone; });
-            if (m_next == m_produced)
-                return;
-            HashNext(lock);
-        }
-    }
-
-    // Without a worker, the caller hashes each line itself; without a
-    // reader, the list is read before anything else, in a window that
-    // then has no bound.
-    void WithoutWorkers() { m_hashHere = true; }
-    void CountWorkers(std::size_t workers) { m_workers = workers; }
-    void Unbounded() { m_unbounded = true; }
-
-    // The caller's loop: each line's result, in the list's order.
-    template <typename Report> void ReportInOrder(Report&& report) {
-        std::vector<Entry> ready;
-        bool reported = false; // since the last wait
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            while (m_window.empty() || !m_window.front().done) {
-                if (m_window.empty() && m_readingDone)
-                    return;
-                if (m_hashHere && m_next < m_produced) {
-                    HashNext(lock);
-                    continue;
-                }
-                if (reported && m_sinks.waiting) {
-                    lock.unlock();
-                    m_sinks.waiting();
-                    lock.lock();
-                    reported = false;
-                    continue;
-                }
-                m_waiting = true;
-                m_awaitedBatchEnd = m_base + kBatch - 1;
-                // Woken for a batch of results; and never later than a
-                // moment after the line it is at is done, however long the
-                // files behind it take.
-                const bool woken =
-                    m_results.wait_for(lock, kLongestWait) == std::cv_status::no_timeout;
-                if (!woken && m_sinks.progress && !m_window.empty() && !m_window.front().done &&
-                    ++m_quietWaits * kLongestWait >= kProgressEvery) {
-                    m_quietWaits = 0;
-                    m_sinks.progress(m_window.front().item.name,
-                                     m_bytesRead.load(std::memory_order_relaxed), m_total);
-                }
-                m_waiting = false;
-            }
-            while (!m_window.empty() && m_window.front().done) {
-                ready.push_back(std::move(m_window.front()));
-                m_window.pop_front();
-                ++m_base;
-            }
-            const bool readerWaits = m_window.size() + ready.size() >= kWindow;
-            const bool listRead = m_readingDone;
-            lock.unlock();
-            if (readerWaits)
-                m_space.notify_one();
-            for (Entry& entry : ready) {
-                // A line naming "-" is read here, where it comes; when the
-                // list itself came through standard input, once it is read.
-                if (entry.standardInput && entry.item.status == CheckStatus::Pending) {
-                    if (!listRead && m_listFromStandardInput)
-                        WaitUntilRead();
-                    HashStandardInput(entry.item);
-                }
-                report(std::move(entry.item));
-            }
-            reported = reported || !ready.empty();
-            ready.clear();
-        }
-    }
-
-    void ListFromStandardInput() { m_listFromStandardInput = true; }
-
-private:
-    static constexpr std::size_t kWindow = 1024; // lines held at most
-    static constexpr std::chrono::milliseconds kLongestWait{50};
-    static constexpr std::chrono::milliseconds kProgressEvery{100};
-    static constexpr std::size_t kBatch = 64;
-
-    // Hashes the next line; called and left with the lock held.
-    void HashNext(std::unique_lock<std::mutex>& lock) {
-        const std::size_t index = m_next++;
-        Entry& entry = m_window[index - m_base];
-        lock.unlock();
-        if (entry.item.status == CheckStatus::Pending && !entry.standardInput) {
-            if (m_stop.stop_requested())
-                entry.item.status = CheckStatus::Skipped;
-            else
-                HashEntry(entry, m_options, m_bytesRead, m_workers > 1, m_stop, m_files);
-        }
-        lock.lock();
-        entry.done = true;
-        ++m_completed;
-        // The caller, waiting for the line it is at, is woken for a batch
-        // behind it, or when nothing else is under way: waking it for every
-        // small file would cost more than hashing the file.
-        const bool idle = m_completed == m_next && m_next == m_produced;
-        if (m_waiting && m_window.front().done && (index >= m_awaitedBatchEnd || idle))
-            m_results.notify_one();
-    }
-
-    // The rest of a list that comes through standard input, before a line
-    // naming "-" reads what follows it there: the reader no longer waits
-    // for room (a list naming "-" is short in practice).
-    void WaitUntilRead() {
-        std::unique_lock lock(m_mutex);
-        m_unbounded = true;
-        m_space.notify_all();
-        m_results.wait(lock, [&] { return m_readingDone; });
-    }
-    void HashStandardInput(CheckItem& item) {
-        if (HashStream(m_sinks.standardInput, item.kind, item.computed)) {
-            item.status = EqualIgnoringAsciiCase(item.computed, item.expected)
-                              ? CheckStatus::Ok
-                              : CheckStatus::Failed;
-        } else {
-            item.status = CheckStatus::Unreadable;
-            item.reason = std::strerror(EIO);
-        }
-    }
-
-    const CheckRunOptions& m_options;
-    const CheckSinks& m_sinks;
-    std::stop_token m_stop;
-    FileSystem& m_files;
-    bool m_listFromStandardInput = false;
-    bool m_hashHere = false;
-    std::size_t m_workers = 1; // threads hashing at once
-    bool m_unbounded = false;
-
-    std::mutex m_mutex;
-    std::condition_variable m_work;    // lines to hash, or the list's end
-    std::condition_variable m_results; // the line the caller is at is done
-    std::condition_variable m_space;   // the window has room again
-    std::deque<Entry> m_window;        // lines m_base .. m_produced - 1
-    std::size_t m_base = 0;
-    std::size_t m_produced = 0;
-    std::size_t m_next = 0; // the next line to hash
-    std::size_t m_completed = 0;
-    std::size_t m_awaitedBatchEnd = 0;
-    bool m_waiting = false;
-    bool m_readingDone = false;
-    int m_quietWaits = 0;      // waits that timed out since the last progress
-    std::uint64_t m_total = 0; // the sizes of the files read so far, for the progress
-    std::atomic<std::uint64_t> m_bytesRead{0};
-};
+}
 
 CheckListResult RunList(const std::string& list, std::optional<std::string_view> text,
                         const CheckRunOptions& options, const CheckSinks& sinks,
                         std::stop_token stop, FileSystem& files) {
     CheckListResult result;
     const bool listInFolder = list != "-" && files.Stat(list).kind == EntryKind::Regular;
-    ListPipeline pipeline(options, sinks, stop, files);
-    if (list == "-" && !text)
-        pipeline.ListFromStandardInput();
+    // The reader, and the workers: at most jobs at once, one per core by
+    // default. With fewer threads than that to be had, those running take
+    // the rest; with none, this thread does everything in turn.
+    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    const unsigned workers = options.jobs == 0 ? cores : options.jobs;
+    std::atomic<std::uint64_t> bytesRead{0};
+    std::atomic<std::uint64_t> total{0}; // the sizes of the files listed so far, for the progress
+
+    // The lines are read and parsed by a reader thread, hashed by the
+    // workers and handed on here, in the list's order.
+    OrderedPipeline<Entry> pipeline([&](Entry& entry) {
+        if (entry.item.status != CheckStatus::Pending || entry.standardInput)
+            return;
+        if (stop.stop_requested())
+            entry.item.status = CheckStatus::Skipped;
+        else
+            HashEntry(entry, options, bytesRead, workers > 1, stop, files);
+    });
 
     // The reader: parses the list's lines into batches for the pipeline.
     auto read = [&] {
@@ -466,7 +298,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
             entry.eitherOf128 = !nameSays128 && !line->statedKind && !entry.standardInput &&
                                 line->kind == Algorithm::SHA512;
             if (sinks.progress && !entry.standardInput)
-                entry.size = files.Stat(item.path).size;
+                total += files.Stat(item.path).size;
             if (batch.size() == kReadBatch)
                 pipeline.Add(batch);
         };
@@ -482,13 +314,6 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
         pipeline.Finish();
     };
 
-    // The reader, and the workers: at most jobs at once, one per core by
-    // default. With fewer threads than that to be had, those running take
-    // the rest; with none, this thread does everything in turn.
-    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
-    const unsigned workers = options.jobs == 0 ? cores : options.jobs;
-    // Told before any thread starts: it only chooses how files are read.
-    pipeline.CountWorkers(workers);
     std::vector<std::jthread> threads;
     try {
         threads.emplace_back(read);
@@ -498,16 +323,35 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
     }
     try {
         while (threads.size() < workers + 1)
-            threads.emplace_back([&] { pipeline.Work(); });
+            threads.emplace_back([&] { pipeline.RunWorker(); });
     } catch (const std::system_error&) {
     }
     if (threads.size() < 2)
         pipeline.WithoutWorkers();
-    pipeline.ReportInOrder([&](CheckItem&& item) {
-        result.counts.Add(item.status);
-        if (sinks.result)
-            sinks.result(std::move(item));
-    });
+    OrderedPipeline<Entry>::Waits waits;
+    waits.waiting = sinks.waiting;
+    if (sinks.progress) {
+        waits.quiet = [&](const Entry& awaited) {
+            sinks.progress(awaited.item.name, bytesRead.load(std::memory_order_relaxed),
+                           total.load(std::memory_order_relaxed));
+        };
+    }
+    const bool listFromStandardInput = list == "-" && !text;
+    pipeline.ReportInOrder(
+        [&](Entry&& entry) {
+            CheckItem& item = entry.item;
+            // A line naming "-" is read here, where it comes; when the list
+            // itself came through standard input, once it is read.
+            if (entry.standardInput && item.status == CheckStatus::Pending) {
+                if (listFromStandardInput)
+                    pipeline.WaitUntilFinished();
+                HashStandardInput(sinks.standardInput, item);
+            }
+            result.counts.Add(item.status);
+            if (sinks.result)
+                sinks.result(std::move(item));
+        },
+        waits);
     threads.clear();
     return result;
 }

@@ -20,8 +20,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/hashing/FileDigest.h"
-#include "core/hashing/HashText.h"
 #include "core/paint/ColorRef.h"
 #include "core/paint/DibSurface.h"
 #include "core/report/ListReport.h"

@@ -61,6 +61,7 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
     if (!options.signature.empty())
         policy.signature = options.signature;
     policy.requireSignature = options.requireSignature;
+    policy.sshNamespace = options.sshNamespace;
     const bool signatures = keys->given || policy.signature || options.requireSignature;
     bool allGood = true;
     for (const std::string& list : named) {

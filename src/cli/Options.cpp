@@ -40,12 +40,16 @@ constexpr OptionSpec kOptions[] = {
      "with --check, fail on improperly formatted lines"},
     {OptionId::Warn, "--warn", "-w", nullptr, "with --check, name each improperly formatted line"},
     {OptionId::Key, "--key", nullptr, "KEY",
-     "with --check, check each list's minisign or signify\n"
-     "signature (LIST.minisig or LIST.sig beside it, or the\n"
-     "list itself when signify embedded it) with this public\n"
-     "key; only the bytes a good signature covers are read"},
+     "with --check, check each list's minisign, signify,\n"
+     "OpenPGP or SSH signature (LIST.minisig or LIST.sig\n"
+     "beside it, or the list itself when signify embedded it)\n"
+     "with this public key or SSH allowed signers file; only\n"
+     "the bytes a good signature covers are read"},
     {OptionId::Signature, "--signature", nullptr, "SIG",
      "with --check, the list's signature is this file"},
+    {OptionId::Namespace, "--namespace", nullptr, "NS",
+     "the namespace an SSH signature must have been made for\n"
+     "(ssh-keygen -Y sign -n NS); \"file\" unless given"},
     {OptionId::RequireSignature, "--require-signature", nullptr, nullptr,
      "with --check, a list without a good signature fails\n"
      "and none of its files is checked"},
@@ -89,6 +93,7 @@ void PrintUsage(std::FILE* stream) {
                 " --verify [--report REPORT] [--key KEY] [--] FILE [HASH]\n       " + name +
                 " --check [--quiet | --status] [--ignore-missing] [--strict]\n" + indent +
                 "                      [--warn] [--key KEY [--signature SIG]]\n" + indent +
+                "                      [--namespace NS]\n" + indent +
                 "                      [--require-signature] [--] [LIST...]\n       " + name +
                 " --list LIST\n       " + name + " --unregister | --version | --help\n")
                    .c_str(),
@@ -181,6 +186,14 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
                 checkOption = argument;
             break;
         }
+        case OptionId::Namespace:
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+                request.action = Action::Usage;
+                request.error = "--namespace needs a name";
+                return request;
+            }
+            request.check.sshNamespace = arguments[++i];
+            break;
         case OptionId::RequireSignature:
             request.check.requireSignature = true;
             if (checkOption.empty())

@@ -25,6 +25,7 @@ enum class OptionId {
     Warn,
     Key,
     Signature,
+    Namespace,
     RequireSignature,
     EndOfOptions,
     Unregister,
@@ -46,13 +47,14 @@ std::span<const OptionSpec> Options();
 // What --check prints and how strictly it judges, besides the run itself.
 struct CheckOptions {
     CheckRunOptions run;
-    bool quiet = false;    // no line for a file that is OK
-    bool status = false;   // no output on standard output: the exit status says it
-    bool strict = false;   // an improperly formatted line fails the check
-    bool warn = false;     // each improperly formatted line is named
-    std::string key;       // a minisign or signify public key file to check signatures with
+    bool quiet = false;  // no line for a file that is OK
+    bool status = false; // no output on standard output: the exit status says it
+    bool strict = false; // an improperly formatted line fails the check
+    bool warn = false;   // each improperly formatted line is named
+    std::string key;     // a minisign, signify, OpenPGP or SSH public key file (or allowed signers)
     std::string signature; // the signature file of the (one) list, instead of looking beside it
-    bool requireSignature = false; // a list without a good signature fails, unchecked
+    bool requireSignature = false;     // a list without a good signature fails, unchecked
+    std::string sshNamespace = "file"; // what an SSH signature must have been made for
 };
 
 struct CommandLineRequest {

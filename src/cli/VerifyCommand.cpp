@@ -92,6 +92,7 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
             return 2;
         ListPolicy policy;
         policy.requireSignature = request.check.requireSignature;
+        policy.sshNamespace = request.check.sshNamespace;
         const DiscoveredHash found = DiscoverHash(*request.file, *keys, policy, *terminal.files);
         switch (found.kind) {
         case DiscoveredHash::Kind::NoList:

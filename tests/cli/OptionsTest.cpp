@@ -49,6 +49,9 @@ TEST(ParseArguments, FileOptionsAndVerify) {
         {{"--list", "a", "b"}, Action::Usage, std::nullopt},
         {{"--list", "--check", "SUMS"}, Action::Usage, std::nullopt},
         {{"--list", "--quiet", "SUMS"}, Action::Usage, std::nullopt},
+        {{"--check", "--namespace"}, Action::Usage, std::nullopt},
+        {{"--check", "--namespace", "", "SUMS"}, Action::Usage, std::nullopt},
+        {{"--verify", "--namespace", "release", "f.iso"}, Action::Verify, "f.iso"},
     };
     for (const Case& c : cases) {
         const CommandLineRequest request = ParseArguments(c.arguments);

@@ -102,4 +102,32 @@ std::optional<std::string> Blake2b512(std::string_view) {
     return std::nullopt; // nor BLAKE2
 }
 
+std::optional<std::string> RawDigest(std::string_view digestName, std::string_view message) {
+    const Algorithm algorithm = digestName == "SHA256" ? Algorithm::SHA256 : Algorithm::SHA512;
+    if (digestName != "SHA256" && digestName != "SHA512")
+        return std::nullopt;
+    ProviderDigest digest(algorithm);
+    if (!digest.Ready() ||
+        !digest.Update(reinterpret_cast<const unsigned char*>(message.data()), message.size()))
+        return std::nullopt;
+    unsigned char bytes[64];
+    const std::optional<std::size_t> count = FromHex(digest.FinalHex(), bytes, sizeof bytes);
+    if (!count)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(bytes), *count);
+}
+
+// SSH's ECDSA and RSA signatures are not checked in the Windows build (nor
+// its Ed25519 ones): it says so.
+
+std::optional<bool> VerifyEcdsa(std::string_view, std::string_view, std::string_view,
+                                std::string_view, std::string_view, std::string_view) {
+    return std::nullopt;
+}
+
+std::optional<bool> VerifyRsaPkcs1(std::string_view, std::string_view, std::string_view,
+                                   std::string_view, std::string_view) {
+    return std::nullopt;
+}
+
 } // namespace tamsel

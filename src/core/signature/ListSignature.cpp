@@ -1,11 +1,13 @@
 #include "core/signature/ListSignature.h"
 
 #include <algorithm>
+#include <ctime>
 #include <vector>
 
 #include "core/io/WholeFile.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/signature/SshSignature.h"
 #include "core/text/VisibleText.h"
 
 namespace tamsel {
@@ -158,9 +160,79 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
     return result;
 }
 
+// Why an SSH key that counts may not vouch for a signature made now for
+// nameSpace; empty when it may.
+std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace) {
+    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+    if (signer.validAfter && now < *signer.validAfter)
+        return "the allowed signers file lets this key sign only later";
+    if (signer.validBefore && now > *signer.validBefore)
+        return "the allowed signers file lets this key sign no longer: it has expired";
+    if (!signer.namespaces.empty() && std::find(signer.namespaces.begin(), signer.namespaces.end(),
+                                                nameSpace) == signer.namespaces.end())
+        return "the allowed signers file does not let this key sign for \"" +
+               VisibleText(nameSpace) + "\"";
+    return {};
+}
+
+// An SSH signature: the key it names must be one that counts, allowed to
+// sign now and for the namespace expected; then the signature must hold.
+ListSignature CheckSsh(std::string_view message, std::string_view text, const KeySet& keys,
+                       const std::string& nameSpace, std::string file) {
+    std::string error;
+    const std::optional<SshSignature> signature = ReadSshSignature(text, error);
+    if (!signature)
+        return Unreadable("SSH", std::move(file), error);
+    ListSignature result;
+    result.tool = "SSH";
+    result.signatureFile = std::move(file);
+    result.keyId = SshFingerprint(signature->key);
+    const TrustedSshKey* chosen = nullptr;
+    std::string limit;
+    for (const TrustedSshKey& trusted : keys.ssh) {
+        if (trusted.signer.key.blob != signature->key.blob)
+            continue;
+        std::string why = SshLimit(trusted.signer, nameSpace);
+        if (chosen == nullptr || why.empty()) {
+            chosen = &trusted;
+            limit = std::move(why);
+        }
+        if (limit.empty())
+            break;
+    }
+    if (chosen == nullptr) {
+        result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
+        return result;
+    }
+    result.signer = chosen->signer.principals;
+    result.source = SourceWords(chosen->source, chosen->sourceName);
+    result.outcome = SignatureOutcome::Bad;
+    if (!limit.empty()) {
+        result.note = std::move(limit);
+        return result;
+    }
+    if (signature->nameSpace != nameSpace) {
+        result.note = "it was made for \"" + VisibleText(signature->nameSpace) + "\", not for \"" +
+                      VisibleText(nameSpace) + "\"";
+        return result;
+    }
+    switch (VerifySsh(*signature, message)) {
+    case SignatureVerdict::Good:
+        result.outcome = SignatureOutcome::Good;
+        result.signedText = std::string(message);
+        break;
+    case SignatureVerdict::Unavailable:
+        result.outcome = SignatureOutcome::Unavailable;
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
 // One signature file's outcome for the list.
 ListSignature CheckSignatureFile(std::string_view listText, const std::string& file,
-                                 const KeySet& keys, FileSystem& files) {
+                                 const KeySet& keys, const ListPolicy& policy, FileSystem& files) {
     const std::optional<std::string> text = ReadSmallFile(file, files);
     if (!text)
         return Unreadable("", file, "cannot be read");
@@ -175,10 +247,12 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
                signify && !signify->embedded) {
         result.tool = "signify";
         CheckEd25519(*signify, keys, listText, VerifySignify, result);
+    } else if (LooksLikeSshSignature(*text)) {
+        return CheckSsh(listText, *text, keys, policy.sshNamespace, file);
     } else if (LooksLikeOpenPgp(*text)) {
         return CheckOpenPgp(listText, *text, keys, file);
     } else {
-        return Unreadable("", file, "is no minisign, signify or OpenPGP signature");
+        return Unreadable("", file, "is no minisign, signify, OpenPGP or SSH signature");
     }
     if (result.outcome == SignatureOutcome::Good)
         result.signedText = std::string(listText);
@@ -226,8 +300,8 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
 }
 
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
-                                 const std::optional<std::string>& signature, const KeySet& keys,
-                                 FileSystem& files) {
+                                 const ListPolicy& policy, const KeySet& keys, FileSystem& files) {
+    const std::optional<std::string>& signature = policy.signature;
     // OpenPGP's clearsigned form: the signed text inside the list.
     if (!signature && IsClearsigned(listText))
         return CheckOpenPgp(listText, std::nullopt, keys, "");
@@ -250,7 +324,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
     // one that says most decides, so that a signature by an unknown key put
     // beside a good one cannot hide it.
     if (signature)
-        return CheckSignatureFile(listText, *signature, keys, files);
+        return CheckSignatureFile(listText, *signature, keys, policy, files);
     ListSignature decided;
     if (list == "-")
         return decided;
@@ -258,7 +332,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
         const std::string beside = list + suffix;
         if (files.Stat(beside).kind != EntryKind::Regular)
             continue;
-        ListSignature result = CheckSignatureFile(listText, beside, keys, files);
+        ListSignature result = CheckSignatureFile(listText, beside, keys, policy, files);
         if (Weight(result.outcome) > Weight(decided.outcome))
             decided = std::move(result);
         if (decided.outcome == SignatureOutcome::Good)
@@ -270,7 +344,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
 ListDecision DecideList(const std::string& list, std::string listText, const KeySet& keys,
                         const ListPolicy& policy, FileSystem& files) {
     ListDecision decision;
-    decision.signature = CheckListSignature(list, listText, policy.signature, keys, files);
+    decision.signature = CheckListSignature(list, listText, policy, keys, files);
     const bool demanded = keys.given || policy.requireSignature;
     switch (decision.signature.outcome) {
     case SignatureOutcome::Good:
@@ -298,7 +372,15 @@ ListDecision DecideList(const std::string& list, std::string listText, const Key
 std::string DescribeSignature(const ListSignature& signature, std::string_view addKey,
                               std::string (*showName)(const std::string&)) {
     std::string by = signature.tool;
-    if (signature.tool == "OpenPGP") {
+    if (signature.tool == "SSH") {
+        // Who the allowed signers file says the key is, and the key as
+        // ssh-keygen -l prints it.
+        by += " signature by ";
+        if (!signature.signer.empty())
+            (by += VisibleText(signature.signer)) += ", ";
+        by += "key ";
+        by += signature.keyId;
+    } else if (signature.tool == "OpenPGP") {
         // The signer as the key names itself, and the full fingerprint to
         // compare with the publisher's page.
         by += " signature by ";

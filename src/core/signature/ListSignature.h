@@ -1,12 +1,11 @@
 // The one decision on a checksum list's signatures, which the command line
 // (--check, --verify) and both windows only render. A list's signatures are
 // found beside it (LIST.minisig, .sig, .gpg, .asc, .sign: every one there is
-// checked), in it (OpenPGP's clearsigned form, signify's embedded form), or
-// where the caller names; each is checked against the keys that count (see
-// TrustedKeys.h), and the list is good when one signature is good by such a
-// key. The decision then says whether the list's lines may be used at all,
-// and which bytes they are read from: only those a good signature covers.
-// Runs on the calling thread.
+// checked; a .sig may be signify's, OpenPGP's or SSH's), in it (OpenPGP's clearsigned form,
+// signify's embedded form), or where the caller names; each is checked against the keys that count
+// (see TrustedKeys.h), and the list is good when one signature is good by such a key. The decision
+// then says whether the list's lines may be used at all, and which bytes they are read from: only
+// those a good signature covers. Runs on the calling thread.
 #pragma once
 
 #include <optional>
@@ -31,11 +30,12 @@ enum class SignatureOutcome {
 
 struct ListSignature {
     SignatureOutcome outcome = SignatureOutcome::None;
-    std::string tool;           // "minisign", "signify" or "OpenPGP"
+    std::string tool;           // "minisign", "signify", "OpenPGP" or "SSH"
     std::string signatureFile;  // where it was found ("" when in the list)
     std::string keyId;          // the key id as the tool prints it; OpenPGP's full fingerprint
     std::string fingerprint;    // the whole key's fingerprint, when the key is known
-    std::string signer;         // OpenPGP: the key's user id, when the key is known
+    std::string signer;         // OpenPGP: the key's user id, when the key is known; SSH:
+                                // the principals an allowed signers file gives it
     std::string source;         // where the key came from: "a key in your GnuPG keyring"
     std::string note;           // what else the user must know (an expired key, a revoked one)
     bool textOutside = false;   // a clearsigned list had lines outside its signed part
@@ -49,6 +49,7 @@ struct ListSignature {
 struct ListPolicy {
     std::optional<std::string> signature; // the signature file the user named
     bool requireSignature = false;        // only a good signature lets the list be used
+    std::string sshNamespace = "file";    // what an SSH signature must have been made for
 };
 
 struct ListDecision {
@@ -59,7 +60,7 @@ struct ListDecision {
 
 // Checks the signatures of list, whose whole bytes are listText, against keys.
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
-                                 const std::optional<std::string>& signature, const KeySet& keys,
+                                 const ListPolicy& policy, const KeySet& keys,
                                  FileSystem& files = SystemFileSystem());
 
 // The decision: a good signature by a key that counts gives the bytes it

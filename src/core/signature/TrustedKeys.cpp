@@ -1,11 +1,14 @@
 #include "core/signature/TrustedKeys.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
 
+#include "core/hashing/FileDigest.h"
+#include "core/hashing/ProviderDigest.h"
 #include "core/io/NativePath.h"
 #include "core/io/SafeWrite.h"
 #include "core/io/WholeFile.h"
@@ -75,13 +78,18 @@ std::vector<std::string> StoreFiles(const std::string& folder, std::string_view 
     return paths;
 }
 
-void AddEd25519Keys(const std::vector<std::string>& paths, KeySource source,
-                    const std::string& sourceName, KeySet& keys, FileSystem& files) {
+// The store's .pub files: minisign and signify keys, and SSH keys.
+void AddPublicKeys(const std::vector<std::string>& paths, KeySource source,
+                   const std::string& sourceName, KeySet& keys, FileSystem& files) {
     for (const std::string& path : paths) {
         std::string problem;
         const std::optional<std::string> text = ReadSmallFile(path, files);
-        if (const auto key = text ? ReadPublicKey(*text, problem) : std::nullopt)
+        if (!text)
+            continue;
+        if (const auto key = ReadPublicKey(*text, problem))
             keys.ed25519.push_back({*key, source, sourceName});
+        else if (const auto ssh = ReadSshPublicKeyFile(*text, problem))
+            keys.ssh.push_back({{{}, *ssh, {}, {}, {}}, source, sourceName});
     }
 }
 
@@ -135,7 +143,7 @@ TrustSources UserTrustSources() {
 
 KeySet LoadKeySet(const TrustSources& sources, FileSystem& files) {
     KeySet keys;
-    AddEd25519Keys(StoreFiles(sources.store, ".pub", files), KeySource::Tamsel, {}, keys, files);
+    AddPublicKeys(StoreFiles(sources.store, ".pub", files), KeySource::Tamsel, {}, keys, files);
     TrustedKeyrings store{{}, KeySource::Tamsel, {}};
     for (const std::string& path : StoreFiles(sources.store, ".gpg", files))
         store.keyrings.push_back({path, {}});
@@ -145,8 +153,8 @@ KeySet LoadKeySet(const TrustSources& sources, FileSystem& files) {
         keys.openPgp.push_back({{{sources.userKeyring, {}}}, KeySource::UserKeyring, {}});
     for (const SystemKeyring& system : sources.system) {
         if (system.folder)
-            AddEd25519Keys(StoreFiles(system.path, ".pub", files), KeySource::System, system.name,
-                           keys, files);
+            AddPublicKeys(StoreFiles(system.path, ".pub", files), KeySource::System, system.name,
+                          keys, files);
         else
             keys.openPgp.push_back({{{system.path, {}}}, KeySource::System, system.name});
     }
@@ -167,7 +175,18 @@ std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem
             return keys;
         }
     }
-    problem = "not a minisign, signify or OpenPGP public key";
+    std::string sshProblem;
+    if (const auto ssh = ReadSshPublicKeyFile(keyText, sshProblem)) {
+        keys.ssh.push_back({{{}, *ssh, {}, {}, {}}, KeySource::Given, {}});
+        return keys;
+    }
+    // An allowed signers file: every key it lets sign, with its limits.
+    if (auto signers = ReadAllowedSigners(keyText, sshProblem)) {
+        for (AllowedSigner& signer : *signers)
+            keys.ssh.push_back({std::move(signer), KeySource::Given, {}});
+        return keys;
+    }
+    problem = "not a minisign, signify, OpenPGP or SSH public key, nor an allowed signers file";
     return std::nullopt;
 }
 
@@ -197,6 +216,18 @@ std::string TrustedKeysFolder() {
 
 TrustResult TrustKey(const std::string& folder, std::string_view keyText, FileSystem& files) {
     std::string problem;
+    if (const auto ssh = ReadSshPublicKeyFile(keyText, problem)) {
+        // SHA256:BASE64 holds a slash: the file is named by the digest in
+        // hexadecimal instead.
+        const std::optional<std::string> digest = RawDigest("SHA256", ssh->blob);
+        if (!digest)
+            return TrustResult::Failed;
+        std::string hex =
+            ToHex(reinterpret_cast<const unsigned char*>(digest->data()), digest->size());
+        std::transform(hex.begin(), hex.end(), hex.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        return KeepNewFile(folder, "SSH-" + hex + ".pub", keyText, files);
+    }
     const auto key = ReadPublicKey(keyText, problem);
     if (!key)
         return TrustResult::NotAKey;

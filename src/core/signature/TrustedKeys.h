@@ -1,8 +1,8 @@
 // Where the keys that may vouch for a checksum list come from, in the order
 // they are asked:
 //   1. Tamsel's own store of the keys the user approved (in the window), one
-//      file per key named by its full fingerprint: minisign and signify keys
-//      as FINGERPRINT.pub, OpenPGP keys as FINGERPRINT.gpg. The window and
+//      file per key named by its full fingerprint: minisign, signify and SSH
+//      keys as FINGERPRINT.pub, OpenPGP keys as FINGERPRINT.gpg. The window and
 //      the command line read the same store.
 //   2. The user's GnuPG keyring, only ever read, never made.
 //   3. The publishers' keyrings the system holds (debian-keyring's role
@@ -21,6 +21,7 @@
 #include "core/io/FileSystem.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/signature/SshSignature.h"
 
 namespace tamsel {
 
@@ -61,6 +62,13 @@ struct TrustedEd25519Key {
     KeySource source = KeySource::Tamsel;
     std::string sourceName;
 };
+// An SSH key that counts: from a KEY.pub (any namespace, any time), or a
+// line of an allowed signers file with its limits.
+struct TrustedSshKey {
+    AllowedSigner signer;
+    KeySource source = KeySource::Tamsel;
+    std::string sourceName;
+};
 struct TrustedKeyrings {
     std::vector<OpenPgpKeyring> keyrings;
     KeySource source = KeySource::Tamsel;
@@ -72,13 +80,15 @@ struct KeySet {
     bool given = false; // one key given: any other signer is "another key"
     std::vector<TrustedEd25519Key> ed25519;
     std::vector<TrustedKeyrings> openPgp;
+    std::vector<TrustedSshKey> ssh;
 };
 
 KeySet LoadKeySet(const TrustSources& sources, FileSystem& files = SystemFileSystem());
 
 // The key set of one public key file's text (--key): a minisign or signify
-// key, or OpenPGP public keys (armored or binary). Nothing, with why in
-// problem, for anything else, a secret key included.
+// key, OpenPGP public keys (armored or binary), an SSH public key (KEY.pub)
+// or an allowed signers file. Nothing, with why in problem, for anything
+// else, a secret key included.
 std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem);
 
 // How the good line names where the key came from: "a key in your system's
@@ -91,12 +101,12 @@ std::string TrustedKeysFolder();
 enum class TrustResult {
     Added,          // written as a new file
     AlreadyTrusted, // the same key is there already
-    NotAKey,        // keyText is no minisign or signify public key
+    NotAKey,        // keyText is no minisign, signify or SSH public key
     Failed,         // the file could not be written
 };
 
-// Keeps keyText, a minisign or signify public key file's text, in folder as
-// FINGERPRINT.pub. Writes a new file only: never through a link, never over
+// Keeps keyText, a minisign, signify or SSH public key file's text, in
+// folder as FINGERPRINT.pub. Writes a new file only: never through a link, never over
 // another file.
 TrustResult TrustKey(const std::string& folder, std::string_view keyText,
                      FileSystem& files = SystemFileSystem());

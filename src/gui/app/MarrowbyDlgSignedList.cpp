@@ -12,6 +12,7 @@
 #include "core/io/NativePath.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/Ed25519Signature.h"
+#include "core/signature/SshSignature.h"
 #include "core/signature/TrustedKeys.h"
 #include "core/text/VisibleText.h"
 #include "core/verify/VerifyRules.h"
@@ -270,6 +271,10 @@ bool CMarrowbyDlg::OfferKey(const std::string& path) {
         AddSigningKey(*text);
         return true;
     }
+    if (ReadSshPublicKeyFile(*text, problem)) {
+        AddSshKey(*text);
+        return true;
+    }
     if (!IsOpenPgpPublicKey(*text))
         return false;
     // GnuPG reads it, on a worker; the question comes when it has.
@@ -353,11 +358,38 @@ void CMarrowbyDlg::AddSigningKey(const std::string& keyText) {
         ShowHashHint(tr("The key was not added"));
         return;
     }
+    KeepSigningKey(keyText, id);
+}
+
+void CMarrowbyDlg::AddSshKey(const std::string& keyText) {
+    std::string problem;
+    const std::optional<SshPublicKey> key = ReadSshPublicKeyFile(keyText, problem);
+    if (!key)
+        return;
+    // Known by its fingerprint, as ssh-keygen -l shows it; its comment is
+    // its own words, shown, never obeyed.
+    const QString fingerprint = FromUtf8(SshFingerprint(*key));
+    const QString question =
+        tr("Trust this SSH public key for the signatures of checksum lists?") +
+        QStringLiteral("\n\n") + tr("Fingerprint:\n%1").arg(fingerprint) + QStringLiteral("\n") +
+        tr("Key type: %1").arg(FromUtf8(VisibleText(key->type))) + QStringLiteral("\n") +
+        tr("The key calls itself:") + QStringLiteral("\n  ") + ShownKeyText(key->comment) +
+        QStringLiteral("\n\n") +
+        tr("Say yes only if the key is the one the publisher gives on its own web site.");
+    if (!platform::AskYesNo(this, question)) {
+        m_hintColor = kBlack;
+        ShowHashHint(tr("The key was not added"));
+        return;
+    }
+    KeepSigningKey(keyText, fingerprint);
+}
+
+void CMarrowbyDlg::KeepSigningKey(const std::string& keyText, const QString& name) {
     switch (TrustKey(TrustedKeysFolder(), keyText)) {
     case TrustResult::Added:
     case TrustResult::AlreadyTrusted:
         m_hintColor = kStatusGreen;
-        ShowHashHint(tr("The key %1 is trusted for checksum lists").arg(id));
+        ShowHashHint(tr("The key %1 is trusted for checksum lists").arg(name));
         LookForPublishedHash();
         return;
     case TrustResult::NotAKey:

@@ -229,7 +229,8 @@ TEST_F(ListDecisionTable, WhatIsGivenAsAKeyMustBeAPublicKey) {
     std::string problem;
     EXPECT_FALSE(GivenKeySet(Read("secret.asc"), problem));
     EXPECT_FALSE(GivenKeySet(Read("hello.txt"), problem));
-    EXPECT_EQ(problem, "not a minisign, signify or OpenPGP public key");
+    EXPECT_EQ(problem,
+              "not a minisign, signify, OpenPGP or SSH public key, nor an allowed signers file");
     EXPECT_TRUE(GivenKeySet(Read("publisher.asc"), problem));
 }
 

@@ -259,6 +259,37 @@ TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
     EXPECT_TRUE(m_information.back().contains("(trusted comment: Release 6.0)"));
 }
 
+// An SSH key dropped on the window is asked about with its fingerprint as
+// ssh-keygen -l prints it, and counts for the list's SSH signature on yes.
+TEST_F(SignedList, AnSshKeyDroppedIsTrustedOnYesAndItsSignatureThenCounts) {
+    if (std::system("command -v ssh-keygen >/dev/null") != 0)
+        GTEST_SKIP() << "ssh-keygen is not installed";
+    std::filesystem::remove(m_bench->Folder() / "SHA256SUMS.gpg");
+    ASSERT_TRUE(m_bench->Shell("", "env -u SSH_AUTH_SOCK sh -c 'ssh-keygen -q -N \"\" -t ed25519 "
+                                   "-C \"release key\" -f k && "
+                                   "ssh-keygen -q -Y sign -n file -f k SHA256SUMS && "
+                                   "ssh-keygen -lf k.pub > k.fp' >/dev/null 2>&1"));
+    const std::string printed = test::ReadFile(m_bench->Folder() / "k.fp");
+    const std::size_t from = printed.find(' ') + 1;
+    const QString fingerprint =
+        QString::fromStdString(printed.substr(from, printed.find(' ', from) - from));
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("key is unknown")) << Hint().toStdString();
+
+    m_answer = false;
+    DropFile("k.pub");
+    ASSERT_EQ(m_questions.size(), 1);
+    EXPECT_TRUE(m_questions[0].startsWith("Trust this SSH public key"));
+    EXPECT_TRUE(m_questions[0].contains("Fingerprint:\n" + fingerprint))
+        << m_questions[0].toStdString();
+    EXPECT_TRUE(m_questions[0].contains("release key"));
+
+    m_answer = true;
+    DropFile("k.pub");
+    ASSERT_TRUE(HintSays("signed by SSH key " + fingerprint)) << Hint().toStdString();
+    EXPECT_EQ(m_questions.size(), 2);
+}
+
 // A clearsigned list pasted from a web page: only its signed part is read,
 // and a signed line changed gives nothing.
 TEST_F(SignedList, APastedClearsignedListGivesOnlyWhatItsSignatureCovers) {

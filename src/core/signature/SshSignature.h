@@ -1,0 +1,71 @@
+// SSH signatures (ssh-keygen -Y sign: a .sig file that begins "-----BEGIN
+// SSH SIGNATURE-----"), and the keys that may make them: an OpenSSH public
+// key line (KEY.pub) or an allowed signers file. Ed25519, ECDSA on P-256,
+// P-384 and P-521, and RSA with SHA-256 or SHA-512 signatures. The framing
+// is read here; the cryptography is OpenSSL's. A signature names the key
+// that made it, which proves nothing by itself: it counts only when that key
+// is one the user trusts. Plain functions on plain data; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/signature/Ed25519Signature.h"
+
+namespace tamsel {
+
+struct SshPublicKey {
+    std::string type;    // "ssh-ed25519", "ecdsa-sha2-nistp256", "ssh-rsa"...
+    std::string blob;    // the key in SSH's wire form: what its fingerprint is taken over
+    std::string comment; // what the key line says after it, as written
+};
+
+// One public key line: "TYPE BASE64 [COMMENT]", as in KEY.pub. Nothing, with
+// why in error, for another text or a key type Tamsel cannot check.
+std::optional<SshPublicKey> ReadSshPublicKey(std::string_view line, std::string& error);
+
+// A KEY.pub file's text: one key line, with comment lines around it.
+std::optional<SshPublicKey> ReadSshPublicKeyFile(std::string_view text, std::string& error);
+
+// A key as ssh-keygen -l prints it: "SHA256:" and the base64 of its digest.
+std::string SshFingerprint(const SshPublicKey& key);
+
+// A line of an allowed signers file (ssh-keygen(1)): who may sign with a
+// key, for which namespaces, and when. Lines for certificate authorities
+// are left out: Tamsel checks no certificates.
+struct AllowedSigner {
+    std::string principals; // as written: "ann@example.org,*@example.net"
+    SshPublicKey key;
+    std::vector<std::string> namespaces;                 // empty: any
+    std::optional<std::int64_t> validAfter, validBefore; // seconds since 1970, UTC
+};
+
+// The text of an allowed signers file; nothing, with why in error, for a
+// text that has no key line or a line that is no such line.
+std::optional<std::vector<AllowedSigner>> ReadAllowedSigners(std::string_view text,
+                                                             std::string& error);
+
+// True for a text armored as an SSH signature.
+bool LooksLikeSshSignature(std::string_view text);
+
+struct SshSignature {
+    SshPublicKey key;          // the key it names: trusted only when the user's key is this one
+    std::string nameSpace;     // what the signer said it signs for: "file" for files
+    std::string hashAlgorithm; // "sha256" or "sha512": the message is signed as its digest
+    std::string format;        // the signature's algorithm: "ssh-ed25519", "rsa-sha2-512"...
+    std::string signature;     // the signature as that algorithm gives it
+};
+
+// A signature file's whole text; nothing, with why in error, for anything
+// else.
+std::optional<SshSignature> ReadSshSignature(std::string_view text, std::string& error);
+
+// Whether signature was made by the key it names over message, for its
+// namespace. Which key that is, and whether it is trusted for that
+// namespace, is the caller's to ask.
+SignatureVerdict VerifySsh(const SshSignature& signature, std::string_view message);
+
+} // namespace tamsel

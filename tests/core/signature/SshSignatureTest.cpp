@@ -1,0 +1,226 @@
+// SSH signatures of checksum lists, made by the real ssh-keygen in a folder
+// of the test's own: every key type, the namespace, another key, a changed
+// list, an allowed signers file's limits, the store, and a signature that
+// names a trusted key it was not made by.
+#include <gtest/gtest.h>
+
+#include <openssl/evp.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/signature/ListSignature.h"
+#include "core/signature/SshSignature.h"
+#include "core/signature/TrustedKeys.h"
+#include "support/SigningBench.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SshSignatures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (std::system("command -v ssh-keygen >/dev/null") != 0)
+            return;
+        s_folder = new fs::path(test::TempDir() / "ssh");
+        fs::create_directories(*s_folder);
+        test::WriteFileAt(*s_folder / "hello.txt", "hello\n");
+        const auto must = [](const std::string& command) {
+            if (!Shell(command))
+                ADD_FAILURE() << command;
+        };
+        must("sha256sum hello.txt > SHA256SUMS");
+        for (const char* key :
+             {"ed25519 -f ed25519", "ecdsa -b 256 -f p256", "ecdsa -b 384 -f p384",
+              "ecdsa -b 521 -f p521", "rsa -b 3072 -f rsa", "ed25519 -f other"})
+            must(std::string("ssh-keygen -q -N '' -C tester -t ") + key);
+        for (const char* key : {"ed25519", "p256", "p384", "p521", "rsa", "other"})
+            must(std::string("ssh-keygen -q -Y sign -n file -f ") + key + " SHA256SUMS && mv " +
+                 "SHA256SUMS.sig " + key + ".sig");
+        must("ssh-keygen -q -Y sign -n file -O hashalg=sha256 -f rsa SHA256SUMS && "
+             "mv SHA256SUMS.sig rsa256.sig");
+        must("ssh-keygen -q -Y sign -n git -f ed25519 SHA256SUMS && mv SHA256SUMS.sig git.sig");
+        must("cp SHA256SUMS CHANGED && echo '# more' >> CHANGED");
+    }
+    static void TearDownTestSuite() {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    void SetUp() override {
+        if (s_folder == nullptr)
+            GTEST_SKIP() << "ssh-keygen is not installed";
+    }
+
+    static bool Shell(const std::string& command) {
+        // No agent: the keys are the files named.
+        return std::system(("cd " + test::ShellQuoted(s_folder->string()) +
+                            " && env -u SSH_AUTH_SOCK sh -c " + test::ShellQuoted(command) +
+                            " >/dev/null 2>&1")
+                               .c_str()) == 0;
+    }
+    static std::string At(const std::string& name) { return (*s_folder / name).string(); }
+    static std::string Read(const std::string& name) { return test::ReadFile(At(name)); }
+    static KeySet Given(const std::string& text) {
+        std::string problem;
+        const auto keys = GivenKeySet(text, problem);
+        EXPECT_TRUE(keys) << problem;
+        return keys.value_or(KeySet{});
+    }
+    // An allowed signers line for key, with principals and options.
+    static std::string SignerLine(const std::string& principals, const std::string& options,
+                                  const std::string& key) {
+        const std::string pub = Read(key + ".pub");
+        const std::string typeAndKey = pub.substr(0, pub.find(' ', pub.find(' ') + 1));
+        return principals + (options.empty() ? "" : " " + options) + " " + typeAndKey + "\n";
+    }
+    static ListDecision Decide(const std::string& list, const std::string& signature,
+                               const KeySet& keys, const std::string& nameSpace = "file") {
+        ListPolicy policy;
+        policy.signature = At(signature);
+        policy.sshNamespace = nameSpace;
+        return DecideList(At(list), Read(list), keys, policy);
+    }
+
+    static fs::path* s_folder;
+};
+
+fs::path* SshSignatures::s_folder = nullptr;
+
+TEST_F(SshSignatures, EachKeyTypeIsGoodByItsKeyAndNamedAsSshKeygenNamesIt) {
+    for (const char* key : {"ed25519", "p256", "p384", "p521", "rsa", "rsa256"}) {
+        SCOPED_TRACE(key);
+        const std::string name = std::string(key) == "rsa256" ? "rsa" : key;
+        const ListDecision decision =
+            Decide("SHA256SUMS", std::string(key) + ".sig", Given(Read(name + ".pub")));
+        EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Good);
+        EXPECT_EQ(decision.text, Read("SHA256SUMS"));
+        ASSERT_TRUE(Shell("ssh-keygen -lf " + name + ".pub > " + name + ".fp"));
+        const std::string printed = Read(name + ".fp");
+        EXPECT_NE(printed.find(" " + decision.signature.keyId + " "), std::string::npos) << printed;
+        EXPECT_NE(DescribeSignature(decision.signature).find("good SSH signature by key SHA256:"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(SshSignatures, WhatMustHoldForAGoodSignature) {
+    const std::string allowed =
+        SignerLine("ann@example.org", "namespaces=\"file,git\"", "ed25519") +
+        SignerLine("old@example.org", "valid-before=\"20200101Z\"", "rsa") +
+        SignerLine("new@example.org", "valid-after=\"29990101\"", "p256") +
+        SignerLine("git@example.org", "namespaces=\"git\"", "p384") +
+        "# a certificate authority vouches for nothing here\n" +
+        SignerLine("*@example.org", "cert-authority", "p521");
+    struct Case {
+        const char* what;
+        std::string list, signature;
+        KeySet keys;
+        std::string nameSpace;
+        SignatureOutcome outcome;
+        std::string words;
+    };
+    using O = SignatureOutcome;
+    const Case cases[] = {
+        {"another namespace", "SHA256SUMS", "git.sig", Given(Read("ed25519.pub")), "file", O::Bad,
+         "it was made for \"git\", not for \"file\""},
+        {"the namespace asked for", "SHA256SUMS", "git.sig", Given(Read("ed25519.pub")), "git",
+         O::Good, "good SSH signature"},
+        {"the given key binds", "SHA256SUMS", "other.sig", Given(Read("ed25519.pub")), "file",
+         O::OtherKey, ", not by the key given"},
+        {"a changed list", "CHANGED", "ed25519.sig", Given(Read("ed25519.pub")), "file", O::Bad,
+         "the list is not what was signed"},
+        {"no key that counts", "SHA256SUMS", "ed25519.sig", KeySet{}, "file", O::NoKey,
+         "its public key is unknown"},
+        {"allowed signers: who", "SHA256SUMS", "ed25519.sig", Given(allowed), "file", O::Good,
+         "good SSH signature by ann@example.org, key SHA256:"},
+        {"allowed signers: expired", "SHA256SUMS", "rsa.sig", Given(allowed), "file", O::Bad,
+         "has expired"},
+        {"allowed signers: not yet", "SHA256SUMS", "p256.sig", Given(allowed), "file", O::Bad,
+         "only later"},
+        {"allowed signers: not this namespace", "SHA256SUMS", "p384.sig", Given(allowed), "file",
+         O::Bad, "does not let this key sign for \"file\""},
+        {"allowed signers: a certificate authority's key", "SHA256SUMS", "p521.sig", Given(allowed),
+         "file", O::OtherKey, "not by the key given"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ListDecision decision = Decide(c.list, c.signature, c.keys, c.nameSpace);
+        EXPECT_EQ(decision.signature.outcome, c.outcome);
+        EXPECT_EQ(decision.usable, c.outcome == O::Good || c.outcome == O::NoKey);
+        const std::string words = DescribeSignature(decision.signature);
+        EXPECT_NE(words.find(c.words), std::string::npos) << words;
+    }
+}
+
+// The signature carries the key it names, which anyone can write: one made
+// by another key that names the trusted key is bad, never good.
+TEST_F(SshSignatures, ASignatureNamingATrustedKeyItWasNotMadeByIsBad) {
+    std::string error;
+    const auto forged = ReadSshSignature(Read("other.sig"), error);
+    const auto trusted = ReadSshPublicKey(Read("ed25519.pub"), error);
+    ASSERT_TRUE(forged && trusted);
+    std::string armored = Read("other.sig");
+    const std::size_t begin = armored.find('\n') + 1;
+    const std::size_t end = armored.find("-----END");
+    std::string base64;
+    for (char c : armored.substr(begin, end - begin))
+        if (c != '\n')
+            base64 += c;
+    std::string blob = *DecodeBase64(base64);
+    const std::size_t at = blob.find(forged->key.blob);
+    ASSERT_NE(at, std::string::npos);
+    blob.replace(at, forged->key.blob.size(), trusted->blob);
+    std::string encoded(4 * ((blob.size() + 2) / 3) + 1, '\0');
+    encoded.resize(static_cast<std::size_t>(EVP_EncodeBlock(
+        reinterpret_cast<unsigned char*>(encoded.data()),
+        reinterpret_cast<const unsigned char*>(blob.data()), static_cast<int>(blob.size()))));
+    test::WriteFileAt(*s_folder / "forged.sig",
+                      armored.substr(0, begin) + encoded + "\n" + armored.substr(end));
+
+    const ListDecision decision = Decide("SHA256SUMS", "forged.sig", Given(Read("ed25519.pub")));
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Bad);
+    EXPECT_FALSE(decision.usable);
+}
+
+TEST_F(SshSignatures, AKeyApprovedInTheWindowCounts) {
+    const auto store = test::TempDir() / "ssh-store";
+    fs::create_directories(store);
+    ASSERT_EQ(TrustKey(store.string(), Read("p256.pub")), TrustResult::Added);
+    ASSERT_EQ(TrustKey(store.string(), Read("p256.pub")), TrustResult::AlreadyTrusted);
+    TrustSources sources;
+    sources.store = store.string();
+    const ListDecision decision = Decide("SHA256SUMS", "p256.sig", LoadKeySet(sources));
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Good);
+    EXPECT_NE(DescribeSignature(decision.signature).find(", a key you trusted in Tamsel"),
+              std::string::npos);
+}
+
+TEST_F(SshSignatures, WhatIsNoSignatureOrKeyIsSaidSo) {
+    const std::string good = Read("ed25519.sig");
+    const std::string lines[] = {
+        "-----BEGIN SSH SIGNATURE-----\n-----END SSH SIGNATURE-----\n",
+        good.substr(0, good.size() / 2),
+        "-----BEGIN SSH SIGNATURE-----\nU1NIU0lHAAAAAg==\n-----END SSH SIGNATURE-----\n",
+    };
+    for (const std::string& text : lines) {
+        std::string error;
+        EXPECT_FALSE(ReadSshSignature(text, error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+    test::WriteFileAt(*s_folder / "broken.sig", lines[1]);
+    const ListDecision decision = Decide("SHA256SUMS", "broken.sig", Given(Read("ed25519.pub")));
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Unreadable);
+    // A private key, a file of only certificate authorities, and an option
+    // not understood give no keys to check with.
+    std::string problem;
+    EXPECT_FALSE(GivenKeySet(Read("ed25519"), problem));
+    EXPECT_FALSE(GivenKeySet(SignerLine("*@example.org", "cert-authority", "p521"), problem));
+    EXPECT_FALSE(GivenKeySet(SignerLine("a@b", "unknown-option", "p521"), problem));
+}
+
+} // namespace
+} // namespace tamsel

@@ -14,7 +14,8 @@ constexpr OptionSpec kOptions[] = {
      "when the inputs are wrong or the file cannot be read.\n"
      "Without HASH, the hash comes from a checksum list beside\n"
      "FILE that names it (the strongest first), its signature\n"
-     "checked with --key where it has one"},
+     "checked with --key where it has one; with no list, from\n"
+     "FILE.sig when that is an SSH signature of FILE itself"},
     {OptionId::Report, "--report", nullptr, "REPORT",
      "with --verify, also write the report: HTML for a name\n"
      "ending in .html, plain text otherwise"},

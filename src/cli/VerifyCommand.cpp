@@ -7,12 +7,65 @@
 #include "cli/ProgressLine.h"
 #include "cli/TerminalWords.h"
 #include "core/checksum/ListDiscovery.h"
+#include "core/hashing/HashText.h"
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
 #include "core/verify/VerifySession.h"
 
 namespace tamsel {
+namespace {
+
+// The progress line on standard error while the file at path is hashed,
+// when standard error is a terminal; gone before the result is printed.
+class FileProgress {
+public:
+    FileProgress(const std::string& path, const VerifyOutput& output) {
+        if (!output.showProgress)
+            return;
+        m_line.emplace(output.err);
+        const std::uint64_t size = SystemFileSystem().Stat(path).size;
+        const std::string name = Utf8Path(NativePath(path).filename());
+        m_progress = DigestProgress([this, size, name](int) {
+            m_line->Update(name, m_bytesRead.load(std::memory_order_relaxed), size);
+        });
+        m_progress.CountBytesInto(&m_bytesRead);
+    }
+    FileProgress(const FileProgress&) = delete;
+    FileProgress& operator=(const FileProgress&) = delete;
+    DigestProgress& Progress() { return m_progress; }
+    void Clear() { m_line.reset(); }
+
+private:
+    std::optional<ProgressLine> m_line;
+    std::atomic<std::uint64_t> m_bytesRead{0};
+    DigestProgress m_progress;
+};
+
+// A download with no list but its own SSH signature beside it: good only
+// when the signature is good by a key that counts, over the file's digest.
+int RunSignedFile(const std::string& file, const std::string& signatureFile, const KeySet& keys,
+                  const ListPolicy& policy, const VerifyOutput& output, FileSystem& files) {
+    FileProgress progress(file, output);
+    const SignedFile checked =
+        CheckSignedFile(file, signatureFile, keys, policy, progress.Progress(), files);
+    progress.Clear();
+    if (checked.fileUnreadable) {
+        std::fprintf(output.err, "tamsel: %s cannot be read\n", QuoteForMessage(file).c_str());
+        return 2;
+    }
+    std::fprintf(output.out, "File name: %s\n", FileLabel(ToValidUtf8(file)).c_str());
+    std::fprintf(output.out, "Signature: %s\n", QuoteForMessage(signatureFile).c_str());
+    if (!checked.digest.empty()) {
+        std::fprintf(output.out, "Hash Method: %s\n",
+                     std::string(InfoFor(checked.algorithm).methodLabel).c_str());
+        std::fprintf(output.out, "Generated Hash: %s\n", checked.digest.c_str());
+    }
+    std::fprintf(output.out, "Result: %s\n", SignatureWords(checked.signature).c_str());
+    return checked.signature.outcome == SignatureOutcome::Good ? 0 : 1;
+}
+
+} // namespace
 
 int RunVerifyCommand(const std::string& path, const std::string& hashText,
                      const ReportWriter& writeReport, const VerifyOutput& output) {
@@ -22,20 +75,9 @@ int RunVerifyCommand(const std::string& path, const std::string& hashText,
         return 2;
     }
 
-    std::optional<ProgressLine> line;
-    std::atomic<std::uint64_t> bytesRead{0};
-    DigestProgress progress;
-    if (output.showProgress) {
-        line.emplace(output.err);
-        const std::uint64_t size = SystemFileSystem().Stat(session.path).size;
-        const std::string name = Utf8Path(NativePath(session.path).filename());
-        progress = DigestProgress([&, size, name](int) {
-            line->Update(name, bytesRead.load(std::memory_order_relaxed), size);
-        });
-        progress.CountBytesInto(&bytesRead);
-    }
-    HashSession(session, progress);
-    line.reset(); // cleared before the result is printed
+    FileProgress progress(session.path, output);
+    HashSession(session, progress.Progress());
+    progress.Clear();
 
     const ResultTexts texts = ResultTextsFor(session);
     std::fprintf(output.out, "File name: %s\n", texts.fileLabel.c_str());
@@ -96,6 +138,18 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
         const DiscoveredHash found = DiscoverHash(*request.file, *keys, policy, *terminal.files);
         switch (found.kind) {
         case DiscoveredHash::Kind::NoList:
+            // The download's own signature, where it has one instead.
+            if (const auto signature = SignatureOfFile(*request.file, *terminal.files)) {
+                if (!request.report.empty()) {
+                    std::fprintf(terminal.err,
+                                 "tamsel: %s is checked by its signature alone; a report is "
+                                 "written for a hash check: give its hash text\n",
+                                 QuoteForMessage(*request.file).c_str());
+                    return 2;
+                }
+                return RunSignedFile(*request.file, *signature, *keys, policy, output,
+                                     *terminal.files);
+            }
             std::fprintf(terminal.err,
                          "tamsel: no checksum list beside %s names it; give its hash text: "
                          "tamsel --verify FILE HASH\n",

@@ -48,5 +48,44 @@ TEST(SshCheck, TheNamespaceAndTheKeyBind) {
         << ran.err;
 }
 
+// A download signed itself (FILE.sig beside it, as GrapheneOS signs its
+// images): hashed as the signature says only once its key counts.
+TEST(SshCheck, ADownloadsOwnSignatureDecidesItsVerdict) {
+    if (std::system("command -v ssh-keygen >/dev/null") != 0)
+        GTEST_SKIP() << "ssh-keygen is not installed";
+    const auto folder = test::TempDir() / "ssh-file";
+    std::filesystem::create_directories(folder);
+    test::WriteFileAt(folder / "factory.zip", std::string(300000, 'z'));
+    const std::string made = "cd " + test::ShellQuoted(folder.string()) +
+                             " && env -u SSH_AUTH_SOCK sh -c 'ssh-keygen -q -N \"\" -t ecdsa -f k "
+                             "&& ssh-keygen -q -Y sign -n file -f k factory.zip && "
+                             "sha512sum factory.zip > digest' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(made.c_str()), 0);
+    const std::string file = (folder / "factory.zip").string();
+    const std::string key = (folder / "k.pub").string();
+    const std::string digest = test::ReadFile(folder / "digest").substr(0, 128);
+
+    test::TerminalRun ran = test::RunTerminal({"--verify", "--key", key, file});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.out.find("Generated Hash: " + digest + "\n"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("Result: good SSH signature by key SHA256:"), std::string::npos);
+
+    // Unknown key: nothing is hashed, and nothing is good.
+    ran = test::RunTerminal({"--verify", file});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_EQ(ran.out.find("Generated Hash"), std::string::npos) << ran.out;
+    EXPECT_NE(ran.out.find("its public key is unknown"), std::string::npos) << ran.out;
+
+    ran = test::RunTerminal(
+        {"--verify", "--key", key, "--report", (folder / "r.txt").string(), file});
+    EXPECT_EQ(ran.code, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "r.txt"));
+
+    test::WriteFileAt(folder / "factory.zip", std::string(300000, 'y'));
+    ran = test::RunTerminal({"--verify", "--key", key, file});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.out.find("the file is not what was signed"), std::string::npos) << ran.out;
+}
+
 } // namespace
 } // namespace tamsel

@@ -176,9 +176,11 @@ std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace) 
 }
 
 // An SSH signature: the key it names must be one that counts, allowed to
-// sign now and for the namespace expected; then the signature must hold.
-ListSignature CheckSsh(std::string_view message, std::string_view text, const KeySet& keys,
-                       const std::string& nameSpace, std::string file) {
+// sign now and for the namespace expected; then the signature must hold,
+// as verify says (over a list's bytes, or a file's digest).
+template <typename Verify>
+ListSignature CheckSsh(std::string_view text, const KeySet& keys, const std::string& nameSpace,
+                       std::string file, Verify verify) {
     std::string error;
     const std::optional<SshSignature> signature = ReadSshSignature(text, error);
     if (!signature)
@@ -216,10 +218,9 @@ ListSignature CheckSsh(std::string_view message, std::string_view text, const Ke
                       VisibleText(nameSpace) + "\"";
         return result;
     }
-    switch (VerifySsh(*signature, message)) {
+    switch (verify(*signature)) {
     case SignatureVerdict::Good:
         result.outcome = SignatureOutcome::Good;
-        result.signedText = std::string(message);
         break;
     case SignatureVerdict::Unavailable:
         result.outcome = SignatureOutcome::Unavailable;
@@ -248,7 +249,8 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
         result.tool = "signify";
         CheckEd25519(*signify, keys, listText, VerifySignify, result);
     } else if (LooksLikeSshSignature(*text)) {
-        return CheckSsh(listText, *text, keys, policy.sshNamespace, file);
+        result = CheckSsh(*text, keys, policy.sshNamespace, file,
+                          [&](const SshSignature& ssh) { return VerifySsh(ssh, listText); });
     } else if (LooksLikeOpenPgp(*text)) {
         return CheckOpenPgp(listText, *text, keys, file);
     } else {
@@ -260,6 +262,46 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
 }
 
 } // namespace
+
+std::optional<std::string> SignatureOfFile(const std::string& file, FileSystem& files) {
+    const std::string beside = file + ".sig";
+    if (files.Stat(beside).kind != EntryKind::Regular)
+        return std::nullopt;
+    const std::optional<std::string> text = ReadSmallFile(beside, files);
+    if (!text || !LooksLikeSshSignature(*text))
+        return std::nullopt;
+    return beside;
+}
+
+SignedFile CheckSignedFile(const std::string& file, const std::string& signatureFile,
+                           const KeySet& keys, const ListPolicy& policy, DigestProgress& progress,
+                           FileSystem& files) {
+    SignedFile result;
+    const std::optional<std::string> text = ReadSmallFile(signatureFile, files);
+    if (!text) {
+        result.signature = Unreadable("SSH", signatureFile, "cannot be read");
+        return result;
+    }
+    result.signature =
+        CheckSsh(*text, keys, policy.sshNamespace, signatureFile, [&](const SshSignature& ssh) {
+            result.algorithm =
+                ssh.hashAlgorithm == "sha256" ? Algorithm::SHA256 : Algorithm::SHA512;
+            if (HashFile(result.algorithm, file, result.digest, progress, {}, files) !=
+                DigestStatus::Ok) {
+                result.fileUnreadable = true;
+                result.digest.clear();
+                return SignatureVerdict::Unavailable;
+            }
+            unsigned char digest[64];
+            const std::optional<std::size_t> size = FromHex(result.digest, digest, sizeof digest);
+            return size ? VerifySshDigest(
+                              ssh, std::string_view(reinterpret_cast<const char*>(digest), *size))
+                        : SignatureVerdict::Unavailable;
+        });
+    if (result.signature.outcome == SignatureOutcome::Bad && result.signature.note.empty())
+        result.signature.note = "the file is not what was signed";
+    return result;
+}
 
 bool CarriesSignature(std::string_view text) {
     return IsClearsigned(text) || text.starts_with(kEmbedded);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hashing/FileDigest.h"
 #include "core/io/FileSystem.h"
 #include "core/signature/TrustedKeys.h"
 
@@ -88,5 +89,24 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
 // True for a text that carries its own signature: an OpenPGP clearsigned
 // list, or signify's embedded form.
 bool CarriesSignature(std::string_view text);
+
+// A signature of the download itself, beside it: FILE.sig as ssh-keygen -Y
+// sign writes it. Nothing when there is none, or FILE.sig is of another kind.
+std::optional<std::string> SignatureOfFile(const std::string& file,
+                                           FileSystem& files = SystemFileSystem());
+
+// What a signature of a file says of it, by the same rules as a list's: the
+// key it names must count, and may sign now and for the namespace; only
+// then is the file hashed as the signature says and the signature checked
+// over that digest.
+struct SignedFile {
+    ListSignature signature;
+    std::string digest; // the file's digest, in hexadecimal, when it was hashed
+    Algorithm algorithm = Algorithm::SHA512;
+    bool fileUnreadable = false; // the file could not be hashed
+};
+SignedFile CheckSignedFile(const std::string& file, const std::string& signatureFile,
+                           const KeySet& keys, const ListPolicy& policy, DigestProgress& progress,
+                           FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

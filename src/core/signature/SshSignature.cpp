@@ -366,12 +366,16 @@ SignatureVerdict VerifySsh(const SshSignature& signature, std::string_view messa
         RawDigest(signature.hashAlgorithm == "sha256" ? "SHA256" : "SHA512", message);
     if (!digest)
         return SignatureVerdict::Unavailable;
+    return VerifySshDigest(signature, *digest);
+}
+
+SignatureVerdict VerifySshDigest(const SshSignature& signature, std::string_view digest) {
     // What the signer signed: the namespace and the message's digest, framed.
     std::string framed(kMagic);
     AppendString(framed, signature.nameSpace);
     AppendString(framed, "");
     AppendString(framed, signature.hashAlgorithm);
-    AppendString(framed, *digest);
+    AppendString(framed, digest);
 
     WireReader key(signature.key.blob);
     std::string_view type, a, b;

@@ -68,4 +68,8 @@ std::optional<SshSignature> ReadSshSignature(std::string_view text, std::string&
 // namespace, is the caller's to ask.
 SignatureVerdict VerifySsh(const SshSignature& signature, std::string_view message);
 
+// The same over the message's digest (raw bytes, of signature's hash
+// algorithm), for a file hashed as it is read.
+SignatureVerdict VerifySshDigest(const SshSignature& signature, std::string_view digest);
+
 } // namespace tamsel

@@ -53,14 +53,20 @@ OwnedFile MemoryFile(std::string_view bytes) {
     return OwnedFile(::fcntl(raw.Get(), F_DUPFD_CLOEXEC, kParentFloor));
 }
 
-// The words of an argument vector, with the null pointer after them; they
-// point into words, which must outlive them.
-std::vector<char*> ArgumentVector(std::vector<std::string>& words) {
+// Starts program (looked for on PATH) with arguments and the file actions
+// given, which are destroyed here; 0, or the error that stopped it.
+int Spawn(const std::string& program, const std::vector<std::string>& arguments,
+          posix_spawn_file_actions_t& actions, pid_t& child) {
+    std::vector<std::string> words{program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words)
         argv.push_back(word.data());
     argv.push_back(nullptr);
-    return argv;
+    const int spawned =
+        ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    return spawned;
 }
 
 std::string ReadAll(int fd) {
@@ -110,15 +116,9 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     if (::posix_spawn_file_actions_init(&actions) != 0)
         return false;
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = ArgumentVector(words);
     pid_t child = 0;
     // A program that is not there, or cannot be run, fails the spawn itself.
-    const int spawned =
-        ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (Spawn(program, arguments, actions, child) != 0)
         return false;
     // Its end is collected, whenever it comes, so that it leaves no zombie.
     std::thread([child] {
@@ -166,14 +166,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     for (std::size_t i = 0; i < inputs.size(); ++i)
         ::posix_spawn_file_actions_adddup2(&actions, inputs[i].Get(),
                                            kFirstChildFile + static_cast<int>(i));
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv = ArgumentVector(words);
     pid_t child = 0;
-    const int spawned =
-        ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
+    if (Spawn(program, arguments, actions, child) != 0)
         return run;
     { OwnedFile closed(std::move(writeEnd)); } // the child holds the only writer now
     run.output = ReadAll(readEnd.Get());

@@ -189,8 +189,10 @@ private:
     void AddOpenPgpKey(const std::string& path, const std::vector<OpenPgpKey>& keys);
     void AddSigningKey(const std::string& keyText);
     void AddSshKey(const std::string& keyText);
-    // Keeps a minisign, signify or SSH key the user said yes to, named so.
-    void KeepSigningKey(const std::string& keyText, const QString& name);
+    // Asks question, and keeps the minisign, signify or SSH key on yes,
+    // saying so under name.
+    void AskToKeepSigningKey(const QString& question, const std::string& keyText,
+                             const QString& name);
     void UnlockAfterRun();
     void StartUpdateCheck();
     int WriteReport(const QString& path, ReportKind kind);

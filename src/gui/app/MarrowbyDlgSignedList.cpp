@@ -353,12 +353,7 @@ void CMarrowbyDlg::AddSigningKey(const std::string& keyText) {
         tr("Key ID: %1").arg(id) + QStringLiteral("\n") + tr("The key calls itself:") +
         QStringLiteral("\n  ") + ShownKeyText(key->comment) + QStringLiteral("\n\n") +
         tr("Say yes only if the key is the one the publisher gives on its own web site.");
-    if (!platform::AskYesNo(this, question)) {
-        m_hintColor = kBlack;
-        ShowHashHint(tr("The key was not added"));
-        return;
-    }
-    KeepSigningKey(keyText, id);
+    AskToKeepSigningKey(question, keyText, id);
 }
 
 void CMarrowbyDlg::AddSshKey(const std::string& keyText) {
@@ -376,15 +371,16 @@ void CMarrowbyDlg::AddSshKey(const std::string& keyText) {
         tr("The key calls itself:") + QStringLiteral("\n  ") + ShownKeyText(key->comment) +
         QStringLiteral("\n\n") +
         tr("Say yes only if the key is the one the publisher gives on its own web site.");
+    AskToKeepSigningKey(question, keyText, fingerprint);
+}
+
+void CMarrowbyDlg::AskToKeepSigningKey(const QString& question, const std::string& keyText,
+                                       const QString& name) {
     if (!platform::AskYesNo(this, question)) {
         m_hintColor = kBlack;
         ShowHashHint(tr("The key was not added"));
         return;
     }
-    KeepSigningKey(keyText, fingerprint);
-}
-
-void CMarrowbyDlg::KeepSigningKey(const std::string& keyText, const QString& name) {
     switch (TrustKey(TrustedKeysFolder(), keyText)) {
     case TrustResult::Added:
     case TrustResult::AlreadyTrusted:

@@ -48,7 +48,7 @@ int RunSignedFile(const std::string& file, const std::string& signatureFile, con
                   const ListPolicy& policy, const VerifyOutput& output, FileSystem& files) {
     FileProgress progress(file, output);
     const SignedFile checked =
-        CheckSignedFile(file, signatureFile, keys, policy, progress.Progress(), files);
+        CheckSignedFile(file, signatureFile, keys, policy, progress.Progress(), {}, files);
     progress.Clear();
     if (checked.fileUnreadable) {
         std::fprintf(output.err, "tamsel: %s cannot be read\n", QuoteForMessage(file).c_str());

@@ -275,7 +275,7 @@ std::optional<std::string> SignatureOfFile(const std::string& file, FileSystem& 
 
 SignedFile CheckSignedFile(const std::string& file, const std::string& signatureFile,
                            const KeySet& keys, const ListPolicy& policy, DigestProgress& progress,
-                           FileSystem& files) {
+                           std::stop_token stop, FileSystem& files) {
     SignedFile result;
     const std::optional<std::string> text = ReadSmallFile(signatureFile, files);
     if (!text) {
@@ -286,7 +286,7 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
         CheckSsh(*text, keys, policy.sshNamespace, signatureFile, [&](const SshSignature& ssh) {
             result.algorithm =
                 ssh.hashAlgorithm == "sha256" ? Algorithm::SHA256 : Algorithm::SHA512;
-            if (HashFile(result.algorithm, file, result.digest, progress, {}, files) !=
+            if (HashFile(result.algorithm, file, result.digest, progress, stop, files) !=
                 DigestStatus::Ok) {
                 result.fileUnreadable = true;
                 result.digest.clear();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,6 +108,6 @@ struct SignedFile {
 };
 SignedFile CheckSignedFile(const std::string& file, const std::string& signatureFile,
                            const KeySet& keys, const ListPolicy& policy, DigestProgress& progress,
-                           FileSystem& files = SystemFileSystem());
+                           std::stop_token stop = {}, FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -55,6 +55,13 @@ QString ShortSigner(const ListSignature& signature) {
     std::string name = VisibleText(signature.signer);
     if (const std::size_t address = name.find(" <"); address != std::string::npos && address > 0)
         name.erase(address);
+    if (name.empty() && signature.tool == "SSH") {
+        // SHA256: and 43 characters would push the rest of the hint off
+        // the line: its start names it here, the details show it whole.
+        constexpr std::size_t kShown = 19;
+        name = "SSH key " + signature.keyId.substr(0, kShown) +
+               (signature.keyId.size() > kShown ? "\u2026" : "");
+    }
     if (name.empty())
         name = signature.tool + " key " + signature.keyId;
     return FromUtf8(name);
@@ -101,6 +108,35 @@ void CMarrowbyDlg::OnPathArrived() {
     m_hashHint->setCursor(Qt::PointingHandCursor);
 }
 
+namespace {
+
+// What the publisher gives for file: the hash a list beside it names, or,
+// where none does, the download's own signature beside it, over its digest
+// (the file is hashed only when the signature's key counts). The file's
+// signature stands where a list would, with no hash unless it is good.
+DiscoveredHash PublishedHashOf(const std::string& file, std::stop_token stop) {
+    const KeySet keys = TrustedKeys();
+    DiscoveredHash found = DiscoverHash(file, keys, {});
+    const std::optional<std::string> signature =
+        found.kind == DiscoveredHash::Kind::NoList ? SignatureOfFile(file) : std::nullopt;
+    if (!signature)
+        return found;
+    DigestProgress quiet;
+    const SignedFile checked = CheckSignedFile(file, *signature, keys, {}, quiet, stop);
+    if (checked.fileUnreadable || stop.stop_requested())
+        return found;
+    found.list = *signature;
+    found.signature = checked.signature;
+    found.kind = checked.signature.outcome == SignatureOutcome::Good
+                     ? DiscoveredHash::Kind::Found
+                     : DiscoveredHash::Kind::BadSignature;
+    found.hash = found.kind == DiscoveredHash::Kind::Found ? checked.digest : std::string();
+    found.algorithm = checked.algorithm;
+    return found;
+}
+
+} // namespace
+
 bool CMarrowbyDlg::HashBoxIsFree() const {
     const QString text = QString::fromStdString(TrimWhiteSpace(m_hashText->Text().toStdString()));
     return text.isEmpty() || text == tr(kHashPlaceholder) ||
@@ -117,7 +153,7 @@ void CMarrowbyDlg::LookForPublishedHash() {
         m_lookupStop.request_stop();
     const unsigned serial = ++m_lookupSerial;
     platform::CallInWorker<DiscoveredHash>(
-        this, [file](std::stop_token) { return DiscoverHash(file, TrustedKeys(), {}); },
+        this, [file](std::stop_token stop) { return PublishedHashOf(file, stop); },
         [this, file, serial](DiscoveredHash found) {
             if (serial == m_lookupSerial)
                 OnPublishedHashFound(file, found);
@@ -199,6 +235,8 @@ void CMarrowbyDlg::TakeSignedList(const std::string& list, std::optional<std::st
 
 void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature& signature) {
     const QString name = NameOf(list);
+    // The download's own signature, where no list named it.
+    const bool signsFile = !list.empty() && list == signature.signatureFile;
     QString hint;
     COLORREF colour = kBlack;
     switch (signature.outcome) {
@@ -211,11 +249,17 @@ void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature&
         hint = tr("Hash from %1, which is not signed").arg(name);
         break;
     case SignatureOutcome::NoKey:
-        hint =
-            tr("Hash from %1; its signer's key is unknown (click to see how to add it)").arg(name);
+        hint = signsFile
+                   ? tr("%1 signs this file, but its signer's key is unknown (click to see how to "
+                        "add it)")
+                         .arg(name)
+                   : tr("Hash from %1; its signer's key is unknown (click to see how to add it)")
+                         .arg(name);
         break;
     case SignatureOutcome::Unavailable:
-        hint = tr("Hash from %1; its signature cannot be checked in this build").arg(name);
+        hint = signsFile
+                   ? tr("%1 signs this file; it cannot be checked in this build").arg(name)
+                   : tr("Hash from %1; its signature cannot be checked in this build").arg(name);
         break;
     case SignatureOutcome::Bad:
         colour = kStatusRed;
@@ -242,11 +286,14 @@ void CMarrowbyDlg::ShowListDetails() {
     if (!m_listSource)
         return;
     const ListSignature& signature = m_listSource->signature;
-    QString text = tr("Checksum list: %1")
-                       .arg(m_listSource->list.empty() ? NameOf({}) : FromUtf8(m_listSource->list));
+    QString text;
+    if (m_listSource->list != signature.signatureFile)
+        text = tr("Checksum list: %1")
+                   .arg(m_listSource->list.empty() ? NameOf({}) : FromUtf8(m_listSource->list)) +
+               QLatin1Char('\n');
     if (!signature.signatureFile.empty())
-        text += QLatin1Char('\n') + tr("Signature: %1").arg(FromUtf8(signature.signatureFile));
-    text += QStringLiteral("\n\n");
+        text += tr("Signature: %1").arg(FromUtf8(signature.signatureFile)) + QLatin1Char('\n');
+    text += QLatin1Char('\n');
     text += FromUtf8(DescribeSignature(
         signature,
         tr("to add it, drop the publisher's public key file on this window").toStdString()));

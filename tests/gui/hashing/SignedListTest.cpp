@@ -286,8 +286,40 @@ TEST_F(SignedList, AnSshKeyDroppedIsTrustedOnYesAndItsSignatureThenCounts) {
 
     m_answer = true;
     DropFile("k.pub");
-    ASSERT_TRUE(HintSays("signed by SSH key " + fingerprint)) << Hint().toStdString();
+    ASSERT_TRUE(HintSays("signed by SSH key " + fingerprint.left(19) + QChar(0x2026)))
+        << Hint().toStdString();
     EXPECT_EQ(m_questions.size(), 2);
+}
+
+// A download that no list names but that is signed itself: the signature
+// names its key; once the key is trusted, the file's digest it signed fills
+// the box in green, and Verify finds the file matches it.
+TEST_F(SignedList, ADownloadsOwnSshSignatureFillsTheBoxOnceItsKeyIsTrusted) {
+    if (std::system("command -v ssh-keygen >/dev/null") != 0)
+        GTEST_SKIP() << "ssh-keygen is not installed";
+    test::WriteFileAt(m_bench->Folder() / "factory.zip", std::string(200000, 'f'));
+    ASSERT_TRUE(m_bench->Shell("", "env -u SSH_AUTH_SOCK sh -c 'ssh-keygen -q -N \"\" -t ed25519 "
+                                   "-f k && ssh-keygen -q -Y sign -n file -f k factory.zip && "
+                                   "sha512sum factory.zip > digest' >/dev/null 2>&1"));
+    const QString digest =
+        QString::fromStdString(test::ReadFile(m_bench->Folder() / "digest").substr(0, 128));
+    DropFile("factory.zip");
+    ASSERT_TRUE(HintSays("factory.zip.sig signs this file, but its signer's key is unknown"))
+        << Hint().toStdString();
+    EXPECT_NE(Box(), digest); // nothing taken from a signature not checked
+
+    m_answer = true;
+    DropFile("k.pub");
+    ASSERT_TRUE(HintSays("Hash from factory.zip.sig, signed by SSH key SHA256:"))
+        << Hint().toStdString();
+    EXPECT_EQ(dialog().HintColor(), kStatusGreen);
+    EXPECT_EQ(Box(), digest);
+    ClickHint();
+    ASSERT_FALSE(m_information.isEmpty());
+    EXPECT_FALSE(m_information.back().contains("Checksum list"));
+    EXPECT_TRUE(m_information.back().contains("good SSH signature by key SHA256:"));
+    Verify();
+    EXPECT_TRUE(dialog().VerifySucceeded());
 }
 
 // A clearsigned list pasted from a web page: only its signed part is read,

@@ -10,6 +10,7 @@
 
 #include "FuzzCheck.h"
 #include "cli/Options.h"
+#include "core/desktop/ExplorerCommand.h"
 #include "core/process/WindowsCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

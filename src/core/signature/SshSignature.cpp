@@ -1,6 +1,7 @@
 #include "core/signature/SshSignature.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <ctime>
 

@@ -116,6 +116,16 @@ const EVP_MD* DigestNamed(std::string_view name) {
     return nullptr;
 }
 
+// The digest of message (raw bytes); nothing for no digest, or a failure.
+std::optional<std::string> DigestOf(const EVP_MD* digest, std::string_view message) {
+    unsigned char bytes[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (digest == nullptr ||
+        EVP_Digest(message.data(), message.size(), bytes, &length, digest, nullptr) != 1)
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
 // A public key made from the parameters builder holds, of type ("EC", "RSA").
 std::unique_ptr<EVP_PKEY, KeyDeleter> KeyFrom(const char* type, OSSL_PARAM_BLD* builder) {
     const std::unique_ptr<OSSL_PARAM, ParamsDeleter> params(OSSL_PARAM_BLD_to_param(builder));
@@ -143,13 +153,7 @@ std::optional<bool> VerifyWith(EVP_PKEY* key, const EVP_MD* digest, std::string_
 } // namespace
 
 std::optional<std::string> RawDigest(std::string_view digestName, std::string_view message) {
-    const EVP_MD* digest = DigestNamed(digestName);
-    unsigned char bytes[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (digest == nullptr ||
-        EVP_Digest(message.data(), message.size(), bytes, &length, digest, nullptr) != 1)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(bytes), length);
+    return DigestOf(DigestNamed(digestName), message);
 }
 
 std::optional<bool> VerifyEcdsa(std::string_view curve, std::string_view point, std::string_view r,
@@ -221,14 +225,7 @@ std::optional<bool> VerifyEd25519(const std::array<std::uint8_t, 32>& key,
 }
 
 std::optional<std::string> Blake2b512(std::string_view message) {
-    const std::unique_ptr<EVP_MD_CTX, ContextDeleter> context(EVP_MD_CTX_new());
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_blake2b512(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), message.data(), message.size()) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(digest), length);
+    return DigestOf(EVP_blake2b512(), message);
 }
 
 } // namespace tamsel

@@ -7,7 +7,7 @@ TAMSEL_BUILD=${TAMSEL_BUILD:-$TAMSEL_ROOT/build}
 # Debian packages the build and the tests need.
 TAMSEL_BUILD_PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libgl-dev libssl-dev
+  qt6-base-dev libgl-dev libssl-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
 )
@@ -27,7 +27,7 @@ TAMSEL_FORMAT_PACKAGES=(clang-format)
 # posix threads, Wine to run them, GoogleTest's sources to build for it, and
 # wixl and msitools to build, read and check the installer.
 TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make
-  wixl msitools)
+  wixl msitools nlohmann-json3-dev)
 # Packages for building the Debian package and checking what it installs.
 TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db shared-mime-info)
 # Packages for showing the program without a desktop and for looking at it.

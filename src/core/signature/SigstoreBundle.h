@@ -1,0 +1,62 @@
+// Sigstore bundles (FILE.sigstore.json, FILE.sigstore, FILE.bundle), checked
+// offline against a trusted root: which certificate authorities, logs and
+// timestamp authorities count, and when. A bundle holds a signature over the
+// file (or a DSSE envelope whose in-toto statement names the file's digest),
+// the short-lived certificate it was made with (or, for a managed key,
+// nothing but a hint), the transparency log's entries for it, and timestamps.
+// What it proves by itself is only that someone signed: who is the
+// certificate's identity and issuer, which the caller compares with the
+// ones the user expects. Plain functions on plain data; safe on any thread.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tamsel {
+
+// True for a text that names itself a Sigstore bundle: what tells a bundle
+// beside a download from another file. Read no further than its start.
+bool LooksLikeSigstoreBundle(std::string_view text);
+
+// The trusted root Tamsel ships: the public-good instance's, as of the date
+// kSigstoreRootDate says (the start of its newest key).
+std::string_view BuiltInSigstoreRoot();
+inline constexpr std::string_view kSigstoreRootDate = "2025-09-23";
+
+enum class SigstoreStatus {
+    Verified,    // everything the bundle says holds against the trusted root
+    Failed,      // something it says does not hold: problem says what
+    NoKey,       // made with a managed key, and no key given verifies it
+    Unreadable,  // no bundle Tamsel can read, or a trusted root it cannot
+    Unavailable, // this build cannot check bundles
+};
+
+struct SigstoreCheck {
+    SigstoreStatus status = SigstoreStatus::Failed;
+    std::string problem;        // Failed, Unreadable: why, in words
+    std::string identity;       // the certificate's subject alternative name
+    std::string issuer;         // the OIDC issuer the certificate names
+    std::string keyFingerprint; // a managed key that verified: SHA-256 of its DER, hex
+    std::int64_t signedAt = 0;  // the earliest time a log or authority vouches for
+};
+
+// Checks bundle for the file whose SHA-256 is sha256 (32 raw bytes) against
+// trustedRoot (the JSON text): the signature, the certificate's chain to a
+// certificate authority and its certificate transparency stamp, every log
+// entry (its body, its signed entry timestamp, its inclusion proof up to a
+// signed checkpoint), every RFC 3161 timestamp, and that each time lies in
+// the windows the certificate and the trusted root give. A bundle made with
+// a managed key is checked with managedKeys (PEM public keys) instead of a
+// certificate. Who signed is the caller's to judge.
+SigstoreCheck VerifySigstoreBundle(std::string_view bundle, std::string_view trustedRoot,
+                                   std::string_view sha256,
+                                   const std::vector<std::string>& managedKeys = {});
+
+// True for a PEM public key ("-----BEGIN PUBLIC KEY-----") OpenSSL reads;
+// its fingerprint as VerifySigstoreBundle gives it in fingerprint.
+bool ReadSigstorePublicKey(std::string_view pem, std::string& fingerprint);
+
+} // namespace tamsel

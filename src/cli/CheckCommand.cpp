@@ -40,7 +40,8 @@ namespace {
 void ReportSignature(const ListDecision& decision, const std::string& listName,
                      const CheckOptions& options, const CheckOutput& output) {
     const ListSignature& signature = decision.signature;
-    const bool asked = !options.key.empty() || options.requireSignature;
+    const bool asked = !options.key.empty() || !options.certificateIdentity.empty() ||
+                       options.requireSignature;
     if (options.status || (signature.outcome == SignatureOutcome::None && !asked))
         return;
     std::string line = SignatureWords(signature);
@@ -57,11 +58,11 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
     const std::optional<KeySet> keys = CommandLineKeys(options, output.err, output.program, files);
     if (!keys)
         return 2;
-    ListPolicy policy;
-    if (!options.signature.empty())
-        policy.signature = options.signature;
-    policy.requireSignature = options.requireSignature;
-    policy.sshNamespace = options.sshNamespace;
+    const std::optional<ListPolicy> checked =
+        CommandLinePolicy(options, output.err, output.program, files);
+    if (!checked)
+        return 2;
+    const ListPolicy& policy = *checked;
     const bool signatures = keys->given || policy.signature || options.requireSignature;
     bool allGood = true;
     for (const std::string& list : named) {

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "core/signature/SigstoreBundle.h"
+
 namespace tamsel {
 
 namespace {
@@ -14,8 +16,10 @@ constexpr OptionSpec kOptions[] = {
      "when the inputs are wrong or the file cannot be read.\n"
      "Without HASH, the hash comes from a checksum list beside\n"
      "FILE that names it (the strongest first), its signature\n"
-     "checked with --key where it has one; with no list, from\n"
-     "FILE.sig when that is an SSH signature of FILE itself"},
+     "checked with --key where it has one; with no list, FILE\n"
+     "is checked by its own signature: a Sigstore bundle\n"
+     "(FILE.sigstore.json, FILE.sigstore, FILE.bundle) or an\n"
+     "SSH signature (FILE.sig)"},
     {OptionId::Report, "--report", nullptr, "REPORT",
      "with --verify, also write the report: HTML for a name\n"
      "ending in .html, plain text otherwise"},
@@ -42,15 +46,31 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Warn, "--warn", "-w", nullptr, "with --check, name each improperly formatted line"},
     {OptionId::Key, "--key", nullptr, "KEY",
      "with --check, check each list's minisign, signify,\n"
-     "OpenPGP or SSH signature (LIST.minisig or LIST.sig\n"
-     "beside it, or the list itself when signify embedded it)\n"
-     "with this public key or SSH allowed signers file; only\n"
-     "the bytes a good signature covers are read"},
+     "OpenPGP, SSH or Sigstore signature (LIST.minisig,\n"
+     "LIST.sig or LIST.sigstore.json beside it, or the list\n"
+     "itself when signify embedded it) with this public key,\n"
+     "SSH allowed signers file or PEM public key (a Sigstore\n"
+     "managed key); only the bytes a good signature covers\n"
+     "are read. With --verify, the same for its list or FILE"},
     {OptionId::Signature, "--signature", nullptr, "SIG",
      "with --check, the list's signature is this file"},
     {OptionId::Namespace, "--namespace", nullptr, "NS",
      "the namespace an SSH signature must have been made for\n"
      "(ssh-keygen -Y sign -n NS); \"file\" unless given"},
+    {OptionId::CertificateIdentity, "--certificate-identity", nullptr, "ID",
+     "a Sigstore signature is good only when its certificate\n"
+     "names this identity (an e-mail address or a URI, in\n"
+     "full); give --certificate-oidc-issuer with it"},
+    {OptionId::CertificateIssuer, "--certificate-oidc-issuer", nullptr, "URL",
+     "the OIDC issuer that must have vouched for that\n"
+     "identity, as the certificate names it"},
+    {OptionId::TrustedRoot, "--trusted-root", nullptr, "FILE",
+     "check Sigstore signatures against this trusted root\n"
+     "(trusted_root.json) instead of the one Tamsel ships:\n"
+     "the Sigstore public-good instance's, as of " TAMSEL_SIGSTORE_ROOT_DATE},
+    {OptionId::Bundle, "--bundle", nullptr, "B",
+     "with --verify FILE, FILE's own signature is this file\n"
+     "(a Sigstore bundle or an SSH signature)"},
     {OptionId::RequireSignature, "--require-signature", nullptr, nullptr,
      "with --check, a list without a good signature fails\n"
      "and none of its files is checked"},
@@ -92,9 +112,15 @@ void PrintUsage(std::FILE* stream) {
     const std::string indent(name.size() - std::string_view("tamsel").size(), ' ');
     std::fputs(("Usage: " + name + " [--] [FILE]\n       " + name +
                 " --verify [--report REPORT] [--key KEY] [--] FILE [HASH]\n       " + name +
+                " --verify [--bundle B] [--trusted-root FILE]\n" + indent +
+                "                       [--key KEY.pem | --certificate-identity ID\n" + indent +
+                "                        --certificate-oidc-issuer URL] [--] FILE\n       " +
+                name +
                 " --check [--quiet | --status] [--ignore-missing] [--strict]\n" + indent +
                 "                      [--warn] [--key KEY [--signature SIG]]\n" + indent +
-                "                      [--namespace NS]\n" + indent +
+                "                      [--certificate-identity ID\n" + indent +
+                "                       --certificate-oidc-issuer URL]\n" + indent +
+                "                      [--namespace NS] [--trusted-root FILE]\n" + indent +
                 "                      [--require-signature] [--] [LIST...]\n       " + name +
                 " --list LIST\n       " + name + " --unregister | --version | --help\n")
                    .c_str(),
@@ -115,8 +141,12 @@ void PrintUsage(std::FILE* stream) {
         if (option.argument != nullptr)
             (left += ' ') += option.argument;
         std::string_view help = option.help;
-        // A name longer than its column puts one blank before the words.
-        left.append(left.size() < kHelpColumn ? kHelpColumn - left.size() : 1, ' ');
+        // A name longer than its column has its words on the lines below.
+        if (left.size() >= kHelpColumn) {
+            std::fprintf(stream, "%s\n", left.c_str());
+            left.clear();
+        }
+        left.append(kHelpColumn - left.size(), ' ');
         while (!help.empty()) {
             const std::size_t end = help.find('\n');
             std::fprintf(stream, "%s%.*s\n", left.c_str(),
@@ -188,13 +218,27 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             break;
         }
         case OptionId::Namespace:
+        case OptionId::CertificateIdentity:
+        case OptionId::CertificateIssuer:
+        case OptionId::TrustedRoot:
+        case OptionId::Bundle: {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
                 request.action = Action::Usage;
-                request.error = "--namespace needs a name";
+                request.error = argument + (option->id == OptionId::Namespace ? " needs a name"
+                                            : option->id == OptionId::TrustedRoot ||
+                                                    option->id == OptionId::Bundle
+                                                ? " needs a file name"
+                                                : " needs a value");
                 return request;
             }
-            request.check.sshNamespace = arguments[++i];
+            CheckOptions& check = request.check;
+            (option->id == OptionId::Namespace             ? check.sshNamespace
+             : option->id == OptionId::CertificateIdentity ? check.certificateIdentity
+             : option->id == OptionId::CertificateIssuer   ? check.certificateIssuer
+             : option->id == OptionId::TrustedRoot         ? check.trustedRoot
+                                                           : request.bundle) = arguments[++i];
             break;
+        }
         case OptionId::RequireSignature:
             request.check.requireSignature = true;
             if (checkOption.empty())
@@ -226,6 +270,23 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         }
         }
     }
+    // Who must have signed: a key, or a Sigstore identity with its issuer.
+    const CheckOptions& check = request.check;
+    if (check.certificateIdentity.empty() != check.certificateIssuer.empty()) {
+        request.action = Action::Usage;
+        request.error = "--certificate-identity and --certificate-oidc-issuer go together";
+        return request;
+    }
+    if (!check.certificateIdentity.empty() && !check.key.empty()) {
+        request.action = Action::Usage;
+        request.error = "--key and --certificate-identity cannot be given together";
+        return request;
+    }
+    if (!request.bundle.empty() && request.action != Action::Verify) {
+        request.action = Action::Usage;
+        request.error = "--bundle goes with --verify";
+        return request;
+    }
     if (request.action == Action::Check) {
         if (!request.report.empty()) {
             request.action = Action::Usage;
@@ -246,7 +307,8 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         return request;
     }
     if (request.action == Action::List) {
-        if (positional.size() != 1 || !request.check.key.empty() || !request.report.empty()) {
+        if (positional.size() != 1 || !check.key.empty() || !check.certificateIdentity.empty() ||
+            !check.trustedRoot.empty() || !request.report.empty()) {
             request.action = Action::Usage;
             request.error = "--list takes one checksum list and nothing else";
             return request;
@@ -262,16 +324,25 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             return request;
         }
         request.file = positional[0];
+        if (positional.size() == 2 && !request.bundle.empty()) {
+            request.action = Action::Usage;
+            request.error = "--bundle checks FILE by its signature: give no hash text with it";
+            return request;
+        }
         if (positional.size() == 2)
             request.hash = positional[1];
         else
             request.discover = true;
         return request;
     }
-    if (!request.check.key.empty()) {
-        request.action = Action::Usage;
-        request.error = "--key goes with --check or --verify";
-        return request;
+    for (const auto& [given, name] : {std::pair{&check.key, "--key"},
+                                      std::pair{&check.certificateIdentity, "--certificate-identity"},
+                                      std::pair{&check.trustedRoot, "--trusted-root"}}) {
+        if (!given->empty()) {
+            request.action = Action::Usage;
+            request.error = std::string(name) + " goes with --check or --verify";
+            return request;
+        }
     }
     if (!request.report.empty()) {
         request.action = Action::Usage;

@@ -26,6 +26,10 @@ enum class OptionId {
     Key,
     Signature,
     Namespace,
+    CertificateIdentity,
+    CertificateIssuer,
+    TrustedRoot,
+    Bundle,
     RequireSignature,
     EndOfOptions,
     Unregister,
@@ -55,6 +59,9 @@ struct CheckOptions {
     std::string signature; // the signature file of the (one) list, instead of looking beside it
     bool requireSignature = false;     // a list without a good signature fails, unchecked
     std::string sshNamespace = "file"; // what an SSH signature must have been made for
+    std::string certificateIdentity;   // the Sigstore identity that must have signed
+    std::string certificateIssuer;     // and the OIDC issuer that must have vouched for it
+    std::string trustedRoot;           // a Sigstore trusted root file, instead of Tamsel's
 };
 
 struct CommandLineRequest {
@@ -72,6 +79,7 @@ struct CommandLineRequest {
     std::string hash;                // Verify: the hash text
     bool discover = false;           // Verify: no hash given; a list beside the file gives it
     std::string report;              // Verify: where to write a report, if anywhere
+    std::string bundle;              // Verify: the file's own signature, instead of beside it
     std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
     CheckOptions check;              // Check: its options
     std::string error;               // Usage: what was wrong

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/io/WholeFile.h"
+#include "core/signature/SigstoreBundle.h"
 
 namespace tamsel {
 namespace {
@@ -135,11 +136,23 @@ std::string QuoteForMessage(const std::string& name) {
 }
 
 std::string SignatureWords(const ListSignature& signature) {
-    return DescribeSignature(signature, "give it with --key", QuoteForMessage);
+    const bool identity = signature.tool == "Sigstore" && !signature.keyId.empty();
+    return DescribeSignature(signature,
+                             identity ? "give it with --certificate-identity and "
+                                        "--certificate-oidc-issuer"
+                                      : "give it with --key",
+                             QuoteForMessage);
 }
 
 std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* err,
                                       const char* program, FileSystem& files) {
+    if (!options.certificateIdentity.empty()) {
+        KeySet keys;
+        keys.given = true;
+        keys.sigstore.push_back(
+            {options.certificateIdentity, options.certificateIssuer, {}, KeySource::Given, {}});
+        return keys;
+    }
     if (options.key.empty())
         return LoadKeySet(UserTrustSources(), files);
     const std::optional<std::string> text = ReadSmallFile(options.key, files);
@@ -149,6 +162,28 @@ std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* er
         std::fprintf(err, "%s: %s: %s\n", program, QuoteForMessage(options.key).c_str(),
                      problem.c_str());
     return keys;
+}
+
+} // namespace tamsel
+
+namespace tamsel {
+
+std::optional<ListPolicy> CommandLinePolicy(const CheckOptions& options, std::FILE* err,
+                                            const char* program, FileSystem& files) {
+    ListPolicy policy;
+    if (!options.signature.empty())
+        policy.signature = options.signature;
+    policy.requireSignature = options.requireSignature;
+    policy.sshNamespace = options.sshNamespace;
+    if (!options.trustedRoot.empty()) {
+        policy.trustedRoot = ReadSmallFile(options.trustedRoot, files);
+        if (!policy.trustedRoot || !IsSigstoreTrustedRoot(*policy.trustedRoot)) {
+            std::fprintf(err, "%s: %s: %s\n", program, QuoteForMessage(options.trustedRoot).c_str(),
+                         policy.trustedRoot ? "is no Sigstore trusted root" : "cannot be read");
+            return std::nullopt;
+        }
+    }
+    return policy;
 }
 
 } // namespace tamsel

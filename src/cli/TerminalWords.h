@@ -25,9 +25,16 @@ std::string QuoteForMessage(const std::string& name);
 std::string SignatureWords(const ListSignature& signature);
 
 // The keys that count for the command line: the one key file --key names,
-// alone; else the user's and the system's (see TrustedKeys.h). Nothing, and
+// alone, or the Sigstore identity --certificate-identity gives; else the user's and the system's (see TrustedKeys.h). Nothing, and
 // a line on err, when --key names no public key.
 std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* err,
                                       const char* program, FileSystem& files);
+
+// What the command line asks of signatures: the list's signature file,
+// whether one is required, the SSH namespace, the Sigstore trusted root
+// (read here). Nothing, and a line on err, when --trusted-root names no
+// trusted root.
+std::optional<ListPolicy> CommandLinePolicy(const CheckOptions& options, std::FILE* err,
+                                            const char* program, FileSystem& files);
 
 } // namespace tamsel

@@ -42,8 +42,9 @@ private:
     DigestProgress m_progress;
 };
 
-// A download with no list but its own SSH signature beside it: good only
-// when the signature is good by a key that counts, over the file's digest.
+// A download with no list but its own signature beside it (a Sigstore bundle
+// or an SSH signature): good only when the signature is good by a key or
+// identity that counts, over the file's digest.
 int RunSignedFile(const std::string& file, const std::string& signatureFile, const KeySet& keys,
                   const ListPolicy& policy, const VerifyOutput& output, FileSystem& files) {
     FileProgress progress(file, output);
@@ -132,24 +133,30 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
             CommandLineKeys(request.check, terminal.err, "tamsel", *terminal.files);
         if (!keys)
             return 2;
-        ListPolicy policy;
-        policy.requireSignature = request.check.requireSignature;
-        policy.sshNamespace = request.check.sshNamespace;
+        const std::optional<ListPolicy> checked =
+            CommandLinePolicy(request.check, terminal.err, "tamsel", *terminal.files);
+        if (!checked)
+            return 2;
+        const ListPolicy& policy = *checked;
+        const auto signedAlone = [&](const std::string& signature) {
+            if (!request.report.empty()) {
+                std::fprintf(terminal.err,
+                             "tamsel: %s is checked by its signature alone; a report is "
+                             "written for a hash check: give its hash text\n",
+                             QuoteForMessage(*request.file).c_str());
+                return 2;
+            }
+            return RunSignedFile(*request.file, signature, *keys, policy, output,
+                                 *terminal.files);
+        };
+        if (!request.bundle.empty())
+            return signedAlone(request.bundle);
         const DiscoveredHash found = DiscoverHash(*request.file, *keys, policy, *terminal.files);
         switch (found.kind) {
         case DiscoveredHash::Kind::NoList:
             // The download's own signature, where it has one instead.
-            if (const auto signature = SignatureOfFile(*request.file, *terminal.files)) {
-                if (!request.report.empty()) {
-                    std::fprintf(terminal.err,
-                                 "tamsel: %s is checked by its signature alone; a report is "
-                                 "written for a hash check: give its hash text\n",
-                                 QuoteForMessage(*request.file).c_str());
-                    return 2;
-                }
-                return RunSignedFile(*request.file, *signature, *keys, policy, output,
-                                     *terminal.files);
-            }
+            if (const auto signature = SignatureOfFile(*request.file, *terminal.files))
+                return signedAlone(*signature);
             std::fprintf(terminal.err,
                          "tamsel: no checksum list beside %s names it; give its hash text: "
                          "tamsel --verify FILE HASH\n",

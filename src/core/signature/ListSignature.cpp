@@ -4,16 +4,24 @@
 #include <ctime>
 #include <vector>
 
+#include "core/hashing/ProviderDigest.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/signature/SigstoreBundle.h"
+#include "core/signature/SigstoreDecision.h"
 #include "core/signature/SshSignature.h"
 #include "core/text/VisibleText.h"
 
 namespace tamsel {
 namespace {
 
-constexpr const char* kSignatureSuffixes[] = {".minisig", ".sig", ".gpg", ".asc", ".sign"};
+constexpr const char* kSignatureSuffixes[] = {".minisig",        ".sig",      ".gpg",
+                                              ".asc",            ".sign",     ".sigstore.json",
+                                              ".sigstore",       ".bundle"};
+// A download's own signature: a Sigstore bundle, or an SSH signature.
+constexpr const char* kFileSignatureSuffixes[] = {".sigstore.json", ".sigstore", ".bundle",
+                                                  ".sig"};
 constexpr std::string_view kEmbedded = "untrusted comment: ";
 
 ListSignature Unreadable(std::string tool, std::string file, std::string problem) {
@@ -251,10 +259,17 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
     } else if (LooksLikeSshSignature(*text)) {
         result = CheckSsh(*text, keys, policy.sshNamespace, file,
                           [&](const SshSignature& ssh) { return VerifySsh(ssh, listText); });
+    } else if (LooksLikeSigstoreBundle(*text)) {
+        const std::optional<std::string> digest = RawDigest("SHA256", listText);
+        if (!digest)
+            return Unreadable("Sigstore", file, "cannot be checked: no SHA-256 here");
+        result = CheckSigstore(*text, *digest, keys, policy, file);
     } else if (LooksLikeOpenPgp(*text)) {
         return CheckOpenPgp(listText, *text, keys, file);
+    } else if (auto pair = DetachedSigstorePair(file, *text, files)) {
+        return std::move(*pair);
     } else {
-        return Unreadable("", file, "is no minisign, signify, OpenPGP or SSH signature");
+        return Unreadable("", file, "is no minisign, signify, OpenPGP, SSH or Sigstore signature");
     }
     if (result.outcome == SignatureOutcome::Good)
         result.signedText = std::string(listText);
@@ -264,13 +279,16 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
 } // namespace
 
 std::optional<std::string> SignatureOfFile(const std::string& file, FileSystem& files) {
-    const std::string beside = file + ".sig";
-    if (files.Stat(beside).kind != EntryKind::Regular)
-        return std::nullopt;
-    const std::optional<std::string> text = ReadSmallFile(beside, files);
-    if (!text || !LooksLikeSshSignature(*text))
-        return std::nullopt;
-    return beside;
+    for (const char* suffix : kFileSignatureSuffixes) {
+        const std::string beside = file + suffix;
+        if (files.Stat(beside).kind != EntryKind::Regular)
+            continue;
+        const std::optional<std::string> text = ReadSmallFile(beside, files);
+        if (text && (LooksLikeSigstoreBundle(*text) || LooksLikeSshSignature(*text) ||
+                     DetachedSigstorePair(beside, *text, files)))
+            return beside;
+    }
+    return std::nullopt;
 }
 
 SignedFile CheckSignedFile(const std::string& file, const std::string& signatureFile,
@@ -279,25 +297,46 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
     SignedFile result;
     const std::optional<std::string> text = ReadSmallFile(signatureFile, files);
     if (!text) {
-        result.signature = Unreadable("SSH", signatureFile, "cannot be read");
+        result.signature = Unreadable("", signatureFile, "cannot be read");
         return result;
     }
-    result.signature =
-        CheckSsh(*text, keys, policy.sshNamespace, signatureFile, [&](const SshSignature& ssh) {
-            result.algorithm =
-                ssh.hashAlgorithm == "sha256" ? Algorithm::SHA256 : Algorithm::SHA512;
-            if (HashFile(result.algorithm, file, result.digest, progress, stop, files) !=
-                DigestStatus::Ok) {
-                result.fileUnreadable = true;
-                result.digest.clear();
-                return SignatureVerdict::Unavailable;
-            }
-            unsigned char digest[64];
-            const std::optional<std::size_t> size = FromHex(result.digest, digest, sizeof digest);
-            return size ? VerifySshDigest(
-                              ssh, std::string_view(reinterpret_cast<const char*>(digest), *size))
-                        : SignatureVerdict::Unavailable;
-        });
+    // Hashed as the signature says, then checked over that digest.
+    const auto hash = [&](Algorithm algorithm) -> std::optional<std::string> {
+        result.algorithm = algorithm;
+        if (HashFile(algorithm, file, result.digest, progress, stop, files) != DigestStatus::Ok) {
+            result.fileUnreadable = true;
+            result.digest.clear();
+            return std::nullopt;
+        }
+        unsigned char digest[64];
+        const std::optional<std::size_t> size = FromHex(result.digest, digest, sizeof digest);
+        if (!size)
+            return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(digest), *size);
+    };
+    if (LooksLikeSigstoreBundle(*text)) {
+        const std::optional<std::string> digest = hash(Algorithm::SHA256);
+        if (!digest) {
+            result.signature = Unreadable("Sigstore", signatureFile, "was not checked");
+            result.signature.outcome = SignatureOutcome::Unavailable;
+            return result;
+        }
+        result.signature = CheckSigstore(*text, *digest, keys, policy, signatureFile);
+    } else if (LooksLikeSshSignature(*text)) {
+        result.signature =
+            CheckSsh(*text, keys, policy.sshNamespace, signatureFile, [&](const SshSignature& ssh) {
+                const std::optional<std::string> digest =
+                    hash(ssh.hashAlgorithm == "sha256" ? Algorithm::SHA256 : Algorithm::SHA512);
+                return digest ? VerifySshDigest(ssh, *digest) : SignatureVerdict::Unavailable;
+            });
+    } else if (auto pair = DetachedSigstorePair(signatureFile, *text, files)) {
+        result.signature = std::move(*pair);
+        return result;
+    } else {
+        result.signature =
+            Unreadable("", signatureFile, "is no SSH signature nor Sigstore bundle of a file");
+        return result;
+    }
     if (result.signature.outcome == SignatureOutcome::Bad && result.signature.note.empty())
         result.signature.note = "the file is not what was signed";
     return result;
@@ -414,7 +453,18 @@ ListDecision DecideList(const std::string& list, std::string listText, const Key
 std::string DescribeSignature(const ListSignature& signature, std::string_view addKey,
                               std::string (*showName)(const std::string&)) {
     std::string by = signature.tool;
-    if (signature.tool == "SSH") {
+    if (signature.tool == "Sigstore") {
+        // The certificate's identity and the issuer that vouched for it,
+        // in full: that is what the user compares; or the managed key.
+        by += " signature";
+        if (!signature.keyId.empty()) {
+            (by += " by ") += VisibleText(signature.keyId);
+            if (!signature.signer.empty())
+                (by += " (issuer ") += VisibleText(signature.signer) + ")";
+        } else if (!signature.fingerprint.empty()) {
+            (by += " by key SHA256:") += signature.fingerprint;
+        }
+    } else if (signature.tool == "SSH") {
         // Who the allowed signers file says the key is, and the key as
         // ssh-keygen -l prints it.
         by += " signature by ";
@@ -463,12 +513,19 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
         break;
     case SignatureOutcome::OtherKey:
         words = by;
-        words += ", not by the key given";
+        words += signature.tool == "Sigstore" && !signature.keyId.empty()
+                     ? ", not by the identity given"
+                     : ", not by the key given";
         break;
     case SignatureOutcome::NoKey:
         words = by;
-        words += signature.tool == "OpenPGP" ? " not checked: the key is not in your keyring"
-                                             : " not checked: its public key is unknown";
+        if (signature.tool == "Sigstore")
+            words += signature.keyId.empty()
+                         ? " not checked: it was made with a key, and no key was given"
+                         : ", not an identity you trust yet";
+        else
+            words += signature.tool == "OpenPGP" ? " not checked: the key is not in your keyring"
+                                                 : " not checked: its public key is unknown";
         if (!addKey.empty())
             (words += "; ") += addKey;
         break;
@@ -479,7 +536,10 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
         break;
     case SignatureOutcome::Unavailable:
         words = signature.tool;
-        words += " signatures cannot be checked in this build";
+        if (!signature.note.empty())
+            (words += " signature ") += file + ": " + signature.note;
+        else
+            words += " signatures cannot be checked in this build";
         break;
     }
     return words;

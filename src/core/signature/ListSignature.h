@@ -32,12 +32,14 @@ enum class SignatureOutcome {
 
 struct ListSignature {
     SignatureOutcome outcome = SignatureOutcome::None;
-    std::string tool;           // "minisign", "signify", "OpenPGP" or "SSH"
+    std::string tool;           // "minisign", "signify", "OpenPGP", "SSH" or "Sigstore"
     std::string signatureFile;  // where it was found ("" when in the list)
-    std::string keyId;          // the key id as the tool prints it; OpenPGP's full fingerprint
+    std::string keyId;          // the key id as the tool prints it; OpenPGP's full fingerprint;
+                                // Sigstore: the certificate's identity
     std::string fingerprint;    // the whole key's fingerprint, when the key is known
     std::string signer;         // OpenPGP: the key's user id, when the key is known; SSH:
-                                // the principals an allowed signers file gives it
+                                // the principals an allowed signers file gives it;
+                                // Sigstore: the identity's OIDC issuer
     std::string source;         // where the key came from: "a key in your GnuPG keyring"
     std::string note;           // what else the user must know (an expired key, a revoked one)
     bool textOutside = false;   // a clearsigned list had lines outside its signed part
@@ -52,6 +54,7 @@ struct ListPolicy {
     std::optional<std::string> signature; // the signature file the user named
     bool requireSignature = false;        // only a good signature lets the list be used
     std::string sshNamespace = "file";    // what an SSH signature must have been made for
+    std::optional<std::string> trustedRoot; // a Sigstore trusted root's text, instead of Tamsel's
 };
 
 struct ListDecision {
@@ -91,8 +94,10 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
 // list, or signify's embedded form.
 bool CarriesSignature(std::string_view text);
 
-// A signature of the download itself, beside it: FILE.sig as ssh-keygen -Y
-// sign writes it. Nothing when there is none, or FILE.sig is of another kind.
+// A signature of the download itself, beside it: a Sigstore bundle
+// (FILE.sigstore.json, FILE.sigstore, FILE.bundle), FILE.sig as ssh-keygen
+// -Y sign writes it, or cosign's FILE.sig with its certificate beside it.
+// Nothing when there is none, or only one of another kind.
 std::optional<std::string> SignatureOfFile(const std::string& file,
                                            FileSystem& files = SystemFileSystem());
 

@@ -674,6 +674,11 @@ std::string_view BuiltInSigstoreRoot() {
     return SigstoreTrustedRootJson();
 }
 
+bool IsSigstoreTrustedRoot(std::string_view text) {
+    const std::optional<TrustedRoot> root = ReadTrustedRoot(text);
+    return root && !root->logs.empty();
+}
+
 bool ReadSigstorePublicKey(std::string_view pem, std::string& fingerprint) {
     const std::optional<std::string> der = sigstore::PublicKeyFromPem(pem);
     if (!der)

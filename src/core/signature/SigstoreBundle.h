@@ -22,9 +22,13 @@ namespace tamsel {
 bool LooksLikeSigstoreBundle(std::string_view text);
 
 // The trusted root Tamsel ships: the public-good instance's, as of the date
-// kSigstoreRootDate says (the start of its newest key).
+// TAMSEL_SIGSTORE_ROOT_DATE says (the start of its newest key; the build
+// defines it).
 std::string_view BuiltInSigstoreRoot();
-inline constexpr std::string_view kSigstoreRootDate = "2025-09-23";
+
+// True for a text that is a trusted root naming at least one transparency
+// log Tamsel can use.
+bool IsSigstoreTrustedRoot(std::string_view text);
 
 enum class SigstoreStatus {
     Verified,    // everything the bundle says holds against the trusted root

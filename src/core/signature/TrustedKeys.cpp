@@ -13,6 +13,7 @@
 #include "core/io/SafeWrite.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
+#include "core/signature/SigstoreBundle.h"
 
 namespace tamsel {
 namespace {
@@ -76,6 +77,23 @@ std::vector<std::string> StoreFiles(const std::string& folder, std::string_view 
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The store's Sigstore identities: an "identity" line and an "issuer" line.
+std::optional<TrustedSigstoreSigner> ReadIdentityFile(std::string_view text) {
+    TrustedSigstoreSigner signer;
+    for (std::string_view rest = text; !rest.empty();) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (line.starts_with("identity "))
+            signer.identity = line.substr(9);
+        else if (line.starts_with("issuer "))
+            signer.issuer = line.substr(7);
+    }
+    if (signer.identity.empty() || signer.issuer.empty())
+        return std::nullopt;
+    return signer;
 }
 
 // The store's .pub files: minisign and signify keys, and SSH keys.
@@ -144,6 +162,11 @@ TrustSources UserTrustSources() {
 KeySet LoadKeySet(const TrustSources& sources, FileSystem& files) {
     KeySet keys;
     AddPublicKeys(StoreFiles(sources.store, ".pub", files), KeySource::Tamsel, {}, keys, files);
+    for (const std::string& path : StoreFiles(sources.store, ".identity", files)) {
+        const std::optional<std::string> text = ReadSmallFile(path, files);
+        if (auto signer = text ? ReadIdentityFile(*text) : std::nullopt)
+            keys.sigstore.push_back(std::move(*signer));
+    }
     TrustedKeyrings store{{}, KeySource::Tamsel, {}};
     for (const std::string& path : StoreFiles(sources.store, ".gpg", files))
         store.keyrings.push_back({path, {}});
@@ -186,7 +209,13 @@ std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem
             keys.ssh.push_back({std::move(signer), KeySource::Given, {}});
         return keys;
     }
-    problem = "not a minisign, signify, OpenPGP or SSH public key, nor an allowed signers file";
+    std::string fingerprint;
+    if (ReadSigstorePublicKey(keyText, fingerprint)) {
+        keys.sigstore.push_back({{}, {}, std::string(keyText), KeySource::Given, {}});
+        return keys;
+    }
+    problem = "not a minisign, signify, OpenPGP, SSH or PEM public key, nor an allowed signers "
+              "file";
     return std::nullopt;
 }
 
@@ -234,6 +263,26 @@ TrustResult TrustKey(const std::string& folder, std::string_view keyText, FileSy
     // Named by the whole key: the file name carries nothing of the dropped
     // file's own name, and two keys that share an id are two files.
     return KeepNewFile(folder, KeyFingerprint(*key) + ".pub", keyText, files);
+}
+
+TrustResult TrustSigstoreIdentity(const std::string& folder, std::string_view identity,
+                                  std::string_view issuer, FileSystem& files) {
+    const auto oneLine = [](std::string_view text) {
+        return !text.empty() && std::none_of(text.begin(), text.end(), [](unsigned char c) {
+            return c < 0x20 || c == 0x7f;
+        });
+    };
+    if (!oneLine(identity) || !oneLine(issuer))
+        return TrustResult::NotAKey;
+    const std::string text =
+        "identity " + std::string(identity) + "\nissuer " + std::string(issuer) + "\n";
+    const std::optional<std::string> digest = RawDigest("SHA256", text);
+    if (!digest)
+        return TrustResult::Failed;
+    std::string hex = ToHex(reinterpret_cast<const unsigned char*>(digest->data()), digest->size());
+    std::transform(hex.begin(), hex.end(), hex.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return KeepNewFile(folder, "SIGSTORE-" + hex + ".identity", text, files);
 }
 
 TrustResult TrustOpenPgpKey(const std::string& folder, const OpenPgpKey& key, FileSystem& files) {

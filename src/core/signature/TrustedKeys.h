@@ -69,6 +69,16 @@ struct TrustedSshKey {
     KeySource source = KeySource::Tamsel;
     std::string sourceName;
 };
+// A Sigstore signer that counts: a certificate identity with the OIDC
+// issuer that vouched for it (given on the command line, or approved in the
+// window), or a managed key (a PEM public key).
+struct TrustedSigstoreSigner {
+    std::string identity; // the certificate's subject alternative name; empty for a key
+    std::string issuer;
+    std::string keyPem; // a managed key; empty for an identity
+    KeySource source = KeySource::Tamsel;
+    std::string sourceName;
+};
 struct TrustedKeyrings {
     std::vector<OpenPgpKeyring> keyrings;
     KeySource source = KeySource::Tamsel;
@@ -81,6 +91,7 @@ struct KeySet {
     std::vector<TrustedEd25519Key> ed25519;
     std::vector<TrustedKeyrings> openPgp;
     std::vector<TrustedSshKey> ssh;
+    std::vector<TrustedSigstoreSigner> sigstore;
 };
 
 KeySet LoadKeySet(const TrustSources& sources, FileSystem& files = SystemFileSystem());
@@ -110,6 +121,12 @@ enum class TrustResult {
 // another file.
 TrustResult TrustKey(const std::string& folder, std::string_view keyText,
                      FileSystem& files = SystemFileSystem());
+
+// Keeps a Sigstore identity and its issuer in folder, as
+// SIGSTORE-<SHA-256 of both>.identity, by the same rules: "identity ID" and
+// "issuer URL" lines. NotAKey for text a line cannot hold.
+TrustResult TrustSigstoreIdentity(const std::string& folder, std::string_view identity,
+                                  std::string_view issuer, FileSystem& files = SystemFileSystem());
 
 // Keeps one OpenPGP key (its public parts, as ReadOpenPgpKeys exported
 // them) in folder as FINGERPRINT.gpg, by the same rules.

@@ -1,0 +1,256 @@
+// Sigstore bundles, through the step --verify takes for a download signed
+// itself: the conformance cases of the public suite (each folder of the test
+// data; a folder named *_fail must be refused), and bundles of an instance of
+// the tests' own, in which every part can be made to go wrong alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/hashing/FileDigest.h"
+#include "core/signature/ListSignature.h"
+#include "core/signature/SigstoreBundle.h"
+#include "core/signature/TrustedKeys.h"
+#include "support/SigstoreForge.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBeaconIdentity =
+    "https://github.com/sigstore-conformance/extremely-dangerous-public-oidc-beacon/.github/"
+    "workflows/extremely-dangerous-oidc-beacon.yml@refs/heads/main";
+constexpr const char* kActionsIssuer = "https://token.actions.githubusercontent.com";
+
+KeySet Expecting(const std::string& identity, const std::string& issuer) {
+    KeySet keys;
+    keys.given = true;
+    keys.sigstore.push_back({identity, issuer, {}, KeySource::Given, {}});
+    return keys;
+}
+
+SignedFile Check(const fs::path& file, const fs::path& bundle, const KeySet& keys,
+                 const ListPolicy& policy) {
+    DigestProgress quiet;
+    return CheckSignedFile(file.string(), bundle.string(), keys, policy, quiet);
+}
+
+std::string FirstLine(const fs::path& path) {
+    std::string text = test::ReadFile(path);
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+TEST(SigstoreConformance, EveryCaseAsTheCommandLineChecksIt) {
+    const fs::path suite = fs::path(TAMSEL_TEST_DATA) / "sigstore-conformance";
+    std::vector<fs::path> cases;
+    for (const auto& entry : fs::directory_iterator(suite / "cases"))
+        cases.push_back(entry.path());
+    std::sort(cases.begin(), cases.end());
+    ASSERT_GE(cases.size(), 47u);
+    for (const fs::path& folder : cases) {
+        const std::string name = folder.filename().string();
+        SCOPED_TRACE(name);
+        const fs::path artifact =
+            fs::exists(folder / "artifact") ? folder / "artifact" : suite / "a.txt";
+        KeySet keys;
+        if (fs::exists(folder / "key.pub")) {
+            std::string problem;
+            const std::optional<KeySet> given =
+                GivenKeySet(test::ReadFile(folder / "key.pub"), problem);
+            if (!given) {
+                // The command line refuses such a --key before any check.
+                EXPECT_TRUE(name.ends_with("_fail")) << problem;
+                continue;
+            }
+            keys = *given;
+        } else {
+            keys = Expecting(
+                fs::exists(folder / "identity") ? FirstLine(folder / "identity") : kBeaconIdentity,
+                fs::exists(folder / "issuer") ? FirstLine(folder / "issuer") : kActionsIssuer);
+        }
+        ListPolicy policy; // the root Tamsel ships, unless the case has its own
+        if (fs::exists(folder / "trusted_root.json"))
+            policy.trustedRoot = test::ReadFile(folder / "trusted_root.json");
+        const SignedFile checked = Check(artifact, folder / "bundle.sigstore.json", keys, policy);
+        const bool good = checked.signature.outcome == SignatureOutcome::Good;
+        EXPECT_EQ(good, !name.ends_with("_fail")) << DescribeSignature(checked.signature);
+    }
+}
+
+// The root Tamsel ships is the public-good instance's that the suite uses.
+TEST(SigstoreConformance, TheShippedRootIsThePublicGoodInstances) {
+    EXPECT_EQ(BuiltInSigstoreRoot(),
+              test::ReadFile(fs::path(TAMSEL_TEST_DATA) /
+                             "sigstore-conformance/trusted_root.production.json"));
+    EXPECT_TRUE(IsSigstoreTrustedRoot(BuiltInSigstoreRoot()));
+    EXPECT_FALSE(IsSigstoreTrustedRoot("{}"));
+    EXPECT_FALSE(IsSigstoreTrustedRoot("not json"));
+}
+
+class ForgedBundles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_forge = new test::SigstoreForge; }
+    static void TearDownTestSuite() {
+        delete s_forge;
+        s_forge = nullptr;
+    }
+
+    // The outcome of a bundle made with options for a file, against the
+    // root made with them, expecting the default identity.
+    static SignedFile Outcome(const test::ForgeOptions& options,
+                              const KeySet& keys = Expecting(test::ForgeOptions().identity,
+                                                             test::ForgeOptions().issuer)) {
+        const fs::path folder = test::TempDir() / "sigstore";
+        fs::create_directories(folder);
+        test::WriteFileAt(folder / "release.tar", "a release\n");
+        test::WriteFileAt(folder / "release.tar.sigstore.json",
+                          s_forge->Bundle("a release\n", options));
+        ListPolicy policy;
+        policy.trustedRoot = s_forge->TrustedRoot(options);
+        return Check(folder / "release.tar", folder / "release.tar.sigstore.json", keys, policy);
+    }
+
+    static test::SigstoreForge* s_forge;
+};
+test::SigstoreForge* ForgedBundles::s_forge = nullptr;
+
+TEST_F(ForgedBundles, EachCheckRefusesOnItsOwn) {
+    using Options = test::ForgeOptions;
+    struct Row {
+        const char* what;
+        void (*change)(Options&);
+        SignatureOutcome expected;
+        const char* words; // what the outcome says, in part
+    };
+    const Row rows[] = {
+        {"as the instance makes it", [](Options&) {}, SignatureOutcome::Good, "good Sigstore"},
+        {"with a timestamp as well", [](Options& o) { o.timestamp = true; },
+         SignatureOutcome::Good, "(issuer https://issuer.example.org), the identity given"},
+        {"timed by its timestamp alone",
+         [](Options& o) {
+             o.timestamp = true;
+             o.promise = false;
+         },
+         SignatureOutcome::Good, "good"},
+        {"an in-toto statement in an envelope", [](Options& o) { o.envelope = true; },
+         SignatureOutcome::Good, "good"},
+        {"signed by a stranger's key", [](Options& o) { o.strangerSignature = true; },
+         SignatureOutcome::Bad, "its signature is not over this file"},
+        {"a certificate no authority of the root issued",
+         [](Options& o) { o.strangerAuthority = true; }, SignatureOutcome::Bad,
+         "from no certificate authority"},
+        {"stamped by a log the root does not know", [](Options& o) { o.strangerStamp = true; },
+         SignatureOutcome::Bad, "certificate transparency stamp"},
+        {"no certificate transparency stamp", [](Options& o) { o.noStamp = true; },
+         SignatureOutcome::Bad, "carries no certificate transparency stamp"},
+        {"a signed entry timestamp by a stranger", [](Options& o) { o.strangerPromise = true; },
+         SignatureOutcome::Bad, "signed timestamp is not the log's"},
+        {"a checkpoint signed by a stranger", [](Options& o) { o.strangerCheckpoint = true; },
+         SignatureOutcome::Bad, "checkpoint"},
+        {"an inclusion proof that leads elsewhere", [](Options& o) { o.corruptProof = true; },
+         SignatureOutcome::Bad, "inclusion proof"},
+        {"logged after its certificate expired", [](Options& o) { o.lateEntry = true; },
+         SignatureOutcome::Bad, "outside its certificate's time"},
+        {"logged outside the window the root gives the log's key",
+         [](Options& o) { o.logKeyExpiredBefore = true; }, SignatureOutcome::Bad,
+         "outside its log's key's time"},
+        {"a log entry of another file", [](Options& o) { o.bodyOfAnotherFile = true; },
+         SignatureOutcome::Bad, "log entry is not of this signature"},
+        {"a statement of another file",
+         [](Options& o) {
+             o.envelope = true;
+             o.statementOfAnotherFile = true;
+         },
+         SignatureOutcome::Bad, "does not name this file"},
+        {"a timestamp by a timestamper the root does not know",
+         [](Options& o) {
+             o.timestamp = true;
+             o.strangerTimestamper = true;
+         },
+         SignatureOutcome::Bad, "timestamp"},
+        {"nothing to say when it was signed", [](Options& o) { o.promise = false; },
+         SignatureOutcome::Bad, "vouches for when it was signed"},
+        {"another identity", [](Options& o) { o.identity = "https://example.org/evil.yml"; },
+         SignatureOutcome::OtherKey, "by https://example.org/evil.yml (issuer "},
+        {"the identity, vouched for by another issuer",
+         [](Options& o) { o.issuer = "https://issuer.example.net"; }, SignatureOutcome::OtherKey,
+         "not by the identity given"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Options options;
+        row.change(options);
+        const SignedFile checked = Outcome(options);
+        const std::string words = DescribeSignature(checked.signature);
+        EXPECT_EQ(checked.signature.outcome, row.expected) << words;
+        EXPECT_NE(words.find(row.words), std::string::npos) << words;
+    }
+}
+
+// Without an identity given, a bundle that holds is named, never good, until
+// the user approves its identity; a changed file is bad whoever signed.
+TEST_F(ForgedBundles, AnIdentityCountsOnlyOnceTrusted) {
+    test::IsolateHome();
+    const std::string store = test::TempDir() / "sigstore-store";
+    fs::create_directories(store);
+    TrustSources sources;
+    sources.store = store;
+
+    SignedFile checked = Outcome({}, LoadKeySet(sources));
+    EXPECT_EQ(checked.signature.outcome, SignatureOutcome::NoKey);
+    EXPECT_EQ(DescribeSignature(checked.signature),
+              "Sigstore signature by https://example.org/release.yml@refs/heads/main (issuer "
+              "https://issuer.example.org), not an identity you trust yet");
+    // Hashed as SHA-256, whatever the verdict.
+    EXPECT_EQ(checked.digest, "7a423edf0c29ef8ded113e9bd5407f4ce6db1ee558630bc7ce56fd3ca2273d5a");
+    EXPECT_EQ(checked.algorithm, Algorithm::SHA256);
+
+    ASSERT_EQ(TrustSigstoreIdentity(store, "https://example.org/release.yml@refs/heads/main",
+                                    "https://issuer.example.org"),
+              TrustResult::Added);
+    EXPECT_EQ(TrustSigstoreIdentity(store, "https://example.org/release.yml@refs/heads/main",
+                                    "https://issuer.example.org"),
+              TrustResult::AlreadyTrusted);
+    EXPECT_EQ(TrustSigstoreIdentity(store, "two\nlines", "https://issuer.example.org"),
+              TrustResult::NotAKey);
+    checked = Outcome({}, LoadKeySet(sources));
+    EXPECT_EQ(checked.signature.outcome, SignatureOutcome::Good);
+    EXPECT_NE(DescribeSignature(checked.signature).find("an identity you trusted in Tamsel"),
+              std::string::npos);
+
+    // The same identity from another issuer is not the one approved.
+    test::ForgeOptions otherIssuer;
+    otherIssuer.issuer = "https://issuer.example.net";
+    EXPECT_EQ(Outcome(otherIssuer, LoadKeySet(sources)).signature.outcome,
+              SignatureOutcome::NoKey);
+}
+
+// A checksum list signed with a bundle: its lines count only when the
+// bundle holds for the list's bytes and its identity is the one expected.
+TEST_F(ForgedBundles, AListSignedWithABundle) {
+    const fs::path folder = test::TempDir() / "sigstore-list";
+    fs::create_directories(folder);
+    const std::string list = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b  x\n";
+    test::WriteFileAt(folder / "checksums.txt", list);
+    test::WriteFileAt(folder / "checksums.txt.sigstore.json", s_forge->Bundle(list, {}));
+    ListPolicy policy;
+    policy.trustedRoot = s_forge->TrustedRoot({});
+    const test::ForgeOptions expected;
+    ListDecision decision = DecideList((folder / "checksums.txt").string(), list,
+                                       Expecting(expected.identity, expected.issuer), policy);
+    EXPECT_TRUE(decision.usable) << DescribeSignature(decision.signature);
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Good);
+    EXPECT_EQ(decision.text, list);
+
+    decision = DecideList((folder / "checksums.txt").string(), list + "extra  y\n",
+                          Expecting(expected.identity, expected.issuer), policy);
+    EXPECT_FALSE(decision.usable);
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Bad);
+}
+
+} // namespace
+} // namespace tamsel

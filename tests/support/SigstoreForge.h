@@ -1,0 +1,55 @@
+// A Sigstore instance of the tests' own, made with OpenSSL: a certificate
+// authority, a certificate transparency log, a transparency log and a
+// timestamp authority, each with a fresh key, and the trusted root that names
+// them. It signs a file into a bundle as the real instance would, and each
+// of its parts can be made to go wrong on its own, so that every check of a
+// bundle is seen to refuse.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tamsel::test {
+
+// What a forged bundle carries, and what is wrong with it.
+struct ForgeOptions {
+    std::string identity = "https://example.org/release.yml@refs/heads/main";
+    std::string issuer = "https://issuer.example.org";
+    std::int64_t signedAt = 1'700'000'000; // seconds since 1970
+    bool timestamp = false; // an RFC 3161 timestamp too
+    bool promise = true;    // a signed entry timestamp (Rekor v1)
+    // One part made by a stranger's key (not the one the trusted root names):
+    bool strangerSignature = false; // the signature over the file
+    bool strangerAuthority = false; // the certificate's issuer
+    bool strangerStamp = false;     // the certificate transparency stamp
+    bool noStamp = false;           // no stamp at all
+    bool strangerPromise = false;   // the signed entry timestamp
+    bool strangerCheckpoint = false;
+    bool strangerTimestamper = false;
+    bool corruptProof = false;          // a sibling hash of the inclusion proof changed
+    bool lateEntry = false;             // logged after the certificate expired
+    bool logKeyExpiredBefore = false;   // the root's window for the log ends before it
+    bool bodyOfAnotherFile = false;     // the log entry records another digest
+    bool envelope = false;              // a DSSE envelope with an in-toto statement
+    bool statementOfAnotherFile = false; // its subject is another file's digest
+};
+
+class SigstoreForge {
+public:
+    SigstoreForge();
+    ~SigstoreForge();
+    SigstoreForge(const SigstoreForge&) = delete;
+    SigstoreForge& operator=(const SigstoreForge&) = delete;
+
+    // The trusted root that names this instance's authorities and logs.
+    std::string TrustedRoot(const ForgeOptions& options = {}) const;
+    // A bundle (media type v0.3) of artifact's bytes.
+    std::string Bundle(const std::string& artifact, const ForgeOptions& options = {}) const;
+
+private:
+    struct Keys;
+    std::unique_ptr<Keys> m_keys;
+};
+
+} // namespace tamsel::test

@@ -32,7 +32,8 @@ elseif(CMAKE_SYSTEM_NAME STREQUAL "Linux")
             check $<TARGET_FILE:tamsel_window>)
   set_tests_properties(ProgramLinksNoQtNetwork PROPERTIES LABELS program)
 endif()
-target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>")
+target_compile_definitions(tamsel_gui_tests PRIVATE TAMSEL_BINARY="$<TARGET_FILE:tamsel>"
+                                                  TAMSEL_TEST_DATA="${CMAKE_CURRENT_SOURCE_DIR}/data")
 if(TARGET tamsel_window)
   # The command line starts without Qt: the program itself loads no Qt
   # library; the window's library does.

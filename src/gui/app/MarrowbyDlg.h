@@ -191,6 +191,9 @@ private:
     void AddSshKey(const std::string& keyText);
     // Asks question, and keeps the minisign, signify or SSH key on yes,
     // saying so under name.
+    // Asks whether a Sigstore identity that signed counts from now on,
+    // showing it and its issuer whole, below where (the list and signature).
+    void AskToTrustIdentity(const QString& where, const ListSignature& signature);
     void AskToKeepSigningKey(const QString& question, const std::string& keyText,
                              const QString& name);
     void UnlockAfterRun();

@@ -55,6 +55,17 @@ QString ShortSigner(const ListSignature& signature) {
     std::string name = VisibleText(signature.signer);
     if (const std::size_t address = name.find(" <"); address != std::string::npos && address > 0)
         name.erase(address);
+    if (signature.tool == "Sigstore") {
+        // An identity is a long URI or an address: its start names it
+        // here, the details show it whole.
+        constexpr std::size_t kShown = 48;
+        name = signature.keyId.empty() ? "Sigstore key " + signature.fingerprint.substr(0, 16)
+                                       : VisibleText(signature.keyId);
+        if (name.size() > kShown) {
+            name.resize(kShown);
+            name += "\u2026";
+        }
+    }
     if (name.empty() && signature.tool == "SSH") {
         // SHA256: and 43 characters would push the rest of the hint off
         // the line: its start names it here, the details show it whole.
@@ -249,6 +260,17 @@ void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature&
         hint = tr("Hash from %1, which is not signed").arg(name);
         break;
     case SignatureOutcome::NoKey:
+        if (signature.tool == "Sigstore" && !signature.keyId.empty()) {
+            // Signed, and every check held: only who signed is not yet
+            // one the user expects.
+            hint = signsFile ? tr("%1 signs this file as %2, an identity you do not trust yet "
+                                  "(click to see it in full)")
+                                   .arg(name, ShortSigner(signature))
+                             : tr("Hash from %1, signed as %2, an identity you do not trust yet "
+                                  "(click to see it in full)")
+                                   .arg(name, ShortSigner(signature));
+            break;
+        }
         hint = signsFile
                    ? tr("%1 signs this file, but its signer's key is unknown (click to see how to "
                         "add it)")
@@ -257,6 +279,14 @@ void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature&
                          .arg(name);
         break;
     case SignatureOutcome::Unavailable:
+        if (!signature.note.empty()) {
+            hint = signsFile ? tr("%1 signs this file, but cannot be checked here (click for why)")
+                                   .arg(name)
+                             : tr("Hash from %1; its signature cannot be checked here (click for "
+                                  "why)")
+                                   .arg(name);
+            break;
+        }
         hint = signsFile
                    ? tr("%1 signs this file; it cannot be checked in this build").arg(name)
                    : tr("Hash from %1; its signature cannot be checked in this build").arg(name);
@@ -294,6 +324,11 @@ void CMarrowbyDlg::ShowListDetails() {
     if (!signature.signatureFile.empty())
         text += tr("Signature: %1").arg(FromUtf8(signature.signatureFile)) + QLatin1Char('\n');
     text += QLatin1Char('\n');
+    if (signature.tool == "Sigstore" && signature.outcome == SignatureOutcome::NoKey &&
+        !signature.keyId.empty()) {
+        AskToTrustIdentity(text, signature);
+        return;
+    }
     text += FromUtf8(DescribeSignature(
         signature,
         tr("to add it, drop the publisher's public key file on this window").toStdString()));
@@ -307,6 +342,42 @@ void CMarrowbyDlg::ShowListDetails() {
     if (m_listSource->hash.empty())
         text += QStringLiteral("\n\n") + tr("No line of this list was used.");
     platform::ShowInformation(this, text);
+}
+
+void CMarrowbyDlg::AskToTrustIdentity(const QString& where, const ListSignature& signature) {
+    // The identity and its issuer come from the certificate: shown whole,
+    // made visible, never obeyed.
+    const QString question =
+        where + tr("Every check of this Sigstore signature held. It was made by:") +
+        QStringLiteral("\n\n") +
+        tr("Identity:\n%1").arg(FromUtf8(VisibleText(signature.keyId))) + QStringLiteral("\n") +
+        tr("Issuer:\n%1").arg(FromUtf8(VisibleText(signature.signer))) +
+        QStringLiteral("\n\n") +
+        tr("Trust Sigstore signatures by this identity, vouched for by this issuer? Say yes only "
+           "if the publisher names this identity on its own web site.");
+    if (!platform::AskYesNo(this, question)) {
+        m_hintColor = kBlack;
+        ShowHashHint(tr("The identity was not trusted"));
+        return;
+    }
+    const std::string folder = TrustedKeysFolder();
+    switch (TrustSigstoreIdentity(folder, signature.keyId, signature.signer)) {
+    case TrustResult::Added:
+    case TrustResult::AlreadyTrusted:
+        m_hintColor = kStatusGreen;
+        ShowHashHint(tr("The identity %1 is trusted for signatures").arg(ShortSigner(signature)));
+        // The hash the list or the signature gives is taken again, now
+        // that its signer counts.
+        if (m_listSource && m_listSource->besideFile)
+            LookForPublishedHash();
+        else if (m_listSource && !m_listSource->list.empty())
+            TakeSignedList(m_listSource->list, std::nullopt);
+        return;
+    case TrustResult::NotAKey:
+    case TrustResult::Failed:
+        platform::ShowError(this, tr("The identity could not be kept in %1").arg(FromUtf8(folder)));
+        return;
+    }
 }
 
 bool CMarrowbyDlg::OfferKey(const std::string& path) {

@@ -322,6 +322,52 @@ TEST_F(SignedList, ADownloadsOwnSshSignatureFillsTheBoxOnceItsKeyIsTrusted) {
     EXPECT_TRUE(dialog().VerifySucceeded());
 }
 
+// A download with a Sigstore bundle beside it (a real one of the public-good
+// instance): every check holds, but the identity is named, not trusted,
+// until the user has seen it whole and said yes; then its digest fills the
+// box in green.
+TEST_F(SignedList, ADownloadsSigstoreBundleCountsOnceItsIdentityIsTrusted) {
+    const std::filesystem::path suite =
+        std::filesystem::path(TAMSEL_TEST_DATA) / "sigstore-conformance";
+    std::filesystem::copy_file(suite / "a.txt", m_bench->Folder() / "a.txt");
+    std::filesystem::copy_file(suite / "cases/happy-path-v0.3/bundle.sigstore.json",
+                               m_bench->Folder() / "a.txt.sigstore.json");
+    const QString identity = "https://github.com/sigstore-conformance/"
+                             "extremely-dangerous-public-oidc-beacon/.github/workflows/"
+                             "extremely-dangerous-oidc-beacon.yml@refs/heads/main";
+    const QString digest = "a0cfc71271d6e278e57cd332ff957c3f7043fdda354c4cbb190a30d56efa01bf";
+    DropFile("a.txt");
+    ASSERT_TRUE(HintSays("a.txt.sigstore.json signs this file as " + identity.left(48) +
+                         QChar(0x2026) + ", an identity you do not trust yet"))
+        << Hint().toStdString();
+    EXPECT_NE(Box(), digest);
+
+    // No: nothing kept, nothing taken.
+    m_answer = false;
+    ClickHint();
+    ASSERT_EQ(m_questions.size(), 1);
+    EXPECT_TRUE(m_questions[0].contains("Identity:\n" + identity + "\n"));
+    EXPECT_TRUE(m_questions[0].contains("Issuer:\nhttps://token.actions.githubusercontent.com"));
+    EXPECT_TRUE(HintSays("The identity was not trusted"));
+    EXPECT_NE(Box(), digest);
+
+    m_answer = true;
+    DropFile("a.txt");
+    ASSERT_TRUE(HintSays("an identity you do not trust yet"));
+    ClickHint();
+    ASSERT_TRUE(HintSays("Hash from a.txt.sigstore.json, signed by " + identity.left(48)))
+        << Hint().toStdString();
+    EXPECT_EQ(dialog().HintColor(), kStatusGreen);
+    EXPECT_EQ(Box(), digest);
+    ClickHint();
+    ASSERT_FALSE(m_information.isEmpty());
+    EXPECT_TRUE(m_information.back().contains("good Sigstore signature by " + identity +
+                                              " (issuer https://token.actions.githubusercontent"
+                                              ".com), an identity you trusted in Tamsel"));
+    Verify();
+    EXPECT_TRUE(dialog().VerifySucceeded());
+}
+
 // A clearsigned list pasted from a web page: only its signed part is read,
 // and a signed line changed gives nothing.
 TEST_F(SignedList, APastedClearsignedListGivesOnlyWhatItsSignatureCovers) {

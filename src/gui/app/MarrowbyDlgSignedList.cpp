@@ -57,10 +57,13 @@ QString ShortSigner(const ListSignature& signature) {
         name.erase(address);
     if (signature.tool == "Sigstore") {
         // An identity is a long URI or an address: its start names it
-        // here, the details show it whole.
-        constexpr std::size_t kShown = 48;
+        // here (without the scheme every one of them has), the details
+        // show it whole.
+        constexpr std::size_t kShown = 26;
         name = signature.keyId.empty() ? "Sigstore key " + signature.fingerprint.substr(0, 16)
                                        : VisibleText(signature.keyId);
+        if (name.starts_with("https://"))
+            name.erase(0, 8);
         if (name.size() > kShown) {
             name.resize(kShown);
             name += "\u2026";
@@ -263,12 +266,12 @@ void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature&
         if (signature.tool == "Sigstore" && !signature.keyId.empty()) {
             // Signed, and every check held: only who signed is not yet
             // one the user expects.
-            hint = signsFile ? tr("%1 signs this file as %2, an identity you do not trust yet "
-                                  "(click to see it in full)")
-                                   .arg(name, ShortSigner(signature))
-                             : tr("Hash from %1, signed as %2, an identity you do not trust yet "
-                                  "(click to see it in full)")
-                                   .arg(name, ShortSigner(signature));
+            hint = signsFile ? tr("%1 signs this file as an identity you do not trust yet (click "
+                                  "to see who)")
+                                   .arg(name)
+                             : tr("Hash from %1; signed as an identity you do not trust yet "
+                                  "(click to see who)")
+                                   .arg(name);
             break;
         }
         hint = signsFile
@@ -350,7 +353,8 @@ void CMarrowbyDlg::AskToTrustIdentity(const QString& where, const ListSignature&
     const QString question =
         where + tr("Every check of this Sigstore signature held. It was made by:") +
         QStringLiteral("\n\n") +
-        tr("Identity:\n%1").arg(FromUtf8(VisibleText(signature.keyId))) + QStringLiteral("\n") +
+        tr("Identity:\n%1").arg(FromUtf8(VisibleText(signature.keyId))) +
+        QStringLiteral("\n\n") +
         tr("Issuer:\n%1").arg(FromUtf8(VisibleText(signature.signer))) +
         QStringLiteral("\n\n") +
         tr("Trust Sigstore signatures by this identity, vouched for by this issuer? Say yes only "

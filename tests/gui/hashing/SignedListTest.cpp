@@ -337,8 +337,8 @@ TEST_F(SignedList, ADownloadsSigstoreBundleCountsOnceItsIdentityIsTrusted) {
                              "extremely-dangerous-oidc-beacon.yml@refs/heads/main";
     const QString digest = "a0cfc71271d6e278e57cd332ff957c3f7043fdda354c4cbb190a30d56efa01bf";
     DropFile("a.txt");
-    ASSERT_TRUE(HintSays("a.txt.sigstore.json signs this file as " + identity.left(48) +
-                         QChar(0x2026) + ", an identity you do not trust yet"))
+    ASSERT_TRUE(HintSays("a.txt.sigstore.json signs this file as an identity you do not trust "
+                         "yet (click to see who)"))
         << Hint().toStdString();
     EXPECT_NE(Box(), digest);
 
@@ -346,7 +346,7 @@ TEST_F(SignedList, ADownloadsSigstoreBundleCountsOnceItsIdentityIsTrusted) {
     m_answer = false;
     ClickHint();
     ASSERT_EQ(m_questions.size(), 1);
-    EXPECT_TRUE(m_questions[0].contains("Identity:\n" + identity + "\n"));
+    EXPECT_TRUE(m_questions[0].contains("Identity:\n" + identity + "\n\n"));
     EXPECT_TRUE(m_questions[0].contains("Issuer:\nhttps://token.actions.githubusercontent.com"));
     EXPECT_TRUE(HintSays("The identity was not trusted"));
     EXPECT_NE(Box(), digest);
@@ -355,7 +355,8 @@ TEST_F(SignedList, ADownloadsSigstoreBundleCountsOnceItsIdentityIsTrusted) {
     DropFile("a.txt");
     ASSERT_TRUE(HintSays("an identity you do not trust yet"));
     ClickHint();
-    ASSERT_TRUE(HintSays("Hash from a.txt.sigstore.json, signed by " + identity.left(48)))
+    ASSERT_TRUE(HintSays("Hash from a.txt.sigstore.json, signed by github.com/sigstore-confor" +
+                         QString(QChar(0x2026)) + " (click for details)"))
         << Hint().toStdString();
     EXPECT_EQ(dialog().HintColor(), kStatusGreen);
     EXPECT_EQ(Box(), digest);

@@ -114,8 +114,7 @@ void PrintUsage(std::FILE* stream) {
                 " --verify [--report REPORT] [--key KEY] [--] FILE [HASH]\n       " + name +
                 " --verify [--bundle B] [--trusted-root FILE]\n" + indent +
                 "                       [--key KEY.pem | --certificate-identity ID\n" + indent +
-                "                        --certificate-oidc-issuer URL] [--] FILE\n       " +
-                name +
+                "                        --certificate-oidc-issuer URL] [--] FILE\n       " + name +
                 " --check [--quiet | --status] [--ignore-missing] [--strict]\n" + indent +
                 "                      [--warn] [--key KEY [--signature SIG]]\n" + indent +
                 "                      [--certificate-identity ID\n" + indent +
@@ -335,9 +334,10 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.discover = true;
         return request;
     }
-    for (const auto& [given, name] : {std::pair{&check.key, "--key"},
-                                      std::pair{&check.certificateIdentity, "--certificate-identity"},
-                                      std::pair{&check.trustedRoot, "--trusted-root"}}) {
+    for (const auto& [given, name] :
+         {std::pair{&check.key, "--key"},
+          std::pair{&check.certificateIdentity, "--certificate-identity"},
+          std::pair{&check.trustedRoot, "--trusted-root"}}) {
         if (!given->empty()) {
             request.action = Action::Usage;
             request.error = std::string(name) + " goes with --check or --verify";

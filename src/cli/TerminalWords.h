@@ -25,8 +25,8 @@ std::string QuoteForMessage(const std::string& name);
 std::string SignatureWords(const ListSignature& signature);
 
 // The keys that count for the command line: the one key file --key names,
-// alone, or the Sigstore identity --certificate-identity gives; else the user's and the system's (see TrustedKeys.h). Nothing, and
-// a line on err, when --key names no public key.
+// alone, or the Sigstore identity --certificate-identity gives; else the user's and the system's
+// (see TrustedKeys.h). Nothing, and a line on err, when --key names no public key.
 std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* err,
                                       const char* program, FileSystem& files);
 

@@ -146,8 +146,7 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
                              QuoteForMessage(*request.file).c_str());
                 return 2;
             }
-            return RunSignedFile(*request.file, signature, *keys, policy, output,
-                                 *terminal.files);
+            return RunSignedFile(*request.file, signature, *keys, policy, output, *terminal.files);
         };
         if (!request.bundle.empty())
             return signedAlone(request.bundle);

@@ -119,12 +119,14 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
          1,
          "",
          "tamsel: " + list + ": signature " + At("EMPTY.minisig") +
-             ": is no minisign, signify, OpenPGP, SSH or Sigstore signature; none of its files is checked\n"},
+             ": is no minisign, signify, OpenPGP, SSH or Sigstore signature; none of its files is "
+             "checked\n"},
         {{"--key", At("a.pub"), "--signature", At("GARBAGE.minisig"), list},
          1,
          "",
          "tamsel: " + list + ": signature " + At("GARBAGE.minisig") +
-             ": is no minisign, signify, OpenPGP, SSH or Sigstore signature; none of its files is checked\n"},
+             ": is no minisign, signify, OpenPGP, SSH or Sigstore signature; none of its files is "
+             "checked\n"},
         // signify, the list embedded in its signature.
         {{"--key", At("sig-a.pub"), "--require-signature", At("SHA256.sig")}, 0, okName, ""},
     };

@@ -115,9 +115,9 @@ TEST(SigstoreVerify, AListSignedWithABundle) {
     const std::string listPath = (folder / "checksums.txt").string();
     const std::string root = (folder / "root.json").string();
 
-    test::TerminalRun ran = test::RunTerminal(
-        {"--check", "--trusted-root", root, "--certificate-identity", made.identity,
-         "--certificate-oidc-issuer", made.issuer, listPath});
+    test::TerminalRun ran =
+        test::RunTerminal({"--check", "--trusted-root", root, "--certificate-identity",
+                           made.identity, "--certificate-oidc-issuer", made.issuer, listPath});
     EXPECT_EQ(ran.code, 1); // the list is good; its one line is not the file's hash
     EXPECT_EQ(ran.out, "tool.tar: FAILED\n");
     EXPECT_NE(ran.err.find("good Sigstore signature by " + made.identity), std::string::npos)

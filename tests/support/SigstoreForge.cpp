@@ -112,7 +112,7 @@ void AddExtension(X509* certificate, X509* issuer, int nid, const std::string& v
     X509_EXTENSION_free(extension);
 }
 
-constexpr std::int64_t kLongAgo = 1'577'836'800; // 2020-01-01
+constexpr std::int64_t kLongAgo = 1'577'836'800;  // 2020-01-01
 constexpr std::int64_t kFarAhead = 2'208'988'800; // 2040-01-01
 
 // A certificate for key, issued by issuer (itself when null) and signed by
@@ -268,10 +268,10 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
 
     // The short-lived certificate, stamped by the certificate transparency
     // log over its form before the stamp.
-    Certificate leaf = Issue("", k.signer.get(), k.authorityCertificate.get(),
-                             o.strangerAuthority ? k.stranger.get() : k.authority.get(),
-                             o.signedAt - 60, o.signedAt + 600, "critical,CA:FALSE",
-                             "critical,digitalSignature", "codeSigning");
+    Certificate leaf =
+        Issue("", k.signer.get(), k.authorityCertificate.get(),
+              o.strangerAuthority ? k.stranger.get() : k.authority.get(), o.signedAt - 60,
+              o.signedAt + 600, "critical,CA:FALSE", "critical,digitalSignature", "codeSigning");
     AddExtension(leaf.get(), k.authorityCertificate.get(), NID_subject_alt_name,
                  "critical,URI:" + o.identity);
     {
@@ -325,46 +325,46 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
 
     // The signature, over the file or over an envelope naming it.
     const std::string subject = o.statementOfAnotherFile ? Sha256("another file") : digest;
-    const std::string payload = Json{{"_type", "https://in-toto.io/Statement/v1"},
-                                     {"subject", {{{"name", "artifact"},
-                                                   {"digest", {{"sha256", Hex(subject)}}}}}},
-                                     {"predicateType", "https://example.org/predicate"},
-                                     {"predicate", Json::object()}}
-                                    .dump();
+    const std::string payload = Json{
+        {"_type", "https://in-toto.io/Statement/v1"},
+        {"subject", {{{"name", "artifact"}, {"digest", {{"sha256", Hex(subject)}}}}}},
+        {"predicateType", "https://example.org/predicate"},
+        {"predicate",
+         Json::object()}}.dump();
     const std::string payloadType = "application/vnd.in-toto+json";
     const std::string preAuthentication = "DSSEv1 " + std::to_string(payloadType.size()) + " " +
-                                          payloadType + " " + std::to_string(payload.size()) +
-                                          " " + payload;
+                                          payloadType + " " + std::to_string(payload.size()) + " " +
+                                          payload;
     const std::string signature = Sign(signingKey, o.envelope ? preAuthentication : artifact);
 
     // The log's entry of it, its promise, and its place in a tree of two.
     const std::string certificatePem = Base64(Pem(leaf.get()));
     Json body;
     if (o.envelope) {
-        body = {{"apiVersion", "0.0.1"},
-                {"kind", "dsse"},
-                {"spec",
-                 {{"payloadHash", {{"algorithm", "sha256"}, {"value", Hex(Sha256(payload))}}},
-                  {"signatures",
-                   {{{"signature", Base64(signature)}, {"verifier", certificatePem}}}}}}};
+        body = {
+            {"apiVersion", "0.0.1"},
+            {"kind", "dsse"},
+            {"spec",
+             {{"payloadHash", {{"algorithm", "sha256"}, {"value", Hex(Sha256(payload))}}},
+              {"signatures", {{{"signature", Base64(signature)}, {"verifier", certificatePem}}}}}}};
     } else {
         const std::string recorded = o.bodyOfAnotherFile ? Sha256("another file") : digest;
-        body = {{"apiVersion", "0.0.1"},
-                {"kind", "hashedrekord"},
-                {"spec",
-                 {{"data", {{"hash", {{"algorithm", "sha256"}, {"value", Hex(recorded)}}}}},
-                  {"signature",
-                   {{"content", Base64(signature)},
-                    {"publicKey", {{"content", certificatePem}}}}}}}};
+        body = {
+            {"apiVersion", "0.0.1"},
+            {"kind", "hashedrekord"},
+            {"spec",
+             {{"data", {{"hash", {{"algorithm", "sha256"}, {"value", Hex(recorded)}}}}},
+              {"signature",
+               {{"content", Base64(signature)}, {"publicKey", {{"content", certificatePem}}}}}}}};
     }
     const std::string bodyText = body.dump();
     const std::string logId = Sha256(PublicDer(k.log.get()));
     const std::int64_t integratedTime = o.lateEntry ? o.signedAt + 3600 : o.signedAt;
-    Json entry = {{"logIndex", "1"},
-                  {"logId", {{"keyId", Base64(logId)}}},
-                  {"kindVersion", {{"kind", o.envelope ? "dsse" : "hashedrekord"},
-                                   {"version", "0.0.1"}}},
-                  {"canonicalizedBody", Base64(bodyText)}};
+    Json entry = {
+        {"logIndex", "1"},
+        {"logId", {{"keyId", Base64(logId)}}},
+        {"kindVersion", {{"kind", o.envelope ? "dsse" : "hashedrekord"}, {"version", "0.0.1"}}},
+        {"canonicalizedBody", Base64(bodyText)}};
     if (o.promise) {
         const std::string promised = "{\"body\":\"" + Base64(bodyText) +
                                      "\",\"integratedTime\":" + std::to_string(integratedTime) +
@@ -392,13 +392,13 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
     Json material = {{"certificate", {{"rawBytes", Base64(Der(leaf.get()))}}},
                      {"tlogEntries", {entry}}};
     if (o.timestamp) {
-        X509* stamper = o.strangerTimestamper ? k.strangerTimestamper.get()
-                                              : k.timestamperCertificate.get();
+        X509* stamper =
+            o.strangerTimestamper ? k.strangerTimestamper.get() : k.timestamperCertificate.get();
         EVP_PKEY* stamperKey = o.strangerTimestamper ? k.stranger.get() : k.timestamper.get();
         material["timestampVerificationData"] = {
             {"rfc3161Timestamps",
-             {{{"signedTimestamp",
-                Base64(Timestamp(signature, stamper, stamperKey, static_cast<long>(o.signedAt)))}}}}};
+             {{{"signedTimestamp", Base64(Timestamp(signature, stamper, stamperKey,
+                                                    static_cast<long>(o.signedAt)))}}}}};
     }
     Json bundle = {{"mediaType", "application/vnd.dev.sigstore.bundle.v0.3+json"},
                    {"verificationMaterial", material}};

@@ -17,8 +17,8 @@ struct ForgeOptions {
     std::string identity = "https://example.org/release.yml@refs/heads/main";
     std::string issuer = "https://issuer.example.org";
     std::int64_t signedAt = 1'700'000'000; // seconds since 1970
-    bool timestamp = false; // an RFC 3161 timestamp too
-    bool promise = true;    // a signed entry timestamp (Rekor v1)
+    bool timestamp = false;                // an RFC 3161 timestamp too
+    bool promise = true;                   // a signed entry timestamp (Rekor v1)
     // One part made by a stranger's key (not the one the trusted root names):
     bool strangerSignature = false; // the signature over the file
     bool strangerAuthority = false; // the certificate's issuer
@@ -27,11 +27,11 @@ struct ForgeOptions {
     bool strangerPromise = false;   // the signed entry timestamp
     bool strangerCheckpoint = false;
     bool strangerTimestamper = false;
-    bool corruptProof = false;          // a sibling hash of the inclusion proof changed
-    bool lateEntry = false;             // logged after the certificate expired
-    bool logKeyExpiredBefore = false;   // the root's window for the log ends before it
-    bool bodyOfAnotherFile = false;     // the log entry records another digest
-    bool envelope = false;              // a DSSE envelope with an in-toto statement
+    bool corruptProof = false;           // a sibling hash of the inclusion proof changed
+    bool lateEntry = false;              // logged after the certificate expired
+    bool logKeyExpiredBefore = false;    // the root's window for the log ends before it
+    bool bodyOfAnotherFile = false;      // the log entry records another digest
+    bool envelope = false;               // a DSSE envelope with an in-toto statement
     bool statementOfAnotherFile = false; // its subject is another file's digest
 };
 

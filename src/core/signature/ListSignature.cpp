@@ -16,12 +16,10 @@
 namespace tamsel {
 namespace {
 
-constexpr const char* kSignatureSuffixes[] = {".minisig",        ".sig",      ".gpg",
-                                              ".asc",            ".sign",     ".sigstore.json",
-                                              ".sigstore",       ".bundle"};
+constexpr const char* kSignatureSuffixes[] = {".minisig", ".sig",           ".gpg",      ".asc",
+                                              ".sign",    ".sigstore.json", ".sigstore", ".bundle"};
 // A download's own signature: a Sigstore bundle, or an SSH signature.
-constexpr const char* kFileSignatureSuffixes[] = {".sigstore.json", ".sigstore", ".bundle",
-                                                  ".sig"};
+constexpr const char* kFileSignatureSuffixes[] = {".sigstore.json", ".sigstore", ".bundle", ".sig"};
 constexpr std::string_view kEmbedded = "untrusted comment: ";
 
 ListSignature Unreadable(std::string tool, std::string file, std::string problem) {

@@ -90,8 +90,8 @@ std::optional<std::int64_t> Rfc3339(std::string_view text) {
         }
         return value;
     };
-    const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2),
-               hour = digits(11, 2), minute = digits(14, 2), second = digits(17, 2);
+    const auto year = digits(0, 4), month = digits(5, 2), day = digits(8, 2), hour = digits(11, 2),
+               minute = digits(14, 2), second = digits(17, 2);
     if (!year || !month || !day || !hour || !minute || !second || text[4] != '-' ||
         text[7] != '-' || (text[10] != 'T' && text[10] != 't') || text[13] != ':' ||
         text[16] != ':' || *month < 1 || *month > 12 || *day < 1 || *day > 31)
@@ -401,8 +401,8 @@ std::string Hex(std::string_view bytes) {
 
 // DSSE's pre-authentication encoding: what an envelope's signature is over.
 std::string PreAuthentication(const Bundle& bundle) {
-    return "DSSEv1 " + std::to_string(bundle.payloadType.size()) + " " + bundle.payloadType +
-           " " + std::to_string(bundle.payload.size()) + " " + bundle.payload;
+    return "DSSEv1 " + std::to_string(bundle.payloadType.size()) + " " + bundle.payloadType + " " +
+           std::to_string(bundle.payload.size()) + " " + bundle.payload;
 }
 
 // What the bundle's signer is known by: the certificate, or the managed key.
@@ -561,7 +561,8 @@ bool CheckpointHolds(std::string_view note, const LogKey& log, const InclusionPr
     while (!signatures.empty()) {
         const std::size_t end = signatures.find('\n');
         const std::string_view line = signatures.substr(0, end);
-        signatures = end == std::string_view::npos ? std::string_view() : signatures.substr(end + 1);
+        signatures =
+            end == std::string_view::npos ? std::string_view() : signatures.substr(end + 1);
         const std::size_t space = line.rfind(' ');
         if (!line.starts_with(kDash) || space == std::string_view::npos || space < kDash.size())
             continue;
@@ -627,7 +628,8 @@ std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundl
     if (entry.proof) {
         if (RootFromProof(*entry.proof, entry.body) != entry.proof->root)
             return "its log entry's inclusion proof does not lead to the tree head";
-        if (entry.proof->checkpoint && !CheckpointHolds(*entry.proof->checkpoint, *log, *entry.proof))
+        if (entry.proof->checkpoint &&
+            !CheckpointHolds(*entry.proof->checkpoint, *log, *entry.proof))
             return "its log's checkpoint is not signed by the log or not of this tree";
     }
     return std::nullopt;
@@ -664,10 +666,11 @@ std::optional<std::string> ContentProblem(const Bundle& bundle, std::string_view
 } // namespace
 
 bool LooksLikeSigstoreBundle(std::string_view text) {
-    const std::string_view start = text.substr(0, 4096);
-    return start.find("application/vnd.dev.sigstore.bundle") != std::string_view::npos &&
-           start.find_first_not_of(" \t\r\n") != std::string_view::npos &&
-           start[start.find_first_not_of(" \t\r\n")] == '{';
+    // A JSON object that names a bundle media type; where the writer put
+    // that member among the others is its own choice.
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    return start != std::string_view::npos && text[start] == '{' &&
+           text.find("application/vnd.dev.sigstore.bundle") != std::string_view::npos;
 }
 
 std::string_view BuiltInSigstoreRoot() {
@@ -755,7 +758,8 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
             return Failed(*problem);
     }
     for (const std::string& stamp : bundle->timestamps) {
-        std::string problem = "a timestamp in it is by no timestamp authority the trusted root knows";
+        std::string problem =
+            "a timestamp in it is by no timestamp authority the trusted root knows";
         std::optional<std::int64_t> at;
         for (const Authority& authority : root->timestampAuthorities) {
             at = sigstore::VerifyTimestamp(stamp, bundle->signature, authority.chain, problem);
@@ -787,7 +791,8 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
                 break;
         }
         if (!chained)
-            return Failed("its certificate is from no certificate authority the trusted root knows");
+            return Failed(
+                "its certificate is from no certificate authority the trusted root knows");
         std::string problem;
         if (!sigstore::VerifyEmbeddedSct(leaf->der, issuerKey, root->ctLogs, problem))
             return Failed(problem);

@@ -18,7 +18,7 @@
 namespace tamsel {
 
 // True for a text that names itself a Sigstore bundle: what tells a bundle
-// beside a download from another file. Read no further than its start.
+// beside a download from another file.
 bool LooksLikeSigstoreBundle(std::string_view text);
 
 // The trusted root Tamsel ships: the public-good instance's, as of the date

@@ -40,19 +40,18 @@ std::string Sha256(std::string_view message);
 // usual pairing are tried too), Ed25519 over the message itself.
 bool VerifyMessage(std::string_view key, std::string_view message, std::string_view signature);
 // The same over a SHA-256 digest already taken; Ed25519 cannot sign so.
-bool VerifySha256Digest(std::string_view key, std::string_view digest,
-                        std::string_view signature);
+bool VerifySha256Digest(std::string_view key, std::string_view digest, std::string_view signature);
 
 // Whether leaf chains to the last certificate of authority (the root, the
 // others intermediates) at the time at; issuerKey receives the key of the
 // certificate that signed the leaf.
-bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authority,
-                 std::int64_t at, std::string& issuerKey);
+bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authority, std::int64_t at,
+                 std::string& issuerKey);
 
 // One certificate transparency log as the trusted root gives it.
 struct LogKey {
     std::string keyId; // the log's id: SHA-256 of its key's DER
-    std::string key;    // SubjectPublicKeyInfo DER
+    std::string key;   // SubjectPublicKeyInfo DER
     std::optional<std::int64_t> start, end;
 };
 
@@ -63,8 +62,7 @@ bool VerifyEmbeddedSct(std::string_view leaf, std::string_view issuerKey,
 
 // An RFC 3161 timestamp response over signedData, by a timestamp authority
 // whose chain is authority (leaf first, root last): its time, or nothing.
-std::optional<std::int64_t> VerifyTimestamp(std::string_view response,
-                                            std::string_view signedData,
+std::optional<std::int64_t> VerifyTimestamp(std::string_view response, std::string_view signedData,
                                             const std::vector<std::string>& authority,
                                             std::string& problem);
 

@@ -53,7 +53,7 @@ ListSignature CheckSigstore(std::string_view bundle, std::string_view sha256, co
             signer.issuer == check.issuer) {
             result.outcome = SignatureOutcome::Good;
             result.source = signer.source == KeySource::Given ? "the identity given"
-                                                               : "an identity you trusted in Tamsel";
+                                                              : "an identity you trusted in Tamsel";
             return result;
         }
     }

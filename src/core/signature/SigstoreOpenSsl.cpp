@@ -16,12 +16,8 @@
 namespace tamsel::sigstore {
 namespace {
 
-template <auto Free>
-struct Deleter {
-    template <typename T>
-    void operator()(T* value) const {
-        Free(value);
-    }
+template <auto Free> struct Deleter {
+    template <typename T> void operator()(T* value) const { Free(value); }
 };
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
@@ -208,8 +204,7 @@ bool VerifyMessage(std::string_view key, std::string_view message, std::string_v
                             message.size()) == 1;
 }
 
-bool VerifySha256Digest(std::string_view key, std::string_view digest,
-                        std::string_view signature) {
+bool VerifySha256Digest(std::string_view key, std::string_view digest, std::string_view signature) {
     const KeyPtr parsed = ParseKey(key);
     if (!parsed || EVP_PKEY_get_base_id(parsed.get()) == EVP_PKEY_ED25519 || digest.size() != 32)
         return false;
@@ -220,8 +215,8 @@ bool VerifySha256Digest(std::string_view key, std::string_view digest,
                            digest.size()) == 1;
 }
 
-bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authority,
-                 std::int64_t at, std::string& issuerKey) {
+bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authority, std::int64_t at,
+                 std::string& issuerKey) {
     const X509Ptr certificate = ParseCertificate(leaf);
     StorePtr store(X509_STORE_new());
     CertificatesPtr intermediates(sk_X509_new_null());
@@ -239,12 +234,10 @@ bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authorit
         }
     }
     StoreContextPtr context(X509_STORE_CTX_new());
-    if (!context ||
-        X509_STORE_CTX_init(context.get(), store.get(), certificate.get(), intermediates.get()) !=
-            1)
+    if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate.get(),
+                                        intermediates.get()) != 1)
         return false;
-    X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()),
-                               static_cast<time_t>(at));
+    X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), static_cast<time_t>(at));
     if (X509_verify_cert(context.get()) != 1)
         return false;
     STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
@@ -324,8 +317,7 @@ bool VerifyEmbeddedSct(std::string_view leaf, std::string_view issuerKey,
     return false;
 }
 
-std::optional<std::int64_t> VerifyTimestamp(std::string_view response,
-                                            std::string_view signedData,
+std::optional<std::int64_t> VerifyTimestamp(std::string_view response, std::string_view signedData,
                                             const std::vector<std::string>& authority,
                                             std::string& problem) {
     const unsigned char* cursor = Bytes(response);

@@ -268,9 +268,8 @@ TrustResult TrustKey(const std::string& folder, std::string_view keyText, FileSy
 TrustResult TrustSigstoreIdentity(const std::string& folder, std::string_view identity,
                                   std::string_view issuer, FileSystem& files) {
     const auto oneLine = [](std::string_view text) {
-        return !text.empty() && std::none_of(text.begin(), text.end(), [](unsigned char c) {
-            return c < 0x20 || c == 0x7f;
-        });
+        return !text.empty() && std::none_of(text.begin(), text.end(),
+                                             [](unsigned char c) { return c < 0x20 || c == 0x7f; });
     };
     if (!oneLine(identity) || !oneLine(issuer))
         return TrustResult::NotAKey;

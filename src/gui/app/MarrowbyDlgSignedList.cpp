@@ -283,11 +283,12 @@ void CMarrowbyDlg::ShowListOutcome(const std::string& list, const ListSignature&
         break;
     case SignatureOutcome::Unavailable:
         if (!signature.note.empty()) {
-            hint = signsFile ? tr("%1 signs this file, but cannot be checked here (click for why)")
-                                   .arg(name)
-                             : tr("Hash from %1; its signature cannot be checked here (click for "
-                                  "why)")
-                                   .arg(name);
+            hint =
+                signsFile
+                    ? tr("%1 signs this file, but cannot be checked here (click for why)").arg(name)
+                    : tr("Hash from %1; its signature cannot be checked here (click for "
+                         "why)")
+                          .arg(name);
             break;
         }
         hint = signsFile
@@ -352,10 +353,8 @@ void CMarrowbyDlg::AskToTrustIdentity(const QString& where, const ListSignature&
     // made visible, never obeyed.
     const QString question =
         where + tr("Every check of this Sigstore signature held. It was made by:") +
-        QStringLiteral("\n\n") +
-        tr("Identity:\n%1").arg(FromUtf8(VisibleText(signature.keyId))) +
-        QStringLiteral("\n\n") +
-        tr("Issuer:\n%1").arg(FromUtf8(VisibleText(signature.signer))) +
+        QStringLiteral("\n\n") + tr("Identity:\n%1").arg(FromUtf8(VisibleText(signature.keyId))) +
+        QStringLiteral("\n\n") + tr("Issuer:\n%1").arg(FromUtf8(VisibleText(signature.signer))) +
         QStringLiteral("\n\n") +
         tr("Trust Sigstore signatures by this identity, vouched for by this issuer? Say yes only "
            "if the publisher names this identity on its own web site.");

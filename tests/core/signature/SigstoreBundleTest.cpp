@@ -128,8 +128,8 @@ TEST_F(ForgedBundles, EachCheckRefusesOnItsOwn) {
     };
     const Row rows[] = {
         {"as the instance makes it", [](Options&) {}, SignatureOutcome::Good, "good Sigstore"},
-        {"with a timestamp as well", [](Options& o) { o.timestamp = true; },
-         SignatureOutcome::Good, "(issuer https://issuer.example.org), the identity given"},
+        {"with a timestamp as well", [](Options& o) { o.timestamp = true; }, SignatureOutcome::Good,
+         "(issuer https://issuer.example.org), the identity given"},
         {"timed by its timestamp alone",
          [](Options& o) {
              o.timestamp = true;
@@ -225,8 +225,7 @@ TEST_F(ForgedBundles, AnIdentityCountsOnlyOnceTrusted) {
     // The same identity from another issuer is not the one approved.
     test::ForgeOptions otherIssuer;
     otherIssuer.issuer = "https://issuer.example.net";
-    EXPECT_EQ(Outcome(otherIssuer, LoadKeySet(sources)).signature.outcome,
-              SignatureOutcome::NoKey);
+    EXPECT_EQ(Outcome(otherIssuer, LoadKeySet(sources)).signature.outcome, SignatureOutcome::NoKey);
 }
 
 // A checksum list signed with a bundle: its lines count only when the
@@ -234,7 +233,8 @@ TEST_F(ForgedBundles, AnIdentityCountsOnlyOnceTrusted) {
 TEST_F(ForgedBundles, AListSignedWithABundle) {
     const fs::path folder = test::TempDir() / "sigstore-list";
     fs::create_directories(folder);
-    const std::string list = "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b  x\n";
+    const std::string list =
+        "4a5e1e4baab89f3a32518a88c31bc87f618f76673e2cc77ab2127b7afdeda33b  x\n";
     test::WriteFileAt(folder / "checksums.txt", list);
     test::WriteFileAt(folder / "checksums.txt.sigstore.json", s_forge->Bundle(list, {}));
     ListPolicy policy;

@@ -9,8 +9,9 @@
 //   MarrowbyDlgVerify.cpp      the Verify command and the result area
 //   MarrowbyDlgFileInput.cpp   the path box: drops, Browse, command line
 //   MarrowbyDlgExport.cpp      the reports and the Export commands
-//   MarrowbyDlgSignedList.cpp  checksum lists found beside the download,
-//                              their signatures, and the keys the user adds
+//   MarrowbyDlgSignedList.cpp  checksum lists found beside the download, and
+//                              their signatures
+//   MarrowbyDlgTrust.cpp       the keys and Sigstore identities the user adds
 // What a run verified and found is held by one VerifySession (src/core);
 // the result area and both reports show it and nothing else.
 #pragma once

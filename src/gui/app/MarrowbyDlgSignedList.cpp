@@ -1,20 +1,15 @@
 // Signed checksum lists in the main dialog: the lists found beside the
 // download when the hash box is free, a list dropped on the hash box whose
 // signature sits beside it, what the hint line and the details box say of
-// each signature, and the public keys the user drops to add. GnuPG and the
-// folder searches run on workers; the window never waits for them.
-#include <QCoreApplication>
-#include <QFileInfo>
-
+// each signature (the keys and identities the user adds are asked about in
+// MarrowbyDlgTrust.cpp). GnuPG and the folder searches run on workers; the
+// window never waits for them.
 #include "core/checksum/CheckRun.h"
 #include "core/hashing/HashText.h"
 #include "core/hashing/InputFile.h"
 #include "core/io/NativePath.h"
 #include "core/io/WholeFile.h"
-#include "core/signature/Ed25519Signature.h"
-#include "core/signature/SshSignature.h"
 #include "core/signature/TrustedKeys.h"
-#include "core/text/VisibleText.h"
 #include "core/verify/VerifyRules.h"
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/app/SignerWords.h"

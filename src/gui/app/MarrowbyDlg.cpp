@@ -141,8 +141,6 @@ CMarrowbyDlg::~CMarrowbyDlg() {
         m_runStop.request_stop();
     if (m_updateStop.stop_possible())
         m_updateStop.request_stop();
-    if (m_lookupStop.stop_possible())
-        m_lookupStop.request_stop();
 }
 
 int CMarrowbyDlg::DoModal() {
@@ -276,6 +274,9 @@ void CMarrowbyDlg::CreateControls() {
     m_resultVerdict->SetColourQuery([this] { return m_verdictColor; });
     m_hashHint->SetColourQuery([this] { return m_hintColor; });
 
+    m_model = std::make_unique<DialogModel>(static_cast<DialogView&>(*this),
+                                            tr(kPathPlaceholder).toStdString(),
+                                            tr(kHashPlaceholder).toStdString());
     ConnectHandlers();
 }
 
@@ -325,8 +326,9 @@ bool CMarrowbyDlg::OnInitDialog() {
     SetupControls();
     setAcceptDrops(true);
     RegisterExplorerVerb();
-    if (LoadCommandLineFile())
-        OnPathArrived();
+    // Read before any window: from argv, or on Windows from the wide command
+    // line, as the Explorer command passes it.
+    m_model->Start(StartupFile());
 
     m_bannerWidth = static_cast<unsigned>(m_banner->width());
     m_bannerHeight = static_cast<unsigned>(m_banner->height());
@@ -439,9 +441,6 @@ bool CMarrowbyDlg::SetupControls() {
                                 setup.hotIcon, setup.indent);
     }
 
-    m_exportTextButton->setEnabled(false);
-    m_exportButton->setEnabled(false);
-
     m_verdictFont = FontWithCellHeight(font(), 24, QFont::Bold);
     m_resultVerdict->setFont(m_verdictFont);
 
@@ -452,28 +451,27 @@ bool CMarrowbyDlg::SetupControls() {
             FitLabelToText(label);
     }
 
-    m_filePath->SetText(tr(kPathPlaceholder));
-    m_hashText->SetText(tr(kHashPlaceholder));
     return true;
 }
 
 void CMarrowbyDlg::ConnectHandlers() {
-    connect(m_hashText, &CEditBox::userEdited, this, &CMarrowbyDlg::OnHashTextChange);
-    connect(m_hashText, &CEditBox::focusGained, this, &CMarrowbyDlg::OnHashTextSetFocus);
+    connect(m_hashText, &CEditBox::userEdited, this, [this] { m_model->OnHashTextEdited(); });
+    connect(m_hashText, &CEditBox::focusGained, this, [this] {
+        // Only the user's own focus moves fill the box: not its return
+        // after a run.
+        if (!m_restoringFocus)
+            m_model->OnHashBoxFocused();
+    });
     // A path typed into the box is looked at when the user leaves the box,
     // as a dropped one is at once.
-    connect(m_filePath, &CEditBox::userEdited, this, [this] { m_pathTyped = true; });
-    connect(m_filePath, &CEditBox::focusLost, this, [this] {
-        if (std::exchange(m_pathTyped, false) && !m_runUnderWay &&
-            ClassifyPath(PathInBox()) == PathKind::Readable)
-            OnPathArrived();
-    });
+    connect(m_filePath, &CEditBox::userEdited, this, [this] { m_model->OnPathEdited(); });
+    connect(m_filePath, &CEditBox::focusLost, this, [this] { m_model->OnPathBoxLeft(); });
     m_hashText->SetPasteFilter(
         [this](const QMimeData& source) { return FilterHashBoxPaste(source); });
     connect(m_verifyButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnVerify);
     connect(m_browseButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnBrowse);
-    connect(m_exportButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExport);
-    connect(m_exportTextButton, &QPushButton::clicked, this, &CMarrowbyDlg::OnExportText);
+    connect(m_exportButton, &QPushButton::clicked, this, [this] { m_model->OnExport(); });
+    connect(m_exportTextButton, &QPushButton::clicked, this, [this] { m_model->OnExportText(); });
     // The badge reports clicks; the banner, which the links lie on, does not.
     m_badge->installEventFilter(this);
     m_hashHint->installEventFilter(this);
@@ -482,8 +480,6 @@ void CMarrowbyDlg::ConnectHandlers() {
 }
 
 bool CMarrowbyDlg::LoadCommandLineFile() {
-    // Read before any window: from argv, or on Windows from the wide command
-    // line, as the Explorer command passes it.
     const auto& file = StartupFile();
     if (!file)
         return false;
@@ -496,12 +492,9 @@ bool CMarrowbyDlg::eventFilter(QObject* watched, QEvent* event) {
         OnOpenProductPage();
         return true;
     }
-    if (watched == m_hashHint && event->type() == QEvent::MouseButtonRelease && m_hintOpensList) {
-        OpenListWindow(PathInBox());
-        return true;
-    }
-    if (watched == m_hashHint && event->type() == QEvent::MouseButtonRelease && m_hintShowsList) {
-        ShowListDetails();
+    if (watched == m_hashHint && event->type() == QEvent::MouseButtonRelease &&
+        m_model->CurrentHint().click != HintClick::None) {
+        m_model->OnHintClicked();
         return true;
     }
     return QDialog::eventFilter(watched, event);

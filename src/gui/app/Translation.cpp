@@ -29,4 +29,10 @@ QString CoreText(const char* text) {
     return QCoreApplication::translate("Core", text);
 }
 
+QString Rendered(const UiText& text) {
+    return QString::fromStdString(text.Render([](const char* context, const char* source) {
+        return QCoreApplication::translate(context, source).toStdString();
+    }));
+}
+
 } // namespace tamsel

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "core/dialog/UiText.h"
+
 class QCoreApplication;
 
 namespace tamsel {
@@ -16,5 +18,8 @@ void InstallTranslations(QCoreApplication& application);
 
 // A fixed text of the core, as the window shows it.
 QString CoreText(const char* text);
+
+// A text of the window's rules, each fixed part translated.
+QString Rendered(const UiText& text);
 
 } // namespace tamsel

@@ -1,0 +1,210 @@
+// The main window's questions about signers: a public key file dropped on
+// the window (minisign, signify, SSH or OpenPGP), and a Sigstore identity
+// that signed, each asked about whole before it is kept in Tamsel's store.
+#include <vector>
+
+#include "core/dialog/DialogModel.h"
+#include "core/dialog/SignerWords.h"
+#include "core/hashing/HashText.h"
+#include "core/io/WholeFile.h"
+#include "core/signature/Ed25519Signature.h"
+#include "core/signature/SshSignature.h"
+#include "core/signature/TrustedKeys.h"
+#include "core/text/VisibleText.h"
+
+namespace tamsel {
+namespace {
+
+// How many keys of one file, and user ids of one key, a question shows.
+constexpr std::size_t kKeysAskedAtOnce = 4;
+constexpr std::size_t kUserIdsShown = 4;
+
+const char* const kKeyNotAdded = TAMSEL_DIALOG_TEXT("The key was not added");
+const char* const kKeyNotKept = TAMSEL_DIALOG_TEXT("The key could not be kept in %1");
+const char* const kKeyTrusted = TAMSEL_DIALOG_TEXT("The key %1 is trusted for checksum lists");
+const char* const kKeyCallsItself = TAMSEL_DIALOG_TEXT("The key calls itself:");
+const char* const kFingerprint = TAMSEL_DIALOG_TEXT("Fingerprint:\n%1");
+const char* const kSayYesForKey = TAMSEL_DIALOG_TEXT(
+    "Say yes only if the key is the one the publisher gives on its own web site.");
+
+} // namespace
+
+void DialogModel::AskToTrustIdentity(const UiText& where, const ListSignature& signature) {
+    // The identity and its issuer come from the certificate: shown whole,
+    // made visible, never obeyed.
+    const UiText question =
+        where +
+        UiText::Dialog(TAMSEL_DIALOG_TEXT("Every check of this Sigstore signature held. It was "
+                                          "made by:")) +
+        UiText("\n\n") +
+        UiText::Dialog(TAMSEL_DIALOG_TEXT("Identity:\n%1"),
+                       {ToValidUtf8(VisibleText(signature.keyId))}) +
+        UiText("\n\n") +
+        UiText::Dialog(TAMSEL_DIALOG_TEXT("Issuer:\n%1"),
+                       {ToValidUtf8(VisibleText(signature.signer))}) +
+        UiText("\n\n") +
+        UiText::Dialog(TAMSEL_DIALOG_TEXT(
+            "Trust Sigstore signatures by this identity, vouched for by this issuer? Say yes only "
+            "if the publisher names this identity on its own web site."));
+    if (!m_view.AskYesNo(question)) {
+        ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("The identity was not trusted")),
+                 StatusRole::Neutral);
+        return;
+    }
+    const std::string folder = TrustedKeysFolder();
+    switch (TrustSigstoreIdentity(folder, signature.keyId, signature.signer)) {
+    case TrustResult::Added:
+    case TrustResult::AlreadyTrusted:
+        ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("The identity %1 is trusted for signatures"),
+                                {ShortSigner(signature)}),
+                 StatusRole::Good);
+        // The hash the list or the signature gives is taken again, now
+        // that its signer counts.
+        if (m_listSource && m_listSource->besideFile)
+            LookForPublishedHash();
+        else if (m_listSource && !m_listSource->list.empty())
+            TakeSignedList(m_listSource->list, std::nullopt);
+        return;
+    case TrustResult::NotAKey:
+    case TrustResult::Failed:
+        m_view.ShowError(UiText::Dialog(TAMSEL_DIALOG_TEXT("The identity could not be kept in %1"),
+                                        {ToValidUtf8(folder)}));
+        return;
+    }
+}
+
+bool DialogModel::OfferKey(const std::string& path) {
+    const std::optional<std::string> text = ReadSmallFile(path, SystemFileSystem());
+    if (!text)
+        return false;
+    std::string problem;
+    if (ReadPublicKey(*text, problem)) {
+        AddSigningKey(*text);
+        return true;
+    }
+    if (ReadSshPublicKeyFile(*text, problem)) {
+        AddSshKey(*text);
+        return true;
+    }
+    if (!IsOpenPgpPublicKey(*text))
+        return false;
+    // GnuPG reads it, on a worker; the question comes when it has.
+    m_view.RunInBackground(
+        [this, path, keyText = *text](std::stop_token) -> DialogView::Continuation {
+            std::vector<OpenPgpKey> keys = ReadOpenPgpKeys(keyText);
+            return [this, path, keys = std::move(keys)] { AddOpenPgpKey(path, keys); };
+        },
+        nullptr);
+    return true;
+}
+
+void DialogModel::AddOpenPgpKey(const std::string& path, const std::vector<OpenPgpKey>& keys) {
+    if (keys.empty()) {
+        m_view.ShowError(UiText::Dialog(
+            TAMSEL_DIALOG_TEXT("%1 holds no OpenPGP public key that can be added here"),
+            {NameOf(path)}));
+        return;
+    }
+    if (keys.size() > kKeysAskedAtOnce) {
+        m_view.ShowError(UiText::Dialog(
+            TAMSEL_DIALOG_TEXT("%1 holds %2 OpenPGP keys: drop a file with the publisher's key "
+                               "alone"),
+            {NameOf(path), std::to_string(keys.size())}));
+        return;
+    }
+    // The fingerprint first, and the key's own words after it, shown, never
+    // obeyed: a user id can hold anything, new lines and fake fingerprints
+    // among it, and is cut short so that the buttons stay on the screen.
+    UiText question = UiText::Dialog(
+        TAMSEL_DIALOG_TEXT("Trust this OpenPGP key for the signatures of checksum lists?"));
+    for (const OpenPgpKey& key : keys) {
+        question += UiText("\n\n") + UiText::Dialog(kFingerprint, {FingerprintLines(key.fingerprint)});
+        if (key.revoked)
+            question += UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("This key has been revoked."));
+        else if (key.expired)
+            question += UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("This key has expired."));
+        question += UiText("\n") + UiText::Dialog(kKeyCallsItself);
+        for (std::size_t i = 0; i < key.userIds.size() && i < kUserIdsShown; ++i)
+            question += UiText("\n  " + ShownKeyText(key.userIds[i]));
+        if (key.userIds.size() > kUserIdsShown)
+            question += UiText("\n  ") +
+                        UiText::Dialog(TAMSEL_DIALOG_TEXT("and %1 more"),
+                                       {std::to_string(key.userIds.size() - kUserIdsShown)});
+    }
+    question += UiText("\n\n") +
+                UiText::Dialog(TAMSEL_DIALOG_TEXT("Say yes only if the fingerprint is the one the "
+                                                  "publisher gives on its own web site."));
+    if (!m_view.AskYesNo(question)) {
+        ShowHint(UiText::Dialog(kKeyNotAdded), StatusRole::Neutral);
+        return;
+    }
+    const std::string folder = TrustedKeysFolder();
+    for (const OpenPgpKey& key : keys) {
+        const TrustResult kept = TrustOpenPgpKey(folder, key);
+        if (kept != TrustResult::Added && kept != TrustResult::AlreadyTrusted) {
+            m_view.ShowError(UiText::Dialog(kKeyNotKept, {ToValidUtf8(folder)}));
+            return;
+        }
+    }
+    ShowHint(UiText::Dialog(kKeyTrusted, {ToValidUtf8(GroupedFingerprint(keys.front().fingerprint))}),
+             StatusRole::Good);
+    // A list its key was missing for is checked again.
+    LookForPublishedHash();
+}
+
+void DialogModel::AddSigningKey(const std::string& keyText) {
+    std::string problem;
+    const std::optional<Ed25519PublicKey> key = ReadPublicKey(keyText, problem);
+    if (!key)
+        return;
+    // Known by the whole key: another key with the same id and comment
+    // shows another fingerprint.
+    const std::string id = ToValidUtf8(KeyIdText(key->keyId));
+    const UiText question =
+        UiText::Dialog(TAMSEL_DIALOG_TEXT(
+            "Trust this minisign or signify public key for the signatures of checksum lists?")) +
+        UiText("\n\n") + UiText::Dialog(kFingerprint, {FingerprintLines(KeyFingerprint(*key))}) +
+        UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("Key ID: %1"), {id}) + UiText("\n") +
+        UiText::Dialog(kKeyCallsItself) + UiText("\n  " + ShownKeyText(key->comment) + "\n\n") +
+        UiText::Dialog(kSayYesForKey);
+    AskToKeepSigningKey(question, keyText, id);
+}
+
+void DialogModel::AddSshKey(const std::string& keyText) {
+    std::string problem;
+    const std::optional<SshPublicKey> key = ReadSshPublicKeyFile(keyText, problem);
+    if (!key)
+        return;
+    // Known by its fingerprint, as ssh-keygen -l shows it; its comment is
+    // its own words, shown, never obeyed.
+    const std::string fingerprint = ToValidUtf8(SshFingerprint(*key));
+    const UiText question =
+        UiText::Dialog(
+            TAMSEL_DIALOG_TEXT("Trust this SSH public key for the signatures of checksum lists?")) +
+        UiText("\n\n") + UiText::Dialog(kFingerprint, {fingerprint}) + UiText("\n") +
+        UiText::Dialog(TAMSEL_DIALOG_TEXT("Key type: %1"), {ToValidUtf8(VisibleText(key->type))}) +
+        UiText("\n") + UiText::Dialog(kKeyCallsItself) +
+        UiText("\n  " + ShownKeyText(key->comment) + "\n\n") + UiText::Dialog(kSayYesForKey);
+    AskToKeepSigningKey(question, keyText, fingerprint);
+}
+
+void DialogModel::AskToKeepSigningKey(const UiText& question, const std::string& keyText,
+                                      const std::string& name) {
+    if (!m_view.AskYesNo(question)) {
+        ShowHint(UiText::Dialog(kKeyNotAdded), StatusRole::Neutral);
+        return;
+    }
+    switch (TrustKey(TrustedKeysFolder(), keyText)) {
+    case TrustResult::Added:
+    case TrustResult::AlreadyTrusted:
+        ShowHint(UiText::Dialog(kKeyTrusted, {name}), StatusRole::Good);
+        LookForPublishedHash();
+        return;
+    case TrustResult::NotAKey:
+    case TrustResult::Failed:
+        m_view.ShowError(UiText::Dialog(kKeyNotKept, {ToValidUtf8(TrustedKeysFolder())}));
+        return;
+    }
+}
+
+} // namespace tamsel

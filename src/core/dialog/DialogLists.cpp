@@ -29,8 +29,8 @@ UiText SignatureAccount(const ListSignature& signature) {
     if (at == std::string::npos)
         return account;
     return UiText(account.substr(0, at)) +
-           UiText::Dialog(
-               TAMSEL_DIALOG_TEXT("to add it, drop the publisher's public key file on this window")) +
+           UiText::Dialog(TAMSEL_DIALOG_TEXT(
+               "to add it, drop the publisher's public key file on this window")) +
            UiText(account.substr(at + 1));
 }
 
@@ -65,9 +65,9 @@ void DialogModel::OnPathArrived() {
         LookForPublishedHash();
         return;
     }
-    ShowHint(UiText::Dialog(
-                 TAMSEL_DIALOG_TEXT("%1 is a checksum list: click here to check the files it names"),
-                 {ToValidUtf8(name)}),
+    ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT(
+                                "%1 is a checksum list: click here to check the files it names"),
+                            {ToValidUtf8(name)}),
              StatusRole::Neutral, HintClick::ListWindow);
 }
 
@@ -180,9 +180,10 @@ void DialogModel::ShowListOutcome(const std::string& list, const ListSignature& 
     StatusRole role = StatusRole::Neutral;
     switch (signature.outcome) {
     case SignatureOutcome::Good:
-        ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("Hash from %1, signed by %2 (click for details)"),
-                                {name, ShortSigner(signature)}),
-                 StatusRole::Good, HintClick::Details);
+        ShowHint(
+            UiText::Dialog(TAMSEL_DIALOG_TEXT("Hash from %1, signed by %2 (click for details)"),
+                           {name, ShortSigner(signature)}),
+            StatusRole::Good, HintClick::Details);
         return;
     case SignatureOutcome::None:
         hint = TAMSEL_DIALOG_TEXT("Hash from %1, which is not signed");
@@ -217,8 +218,8 @@ void DialogModel::ShowListOutcome(const std::string& list, const ListSignature& 
         break;
     case SignatureOutcome::Bad:
         role = StatusRole::Bad;
-        hint = TAMSEL_DIALOG_TEXT(
-            "The signature of %1 is BAD: no hash was taken (click for details)");
+        hint =
+            TAMSEL_DIALOG_TEXT("The signature of %1 is BAD: no hash was taken (click for details)");
         break;
     case SignatureOutcome::OtherKey:
         role = StatusRole::Bad;
@@ -239,10 +240,11 @@ void DialogModel::ShowListDetails() {
     const ListSignature& signature = m_listSource->signature;
     UiText text;
     if (m_listSource->list != signature.signatureFile)
-        text += UiText::Dialog(TAMSEL_DIALOG_TEXT("Checksum list: %1"),
-                               {m_listSource->list.empty() ? NameOf({})
-                                                           : UiText(ToValidUtf8(m_listSource->list))}) +
-                UiText("\n");
+        text +=
+            UiText::Dialog(TAMSEL_DIALOG_TEXT("Checksum list: %1"),
+                           {m_listSource->list.empty() ? NameOf({})
+                                                       : UiText(ToValidUtf8(m_listSource->list))}) +
+            UiText("\n");
     if (!signature.signatureFile.empty())
         text += UiText::Dialog(TAMSEL_DIALOG_TEXT("Signature: %1"),
                                {ToValidUtf8(signature.signatureFile)}) +
@@ -263,7 +265,8 @@ void DialogModel::ShowListDetails() {
                                                   "publisher gives on its own web site."));
     }
     if (m_listSource->hash.empty())
-        text += UiText("\n\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("No line of this list was used."));
+        text +=
+            UiText("\n\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("No line of this list was used."));
     m_view.ShowInformation(text);
 }
 

@@ -53,8 +53,7 @@ std::optional<std::string> SmallFileText(const std::string& path) {
 
 } // namespace
 
-DialogModel::DialogModel(DialogView& view, std::string pathPlaceholder,
-                         std::string hashPlaceholder)
+DialogModel::DialogModel(DialogView& view, std::string pathPlaceholder, std::string hashPlaceholder)
     : m_view(view), m_pathPlaceholder(std::move(pathPlaceholder)),
       m_hashPlaceholder(std::move(hashPlaceholder)) {}
 

@@ -147,8 +147,7 @@ private:
     // Starts a lookup that replaces any under way; its result counts only
     // while no newer one has started.
     unsigned NextLookup();
-    void ChooseAndExport(std::string initialName, const std::vector<UiText>& filters,
-                         bool byType);
+    void ChooseAndExport(std::string initialName, const std::vector<UiText>& filters, bool byType);
     void AskToTrustIdentity(const UiText& where, const ListSignature& signature);
     void AddOpenPgpKey(const std::string& path, const std::vector<OpenPgpKey>& keys);
     void AddSigningKey(const std::string& keyText);

@@ -118,9 +118,11 @@ void DialogModel::AddOpenPgpKey(const std::string& path, const std::vector<OpenP
     UiText question = UiText::Dialog(
         TAMSEL_DIALOG_TEXT("Trust this OpenPGP key for the signatures of checksum lists?"));
     for (const OpenPgpKey& key : keys) {
-        question += UiText("\n\n") + UiText::Dialog(kFingerprint, {FingerprintLines(key.fingerprint)});
+        question +=
+            UiText("\n\n") + UiText::Dialog(kFingerprint, {FingerprintLines(key.fingerprint)});
         if (key.revoked)
-            question += UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("This key has been revoked."));
+            question +=
+                UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("This key has been revoked."));
         else if (key.expired)
             question += UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("This key has expired."));
         question += UiText("\n") + UiText::Dialog(kKeyCallsItself);
@@ -146,8 +148,9 @@ void DialogModel::AddOpenPgpKey(const std::string& path, const std::vector<OpenP
             return;
         }
     }
-    ShowHint(UiText::Dialog(kKeyTrusted, {ToValidUtf8(GroupedFingerprint(keys.front().fingerprint))}),
-             StatusRole::Good);
+    ShowHint(
+        UiText::Dialog(kKeyTrusted, {ToValidUtf8(GroupedFingerprint(keys.front().fingerprint))}),
+        StatusRole::Good);
     // A list its key was missing for is checked again.
     LookForPublishedHash();
 }

@@ -77,7 +77,8 @@ void CMarrowbyDlg::ShowResult(const ResultTexts& texts) {
     SetValueText(m_resultMethod, QString::fromStdString(texts.methodLabel));
     SetValueText(m_resultOriginal, QString::fromStdString(texts.originalHash));
     SetValueText(m_resultGenerated, QString::fromStdString(texts.generatedHash));
-    SetValueText(m_resultVerdict, texts.verdict.empty() ? QString() : CoreText(texts.verdict.c_str()));
+    SetValueText(m_resultVerdict,
+                 texts.verdict.empty() ? QString() : CoreText(texts.verdict.c_str()));
     // The verdict label has no background: the repaint behind it draws it in
     // its new colour over a fresh background.
     RepaintBehind(m_resultVerdict, 100);
@@ -94,14 +95,13 @@ void CMarrowbyDlg::EnableControls(bool inputs, bool exports) {
     // Verify goes first and comes back last, so that no second command
     // slips in while the others change.
     if (!inputs) {
-        for (QWidget* control : std::initializer_list<QWidget*>{
-                 m_verifyButton, m_exportTextButton, m_exportButton, m_browseButton, m_filePath,
-                 m_hashText})
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{m_verifyButton, m_exportTextButton, m_exportButton,
+                                             m_browseButton, m_filePath, m_hashText})
             control->setEnabled(false);
         return;
     }
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{m_browseButton, m_filePath, m_hashText})
+    for (QWidget* control : std::initializer_list<QWidget*>{m_browseButton, m_filePath, m_hashText})
         control->setEnabled(true);
     m_exportTextButton->setEnabled(exports);
     m_exportButton->setEnabled(exports);
@@ -125,8 +125,7 @@ std::optional<SaveChoice> CMarrowbyDlg::ChooseSaveFile(const std::string& initia
     QStringList shown;
     for (const UiText& filter : filters)
         shown << Rendered(filter);
-    const auto choice =
-        platform::ChooseSaveFile(this, QString::fromStdString(initialName), shown);
+    const auto choice = platform::ChooseSaveFile(this, QString::fromStdString(initialName), shown);
     if (!choice)
         return std::nullopt;
     return SaveChoice{platform::ToSystemPath(choice->path), choice->typeIndex};

@@ -5,7 +5,7 @@
 #include <QLabel>
 
 #include "core/product/Settings.h"
-#include "gui/app/ControlIds.h"
+#include "core/dialog/ControlIds.h"
 #include "gui/app/DialogFont.h"
 #include "gui/app/DialogTemplate.h"
 #include "gui/app/Resources.h"

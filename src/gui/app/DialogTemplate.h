@@ -1,65 +1,13 @@
-// The layout of Tamsel's dialogs, in dialog units, as data: one row a control,
-// in template order, which is also the tab order.
+// The dialogs' layout (in the core) with each control's text in the user's
+// language.
 #pragma once
-
-#include <cmath>
-#include <span>
 
 #include <QString>
 
+#include "core/dialog/DialogTemplate.h"
+
 namespace tamsel {
 
-enum class ControlKind {
-    DefaultButton,
-    Button,
-    Picture,
-    TextLeft,
-    TextRight,
-    TextCentre,
-    GroupBox,
-    EditBox,
-    ProgressBar,
-    EtchedLine,
-};
-
-enum ControlStyle : unsigned {
-    StyleNone = 0,
-    StyleBorder = 1 << 0,       // a thin black border
-    StyleDoubleBorder = 1 << 1, // a raised double border
-    StyleHidden = 1 << 2,
-    StyleNoWordWrap = 1 << 3,
-    StyleSunken = 1 << 4,
-    StyleTabStop = 1 << 5,
-};
-
-struct ControlTemplate {
-    int id;
-    const char* name; // the object name, also the accessible name's source
-    ControlKind kind;
-    const char* text;
-    int x, y, width, height; // dialog units
-    unsigned style;
-};
-
-// Base units of the 8-point dialog font at 96 DPI: 1 horizontal unit is 6/4 px,
-// 1 vertical unit 13/8 px, rounded to the nearest pixel (halves to even, which
-// gives the 760 x 590 client area and the 110-pixel banner).
-inline int UnitsToPixelsX(int units) {
-    return static_cast<int>(std::nearbyint(units * 6 / 4.0));
-}
-inline int UnitsToPixelsY(int units) {
-    return static_cast<int>(std::nearbyint(units * 13 / 8.0));
-}
-
-// A control's text in the user's language.
 QString TemplateText(const ControlTemplate& row);
-
-std::span<const ControlTemplate> MainDialogTemplate();
-std::span<const ControlTemplate> AboutDialogTemplate();
-
-inline constexpr int kMainDialogUnitsWidth = 507;
-inline constexpr int kMainDialogUnitsHeight = 363;
-inline constexpr int kAboutDialogUnitsWidth = 239;
-inline constexpr int kAboutDialogUnitsHeight = 141;
 
 } // namespace tamsel

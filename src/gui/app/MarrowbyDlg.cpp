@@ -12,7 +12,7 @@
 #include "core/hashing/InputFile.h"
 #include "core/product/Settings.h"
 #include "gui/app/AboutDlg.h"
-#include "gui/app/ControlIds.h"
+#include "core/dialog/ControlIds.h"
 #include "gui/app/DialogFont.h"
 #include "gui/app/DialogTemplate.h"
 #include "gui/app/ExplorerVerb.h"

@@ -10,8 +10,9 @@ namespace {
 using enum ControlKind;
 
 constexpr std::array<ControlTemplate, 28> kMainDialog{{
-    {IDC_VERIFY, "IDOK", DefaultButton, TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Verify Hash"),
-     405, 141, 86, 22, StyleTabStop},
+    {IDC_VERIFY, "IDOK", DefaultButton,
+     TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Verify Hash"), 405, 141, 86, 22,
+     StyleTabStop},
     {IDC_BANNER, "IDC_BANNER", Picture, "", 0, 0, 507, 68, StyleNone},
     {IDC_EXPORT, "IDC_EXPORT", Button, TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Export..."),
      440, 340, 59, 18, StyleTabStop},
@@ -32,8 +33,8 @@ constexpr std::array<ControlTemplate, 28> kMainDialog{{
     {IDC_PROGRESS, "IDC_PROGRESS", ProgressBar, "", 14, 184, 477, 18, StyleBorder},
     {IDC_BADGE, "IDC_BADGE", Picture, "", 14, 140, 68, 14, StyleSunken | StyleHidden},
     {IDC_HASH_LABEL, "IDC_HASH_LABEL", TextRight,
-     TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Hash Text (md5/sha1/sha256):"), 13, 105, 101, 11,
-     StyleNone},
+     TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Hash Text (md5/sha1/sha256):"), 13, 105, 101,
+     11, StyleNone},
     {IDC_HASH_TEXT, "IDC_HASH_TEXT", EditBox, "", 121, 104, 341, 14, StyleBorder | StyleTabStop},
     {IDC_STATIC, "IDC_RESULT_GROUP", GroupBox,
      TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Result"), 7, 171, 491, 163, StyleNone},
@@ -61,7 +62,8 @@ constexpr std::array<ControlTemplate, 28> kMainDialog{{
     {IDC_RESULT_ORIGINAL, "IDC_RESULT_ORIGINAL", TextLeft, "", 121, 255, 370, 14,
      StyleBorder | StyleNoWordWrap},
     {IDC_TOOLS_LINK, "IDC_TOOLS_LINK", TextLeft,
-     TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate", "Download 100+ Free Security Tools from Fenwold"),
+     TAMSEL_TRANSLATE_NOOP("tamsel::DialogTemplate",
+                           "Download 100+ Free Security Tools from Fenwold"),
      7, 345, 263, 11, StyleNone},
 }};
 

@@ -4,8 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 
-#include "core/product/Settings.h"
 #include "core/dialog/ControlIds.h"
+#include "core/product/Settings.h"
 #include "gui/app/DialogFont.h"
 #include "gui/app/DialogTemplate.h"
 #include "gui/app/Resources.h"

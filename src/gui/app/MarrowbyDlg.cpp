@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <utility>
 
+#include "core/dialog/ControlIds.h"
 #include "core/hashing/InputFile.h"
 #include "core/product/Settings.h"
 #include "gui/app/AboutDlg.h"
-#include "core/dialog/ControlIds.h"
 #include "gui/app/DialogFont.h"
 #include "gui/app/DialogTemplate.h"
 #include "gui/app/ExplorerVerb.h"

@@ -210,6 +210,18 @@ TEST_F(Export, TheWindowAndTheCommandLineWriteTheSameReports) {
     EXPECT_TRUE(m_errors.isEmpty());
 }
 
+// The text report of a match, as every window writes it (the Windows
+// window's test holds its own to the same file): the same bytes but for
+// the path.
+TEST_F(Export, TheTextReportIsTheOneEveryWindowWrites) {
+    Run(kHelloMd5);
+    ExportAs("window.txt", 2);
+    std::string expected =
+        test::ReadFile(std::string(TAMSEL_TEST_DATA) + "/report/window-match.txt");
+    expected.replace(expected.find("@PATH@"), 6, m_hello.toStdString());
+    EXPECT_EQ(Read("window.txt"), expected);
+}
+
 // Named as the report, by its own path, another spelling or a link, the
 // download is never replaced: the window asks for another name, the
 // command line refuses with a usage error.

@@ -1,0 +1,674 @@
+#include "win/MainWindow.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "core/desktop/WindowsShell.h"
+#include "core/dialog/ControlIds.h"
+#include "core/dialog/DialogTemplate.h"
+#include "core/io/NativePath.h"
+#include "core/paint/DibSurface.h"
+#include "core/process/Process.h"
+#include "core/product/Settings.h"
+#include "core/report/ReportFile.h"
+#include "win/WinText.h"
+
+namespace tamsel::win {
+namespace {
+
+constexpr wchar_t kClassName[] = L"TamselMainWindow";
+constexpr DWORD kWindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+// The client area at 96 DPI: the template's 507 x 363 dialog units.
+const int kClientWidth = UnitsToPixelsX(kMainDialogUnitsWidth);
+const int kClientHeight = UnitsToPixelsY(kMainDialogUnitsHeight);
+
+bool IsLink(int id) {
+    return id == IDC_HELP_LINK || id == IDC_ABOUT_LINK || id == IDC_UPDATE_LINK ||
+           id == IDC_TOOLS_LINK;
+}
+
+// The result values: read-only boxes the user can select and copy from.
+bool IsValue(int id) {
+    return id == IDC_RESULT_FILE || id == IDC_RESULT_METHOD || id == IDC_RESULT_ORIGINAL ||
+           id == IDC_RESULT_GENERATED;
+}
+
+COLORREF LinkColour(int id, bool hot) {
+    if (hot)
+        return MakeColorRef(255, 0, 0);
+    switch (id) {
+    case IDC_UPDATE_LINK:
+        return MakeColorRef(255, 255, 255);
+    case IDC_TOOLS_LINK:
+        return MakeColorRef(0, 0, 0);
+    default:
+        return MakeColorRef(220, 220, 220);
+    }
+}
+
+// The DPI calls of Windows 10, looked up where they exist; 96 DPI and the
+// plain calls elsewhere.
+UINT WindowDpi(HWND window) {
+    using GetDpi = UINT(WINAPI*)(HWND);
+    static const auto get = reinterpret_cast<GetDpi>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+    const UINT dpi = get != nullptr ? get(window) : 0;
+    return dpi != 0 ? dpi : 96;
+}
+
+void AdjustForDpi(RECT& rect, UINT dpi) {
+    using Adjust = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT);
+    static const auto adjust = reinterpret_cast<Adjust>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi")));
+    if (adjust == nullptr || !adjust(&rect, kWindowStyle, FALSE, 0, dpi))
+        AdjustWindowRectEx(&rect, kWindowStyle, FALSE, 0);
+}
+
+FaceColors DesktopFace() {
+    return {GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE),
+            GetSysColor(COLOR_BTNHIGHLIGHT)};
+}
+
+// Draws an 8-bit surface with its top left corner at x, y.
+void DrawSurface(HDC dc, const CDibSurface& surface, int x, int y) {
+    if (surface.IsEmpty())
+        return;
+    SetDIBitsToDevice(dc, x, y, static_cast<DWORD>(surface.Width()),
+                      static_cast<DWORD>(surface.Height()), 0, 0, 0,
+                      static_cast<UINT>(surface.Height()), surface.PixelData(),
+                      reinterpret_cast<const BITMAPINFO*>(surface.Block()), DIB_RGB_COLORS);
+}
+
+// How wide control's text is in font.
+int TextWidth(HWND control, HFONT font) {
+    const int length = GetWindowTextLengthW(control);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(control, text.data(), length + 1)));
+    HDC dc = GetDC(control);
+    const HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    return size.cx;
+}
+
+HFONT MakeFont(int height, int weight, const wchar_t* face) {
+    return CreateFontW(height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                       OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                       DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+} // namespace
+
+UINT ProgramOutputFormat() {
+    static const UINT format = RegisterClipboardFormatW(L"application/x-tamsel-output");
+    return format;
+}
+
+MainWindow::MainWindow() = default;
+
+MainWindow::~MainWindow() {
+    m_workers.Close();
+    if (m_window != nullptr)
+        DestroyWindow(m_window);
+    for (HGDIOBJ object :
+         {static_cast<HGDIOBJ>(m_font), static_cast<HGDIOBJ>(m_linkFont),
+          static_cast<HGDIOBJ>(m_verdictFont), static_cast<HGDIOBJ>(m_captionFont),
+          static_cast<HGDIOBJ>(m_background), static_cast<HGDIOBJ>(m_backgroundBrush)}) {
+        if (object != nullptr)
+            DeleteObject(object);
+    }
+}
+
+bool MainWindow::Create(HINSTANCE instance, const std::optional<std::string>& file, int show) {
+    m_instance = instance;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    windowClass.hIconSm = windowClass.hIcon;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+        return false;
+    const std::wstring title = L"Tamsel - " + Wide(SITE_HOST);
+    RECT frame{0, 0, kClientWidth, kClientHeight};
+    AdjustForDpi(frame, 96);
+    m_window = CreateWindowExW(WS_EX_ACCEPTFILES, kClassName, title.c_str(), kWindowStyle,
+                               CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
+                               frame.bottom - frame.top, nullptr, nullptr, instance, this);
+    if (m_window == nullptr)
+        return false;
+    m_workers.Attach(m_window);
+    if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
+        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, ID_SYSMENU_ABOUT, L"&About Tamsel...");
+    }
+    CreateControls();
+    m_dpi = WindowDpi(m_window);
+    Layout();
+
+    m_model = std::make_unique<DialogModel>(static_cast<DialogView&>(*this), kPathPlaceholder,
+                                            kHashPlaceholder);
+    // The Explorer entry opens this window on a file; written at each start.
+    RegisterExplorerVerb(Widen(ProgramPath()));
+    m_model->Start(file);
+    ShowWindow(m_window, show);
+    SetFocus(Control(IDC_VERIFY));
+    UpdateWindow(m_window);
+    return true;
+}
+
+HWND MainWindow::Control(int id) const {
+    const auto found = m_controls.find(id);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void MainWindow::CreateControls() {
+    for (const ControlTemplate& row : MainDialogTemplate()) {
+        const wchar_t* windowClass = L"STATIC";
+        DWORD style = WS_CHILD;
+        DWORD extended = 0;
+        switch (row.kind) {
+        case ControlKind::DefaultButton:
+        case ControlKind::Button:
+            windowClass = L"BUTTON";
+            style |= BS_OWNERDRAW;
+            break;
+        case ControlKind::Picture:
+        case ControlKind::EtchedLine:
+        case ControlKind::GroupBox:
+            // The banner and the group frames are part of the painted
+            // background; the badge is never shown.
+            continue;
+        case ControlKind::TextLeft:
+        case ControlKind::TextRight:
+        case ControlKind::TextCentre:
+            if (IsValue(row.id)) {
+                windowClass = L"EDIT";
+                style |= ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+                break;
+            }
+            // Texts that come from files and users are never read as
+            // mnemonics.
+            style |= SS_NOPREFIX | SS_NOTIFY |
+                     (row.kind == ControlKind::TextRight    ? SS_RIGHT
+                      : row.kind == ControlKind::TextCentre ? SS_CENTER | SS_CENTERIMAGE
+                                                            : SS_LEFT);
+            if (row.style & StyleBorder)
+                style |= WS_BORDER;
+            if (row.style & StyleDoubleBorder)
+                extended |= WS_EX_DLGMODALFRAME;
+            break;
+        case ControlKind::EditBox:
+            // One line high, and Enter breaks the line, as in the template.
+            windowClass = L"EDIT";
+            style |= ES_MULTILINE | ES_AUTOHSCROLL | ES_WANTRETURN;
+            extended |= WS_EX_CLIENTEDGE;
+            break;
+        case ControlKind::ProgressBar:
+            windowClass = PROGRESS_CLASSW;
+            break;
+        }
+        if (!(row.style & StyleHidden))
+            style |= WS_VISIBLE;
+        if (row.style & StyleTabStop)
+            style |= WS_TABSTOP;
+        std::wstring text = Wide(row.text);
+        if (row.id == IDC_BROWSE)
+            text = L"...";
+        const int id = row.id > 0 ? row.id : 0;
+        HWND control =
+            CreateWindowExW(extended, windowClass, text.c_str(), style, 0, 0, 0, 0, m_window,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), m_instance, nullptr);
+        if (control == nullptr)
+            continue;
+        if (row.id > 0)
+            m_controls[row.id] = control;
+        if (row.kind == ControlKind::EditBox || IsValue(row.id))
+            SetWindowSubclass(control, EditProc, static_cast<UINT_PTR>(row.id),
+                              reinterpret_cast<DWORD_PTR>(this));
+        if (row.kind == ControlKind::Button || row.kind == ControlKind::DefaultButton ||
+            IsLink(row.id))
+            SetWindowSubclass(control, ButtonProc, static_cast<UINT_PTR>(row.id),
+                              reinterpret_cast<DWORD_PTR>(this));
+    }
+    SendMessageW(Control(IDC_FILE_PATH), EM_SETLIMITTEXT, 520, 0);
+    // A 128-digit SHA-512 hash with blanks around it.
+    SendMessageW(Control(IDC_HASH_TEXT), EM_SETLIMITTEXT, 140, 0);
+    SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, 1, 100);
+    EnableWindow(Control(IDC_EXPORT), FALSE);
+    EnableWindow(Control(IDC_EXPORT_TEXT), FALSE);
+}
+
+int MainWindow::Scaled(int pixels) const {
+    return MulDiv(pixels, static_cast<int>(m_dpi), 96);
+}
+
+void MainWindow::Layout() {
+    for (HFONT* font : {&m_font, &m_linkFont, &m_verdictFont, &m_captionFont}) {
+        if (*font != nullptr)
+            DeleteObject(*font);
+    }
+    // The 8-point dialog font; the links' and the verdict's bold cells of
+    // 14 and 24 pixels; the Verify caption's 16.
+    m_font = MakeFont(-MulDiv(8, static_cast<int>(m_dpi), 72), FW_NORMAL, L"MS Shell Dlg 2");
+    m_linkFont = MakeFont(Scaled(14), FW_BOLD, L"MS Shell Dlg 2");
+    m_verdictFont = MakeFont(Scaled(24), FW_BOLD, L"MS Shell Dlg 2");
+    m_captionFont = MakeFont(Scaled(16), FW_SEMIBOLD, L"MS Shell Dlg 2");
+
+    RECT frame{0, 0, Scaled(kClientWidth), Scaled(kClientHeight)};
+    AdjustForDpi(frame, m_dpi);
+    SetWindowPos(m_window, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    for (const ControlTemplate& row : MainDialogTemplate()) {
+        HWND control = Control(row.id);
+        if (control == nullptr)
+            continue;
+        HFONT font = IsLink(row.id)                 ? m_linkFont
+                     : row.id == IDC_RESULT_VERDICT ? m_verdictFont
+                                                    : m_font;
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+        int x = Scaled(UnitsToPixelsX(row.x));
+        int width = Scaled(UnitsToPixelsX(row.width));
+        const bool framed = (row.style & (StyleBorder | StyleDoubleBorder)) != 0;
+        if (!framed && !IsValue(row.id) && row.kind != ControlKind::EditBox &&
+            row.kind != ControlKind::ProgressBar && row.kind != ControlKind::Button &&
+            row.kind != ControlKind::DefaultButton) {
+            // Another font than the layout's must not clip a label: it
+            // grows away from the side it is aligned to.
+            const int needed = TextWidth(control, font) + Scaled(6);
+            if (needed > width) {
+                if (row.kind == ControlKind::TextRight)
+                    x -= needed - width;
+                else if (row.kind == ControlKind::TextCentre)
+                    x -= (needed - width) / 2;
+                width = needed;
+            }
+        }
+        SetWindowPos(control, nullptr, x, Scaled(UnitsToPixelsY(row.y)), width,
+                     Scaled(UnitsToPixelsY(row.height)), SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    MakeBackground();
+    InvalidateRect(m_window, nullptr, TRUE);
+}
+
+void MainWindow::MakeBackground() {
+    if (m_backgroundBrush != nullptr)
+        DeleteObject(m_backgroundBrush);
+    if (m_background != nullptr)
+        DeleteObject(m_background);
+    RECT client{};
+    GetClientRect(m_window, &client);
+    const int width = std::max<int>(client.right, 1);
+    const int height = std::max<int>(client.bottom, 1);
+    HDC screen = GetDC(m_window);
+    m_background = CreateCompatibleBitmap(screen, width, height);
+    HDC dc = CreateCompatibleDC(screen);
+    const HGDIOBJ old = SelectObject(dc, m_background);
+    // The shaded face, and the banner over its top, as wide as the window
+    // and as high as its proportions say.
+    CDibSurface face;
+    FillShadedFace(face, width, height, DesktopFace());
+    DrawSurface(dc, face, 0, 0);
+    const std::string_view banner = BannerDib();
+    if (banner.size() > sizeof(BITMAPINFOHEADER)) {
+        const auto* info = reinterpret_cast<const BITMAPINFO*>(banner.data());
+        const int bannerWidth = info->bmiHeader.biWidth;
+        const int bannerHeight = std::abs(info->bmiHeader.biHeight);
+        SetStretchBltMode(dc, HALFTONE);
+        StretchDIBits(dc, 0, 0, width, bannerHeight * width / std::max(bannerWidth, 1), 0, 0,
+                      bannerWidth, bannerHeight, banner.data() + info->bmiHeader.biSize, info,
+                      DIB_RGB_COLORS, SRCCOPY);
+    }
+    // The group frames, etched, their titles over a gap in the top edge.
+    const HGDIOBJ oldFont = SelectObject(dc, m_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, kBlack);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    for (const ControlTemplate& row : MainDialogTemplate()) {
+        if (row.kind != ControlKind::GroupBox)
+            continue;
+        RECT frame{Scaled(UnitsToPixelsX(row.x)), Scaled(UnitsToPixelsY(row.y)),
+                   Scaled(UnitsToPixelsX(row.x + row.width)),
+                   Scaled(UnitsToPixelsY(row.y + row.height))};
+        frame.top += metrics.tmHeight / 2;
+        DrawEdge(dc, &frame, EDGE_ETCHED, BF_LEFT | BF_RIGHT | BF_BOTTOM);
+        const std::wstring title = Wide(row.text);
+        SIZE size{};
+        GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &size);
+        const int gapStart = title.empty() ? frame.left : frame.left + Scaled(6);
+        const int gapEnd = title.empty() ? frame.left : gapStart + size.cx + Scaled(4);
+        RECT before{frame.left, frame.top, gapStart, frame.top + 2};
+        RECT after{gapEnd, frame.top, frame.right, frame.top + 2};
+        DrawEdge(dc, &before, EDGE_ETCHED, BF_TOP);
+        DrawEdge(dc, &after, EDGE_ETCHED, BF_TOP);
+        if (!title.empty())
+            TextOutW(dc, gapStart + Scaled(2), frame.top - metrics.tmHeight / 2, title.c_str(),
+                     static_cast<int>(title.size()));
+    }
+    SelectObject(dc, oldFont);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(m_window, screen);
+    m_backgroundBrush = CreatePatternBrush(m_background);
+}
+
+int MainWindow::RunMessageLoop() {
+    MSG message{};
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (m_window != nullptr && IsDialogMessageW(m_window, &message))
+            continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}
+
+LRESULT CALLBACK MainWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<MainWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->m_window = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<MainWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (self == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case DM_GETDEFID:
+        return MAKELRESULT(IDC_VERIFY, DC_HASDEFID);
+    case WM_DROPFILES:
+        OnDropFiles(reinterpret_cast<HDROP>(wParam));
+        return 0;
+    case WM_DRAWITEM:
+        DrawButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        return reinterpret_cast<LRESULT>(
+            OnStaticColour(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_SETCURSOR:
+        if (OnSetCursor(reinterpret_cast<HWND>(wParam)))
+            return TRUE;
+        break;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT paint{};
+        HDC dc = BeginPaint(m_window, &paint);
+        HDC source = CreateCompatibleDC(dc);
+        const HGDIOBJ old = SelectObject(source, m_background);
+        BitBlt(dc, paint.rcPaint.left, paint.rcPaint.top, paint.rcPaint.right - paint.rcPaint.left,
+               paint.rcPaint.bottom - paint.rcPaint.top, source, paint.rcPaint.left,
+               paint.rcPaint.top, SRCCOPY);
+        SelectObject(source, old);
+        DeleteDC(source);
+        EndPaint(m_window, &paint);
+        return 0;
+    }
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == ID_SYSMENU_ABOUT) {
+            ShowAbout();
+            return 0;
+        }
+        break;
+    case WM_SYSCOLORCHANGE:
+        MakeBackground();
+        InvalidateRect(m_window, nullptr, TRUE);
+        break;
+    case 0x02E0: { // WM_DPICHANGED: the window moves to a monitor of another DPI
+        m_dpi = HIWORD(wParam);
+        const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(m_window, nullptr, suggested->left, suggested->top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        Layout();
+        return 0;
+    }
+    case kProgressMessage:
+        SetProgress(static_cast<int>(wParam));
+        return 0;
+    case kContinueMessage:
+        m_workers.RunPosted(lParam);
+        return 0;
+    case WM_CLOSE:
+        DestroyWindow(m_window);
+        return 0;
+    case WM_DESTROY:
+        // A run under way stops at its next chunk; nothing comes back.
+        if (m_runStop.stop_possible())
+            m_runStop.request_stop();
+        m_workers.Close();
+        PostQuitMessage(0);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(m_window, GWLP_USERDATA, 0);
+        m_window = nullptr;
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(m_window, message, wParam, lParam);
+}
+
+void MainWindow::OnCommand(int id, int code) {
+    // The controls speak while they are made, before the rules exist.
+    if (m_model == nullptr)
+        return;
+    switch (id) {
+    case IDC_VERIFY:
+        if (code == BN_CLICKED)
+            OnVerify();
+        return;
+    case IDC_BROWSE:
+        if (code == BN_CLICKED) {
+            wchar_t path[32768]{};
+            OPENFILENAMEW open{};
+            open.lStructSize = sizeof open;
+            open.hwndOwner = m_window;
+            open.lpstrFilter = L"All Files (*.*)\0*.*\0";
+            open.lpstrFile = path;
+            open.nMaxFile = static_cast<DWORD>(std::size(path));
+            open.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+            if (GetOpenFileNameW(&open))
+                m_model->OnFileChosen(Utf8(path));
+        }
+        return;
+    case IDC_EXPORT:
+        if (code == BN_CLICKED)
+            m_model->OnExport();
+        return;
+    case IDC_EXPORT_TEXT:
+        if (code == BN_CLICKED)
+            m_model->OnExportText();
+        return;
+    case IDC_HASH_TEXT:
+        if (code == EN_CHANGE && !m_programEdit)
+            m_model->OnHashTextEdited();
+        else if (code == EN_SETFOCUS && !m_restoringFocus)
+            m_model->OnHashBoxFocused();
+        return;
+    case IDC_FILE_PATH:
+        if (code == EN_CHANGE && !m_programEdit)
+            m_model->OnPathEdited();
+        else if (code == EN_KILLFOCUS)
+            m_model->OnPathBoxLeft();
+        return;
+    case IDC_HASH_HINT:
+        if (code == STN_CLICKED)
+            m_model->OnHintClicked();
+        return;
+    case IDC_HELP_LINK:
+    case IDC_UPDATE_LINK:
+    case IDC_TOOLS_LINK:
+        if (code == STN_CLICKED) {
+            const std::wstring address =
+                Wide(id == IDC_TOOLS_LINK ? TOOLS_PAGE_URL : PRODUCT_PAGE_URL);
+            ShellExecuteW(m_window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+        }
+        return;
+    case IDC_ABOUT_LINK:
+        if (code == STN_CLICKED)
+            ShowAbout();
+        return;
+    case IDCANCEL:
+        DestroyWindow(m_window);
+        return;
+    default:
+        return;
+    }
+}
+
+void MainWindow::OnDropFiles(HDROP drop) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    std::wstring path(length, L'\0');
+    if (length > 0)
+        DragQueryFileW(drop, 0, path.data(), length + 1);
+    POINT point{};
+    DragQueryPoint(drop, &point);
+    DragFinish(drop);
+    if (path.empty() || !m_model->AcceptsDrops())
+        return;
+    RECT hashBox{};
+    GetWindowRect(Control(IDC_HASH_TEXT), &hashBox);
+    MapWindowPoints(nullptr, m_window, reinterpret_cast<POINT*>(&hashBox), 2);
+    m_model->OnDrop(Utf8(path), PtInRect(&hashBox, point) != FALSE);
+}
+
+void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    RECT bounds = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item.itemState & ODS_DISABLED) != 0;
+    // The shaded face with fresh noise, its raised (or pressed) edge, and
+    // the caption, black, red under the pointer, grey when disabled.
+    CDibSurface face;
+    FillShadedFace(face, bounds.right - bounds.left, bounds.bottom - bounds.top, DesktopFace());
+    DrawSurface(dc, face, bounds.left, bounds.top);
+    DrawEdge(dc, &bounds, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
+    if (item.CtlID == IDC_VERIFY) {
+        // The default button's dark outline.
+        FrameRect(dc, &bounds, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    }
+    wchar_t caption[128]{};
+    const int length = GetWindowTextW(item.hwndItem, caption, 128);
+    const HGDIOBJ old = SelectObject(dc, item.CtlID == IDC_VERIFY ? m_captionFont : m_font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, disabled                       ? GetSysColor(COLOR_GRAYTEXT)
+                     : item.hwndItem == m_hotButton ? MakeColorRef(255, 0, 0)
+                                                    : MakeColorRef(0, 0, 0));
+    RECT text = bounds;
+    if (pressed)
+        OffsetRect(&text, 1, 1);
+    DrawTextW(dc, caption, length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, old);
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0) {
+        RECT focus = bounds;
+        InflateRect(&focus, -Scaled(4), -Scaled(4));
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+HBRUSH MainWindow::OnStaticColour(HDC dc, HWND control) {
+    const int id = GetDlgCtrlID(control);
+    COLORREF colour = kBlack;
+    if (id == IDC_HASH_HINT)
+        colour = m_hintColour;
+    else if (id == IDC_RESULT_VERDICT)
+        colour = m_verdictColour;
+    else if (IsLink(id))
+        colour = LinkColour(id, control == m_hotButton);
+    else if (!IsWindowEnabled(control))
+        colour = GetSysColor(COLOR_GRAYTEXT);
+    SetTextColor(dc, colour);
+    SetBkMode(dc, TRANSPARENT);
+    // The painted background shows through, lined up with the window's.
+    POINT corner{0, 0};
+    MapWindowPoints(control, m_window, &corner, 1);
+    SetBrushOrgEx(dc, -corner.x, -corner.y, nullptr);
+    return m_backgroundBrush;
+}
+
+bool MainWindow::OnSetCursor(HWND control) {
+    const int id = GetDlgCtrlID(control);
+    const bool clickable = IsLink(id) || (id == IDC_HASH_HINT && m_model != nullptr &&
+                                          m_model->CurrentHint().click != HintClick::None);
+    if (!clickable)
+        return false;
+    SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32649))); // IDC_HAND
+    return true;
+}
+
+void MainWindow::SetLabelText(int id, const std::wstring& text) {
+    HWND label = Control(id);
+    SetWindowTextW(label, text.c_str());
+    // The label paints the window's background under its text; a repaint
+    // of the whole label clears what its old text covered.
+    InvalidateRect(label, nullptr, TRUE);
+}
+
+LRESULT CALLBACK MainWindow::ButtonProc(HWND button, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<MainWindow*>(data);
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (self->m_hotButton != button) {
+            if (HWND previous = std::exchange(self->m_hotButton, button))
+                InvalidateRect(previous, nullptr, TRUE);
+            InvalidateRect(button, nullptr, TRUE);
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, button, 0};
+            TrackMouseEvent(&track);
+        }
+        break;
+    case WM_MOUSELEAVE:
+        if (self->m_hotButton == button) {
+            self->m_hotButton = nullptr;
+            InvalidateRect(button, nullptr, TRUE);
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(button, ButtonProc, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(button, message, wParam, lParam);
+}
+
+LRESULT CALLBACK MainWindow::EditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR data) {
+    auto* self = reinterpret_cast<MainWindow*>(data);
+    switch (message) {
+    case WM_PASTE:
+        if (id == IDC_HASH_TEXT && self->OnHashBoxPaste())
+            return 0;
+        break;
+    case WM_COPY:
+        if (IsValue(static_cast<int>(id))) {
+            self->CopyValue(edit);
+            return 0;
+        }
+        break;
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(edit, EditProc, id);
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(edit, message, wParam, lParam);
+}
+
+} // namespace tamsel::win

@@ -1,0 +1,124 @@
+// The Verify command of the Windows window, with its worker; the hash box's
+// pastes and the result values' copies, which mark the program's own output.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
+
+#include "core/dialog/ControlIds.h"
+#include "core/product/Settings.h"
+#include "win/MainWindow.h"
+#include "win/WinText.h"
+
+namespace tamsel::win {
+
+void MainWindow::OnVerify() {
+    const std::optional<VerifySession> session = m_model->PrepareRun();
+    if (!session)
+        return;
+    // Left where it is, the focus would stay on a disabled control, or pass
+    // into the hash box, whose focus handler would replace the text being
+    // verified with the clipboard's. It comes back after the run.
+    m_focusBeforeRun = GetFocus();
+    SetFocus(m_window);
+    m_model->RunStarted(*session);
+    WindowWorkers* workers = &m_workers;
+    const bool started = m_workers.Start(
+        [this, workers, session = *session](std::stop_token stop) -> Continuation {
+            VerifySession hashed = session;
+            // The bar moves only when its position changes, and the worker
+            // never waits for the window to draw it.
+            DigestProgress progress([workers](int position) {
+                workers->Post(kProgressMessage, static_cast<WPARAM>(position), 0);
+            });
+            HashSession(hashed, progress, stop);
+            return [this, hashed = std::move(hashed)] { OnRunFinished(hashed); };
+        },
+        &m_runStop);
+    if (!started)
+        OnRunFinished(std::nullopt);
+}
+
+void MainWindow::OnRunFinished(const std::optional<VerifySession>& session) {
+    m_model->RunEnded(session);
+    if (m_focusBeforeRun != nullptr && IsWindowEnabled(m_focusBeforeRun)) {
+        // The program moves the focus back, not the user: no auto-fill.
+        m_restoringFocus = true;
+        SetFocus(m_focusBeforeRun);
+        m_restoringFocus = false;
+    }
+    m_focusBeforeRun = nullptr;
+}
+
+bool MainWindow::OnHashBoxPaste() {
+    if (IsClipboardFormatAvailable(ProgramOutputFormat())) {
+        m_model->RefuseProgramOutput();
+        return true;
+    }
+    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(m_window))
+        return false;
+    std::string text;
+    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
+            text = Utf8(wide);
+            GlobalUnlock(data);
+        }
+    }
+    CloseClipboard();
+    return m_model->TakeChecksumText(text);
+}
+
+namespace {
+
+// A global memory block holding bytes, for the clipboard.
+HGLOBAL GlobalCopy(const void* bytes, std::size_t size) {
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (block == nullptr)
+        return nullptr;
+    if (void* target = GlobalLock(block)) {
+        std::memcpy(target, bytes, size);
+        GlobalUnlock(block);
+    }
+    return block;
+}
+
+} // namespace
+
+void MainWindow::CopyValue(HWND value) {
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(value, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                 reinterpret_cast<LPARAM>(&end));
+    const int length = GetWindowTextLengthW(value);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(GetWindowTextW(value, text.data(), length + 1)));
+    if (start < end && end <= text.size())
+        text = text.substr(start, end - start);
+    if (text.empty() || !OpenClipboard(m_window))
+        return;
+    EmptyClipboard();
+    if (HGLOBAL block = GlobalCopy(text.c_str(), (text.size() + 1) * sizeof(wchar_t)))
+        SetClipboardData(CF_UNICODETEXT, block);
+    // The mark that keeps it from coming back as a published hash.
+    const char mark = '1';
+    if (HGLOBAL block = GlobalCopy(&mark, 1))
+        SetClipboardData(ProgramOutputFormat(), block);
+    CloseClipboard();
+}
+
+void MainWindow::ShowAbout() {
+    const std::wstring text = L"Tamsel v" + Wide(APP_VERSION) +
+                              L"\nDownload File Hash Verification Tool\n\n" + Wide(SITE_HOST);
+    MSGBOXPARAMSW box{};
+    box.cbSize = sizeof box;
+    box.hwndOwner = m_window;
+    box.hInstance = m_instance;
+    box.lpszText = text.c_str();
+    box.lpszCaption = L"About Tamsel";
+    box.dwStyle = MB_OK | MB_USERICON;
+    box.lpszIcon = MAKEINTRESOURCEW(IDI_APP);
+    MessageBoxIndirectW(&box);
+}
+
+} // namespace tamsel::win

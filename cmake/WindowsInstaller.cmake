@@ -1,11 +1,12 @@
 # The Windows installer, tamsel-cli-VERSION.msi, made by wixl (Debian's
-# wixl and msitools) from packaging/windows: the console program, the
-# README and the licence, per user or per machine, and on the PATH when
-# asked (ADD_TO_PATH=1). wixl has no Environment element nor feature
-# conditions: those two tables are added to its output with msibuild, as
-# the Windows Installer itself defines them. With Qt for Windows, the
-# window program and Qt's libraries (windeployqt's output) join the
-# ConsoleProgram component's folder as components of their own.
+# wixl and msitools) from packaging/windows: the window program with its
+# Start-menu shortcut, the console program, the README and the licence, per
+# user or per machine, and on the PATH when asked (ADD_TO_PATH=1). wixl has
+# no Environment element, no feature conditions and no key removal: those
+# rows are added to its output with msibuild, as the Windows Installer
+# itself defines them. The Explorer entry that the window writes for its
+# user at each start (HKCU\Software\Classes\*\Shell\Tamsel) is removed,
+# key and all, on uninstall.
 find_program(TAMSEL_WIXL wixl)
 find_program(TAMSEL_MSIBUILD msibuild)
 if(NOT TAMSEL_WIXL OR NOT TAMSEL_MSIBUILD)
@@ -19,6 +20,7 @@ add_custom_command(OUTPUT ${TAMSEL_MSI}
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tamsel_console> ${stage}/tamsel-cli.exe
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:tamsel> ${stage}/tamsel.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${stage}/README.txt
   COMMAND ${CMAKE_COMMAND} -E copy ${windows}/LICENCE.txt ${windows}/tamsel.wxs
           ${windows}/Environment.idt ${windows}/Condition.idt ${stage}
@@ -28,8 +30,9 @@ add_custom_command(OUTPUT ${TAMSEL_MSI}
           -i Environment.idt -i Condition.idt
           -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)"
           -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteEnvironmentStrings', 5200)"
+          -q "INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Component_`) VALUES ('ExplorerEntry', 1, 'Software\\Classes\\*\\Shell\\Tamsel', '-', 'WindowProgram')"
   COMMAND ${CMAKE_COMMAND} -E rename ${TAMSEL_MSI}.part ${TAMSEL_MSI}
-  DEPENDS tamsel_console ${PROJECT_SOURCE_DIR}/README.md ${windows}/LICENCE.txt
+  DEPENDS tamsel_console tamsel ${PROJECT_SOURCE_DIR}/README.md ${windows}/LICENCE.txt
           ${windows}/tamsel.wxs ${windows}/Environment.idt ${windows}/Condition.idt
   COMMENT "Building the Windows installer ${TAMSEL_MSI}"
   VERBATIM)

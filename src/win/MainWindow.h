@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -50,6 +51,12 @@ public:
 
     // Runs the message loop until the window is gone; the exit code.
     int RunMessageLoop();
+
+    // What opens a report just written: by default the browser for HTML and
+    // Notepad for text. Tests put their own.
+    void SetReportOpener(std::function<void(const ExportTarget&)> opener) {
+        m_openReport = std::move(opener);
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -123,6 +130,7 @@ private:
     bool m_programEdit = false;    // the program, not the user, changes a box
     bool m_restoringFocus = false; // the focus comes back after a run
     HWND m_focusBeforeRun = nullptr;
+    std::function<void(const ExportTarget&)> m_openReport;
 };
 
 } // namespace tamsel::win

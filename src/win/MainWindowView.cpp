@@ -163,6 +163,10 @@ std::optional<SaveChoice> MainWindow::ChooseSaveFile(const std::string& initialN
 }
 
 void MainWindow::OpenReport(const ExportTarget& report) {
+    if (m_openReport) {
+        m_openReport(report);
+        return;
+    }
     if (report.kind == ReportKind::Text) {
         OpenInNotepad(report.path);
         return;

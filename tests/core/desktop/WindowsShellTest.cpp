@@ -478,7 +478,8 @@ TEST(ConsoleProgram, ExitCodesAndOutputInOrderThroughCmd) {
     for (const char* piece :
          {"Result: Successful", "code 0", "Result: Failed", "code 1", "hello.txt: OK",
           "hello.txt: FAILED", "code 1", "--nonsense", "Usage: tamsel-cli [--] [FILE]", "code 2",
-          "the window program", "code 1"}) {
+          // Asked for a window, it starts tamsel.exe beside it and returns.
+          "code 0"}) {
         const std::size_t found = text.find(piece, at);
         ASSERT_NE(found, std::string::npos) << piece << " after " << at << " in\n" << text;
         at = found + 1;

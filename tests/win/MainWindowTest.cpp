@@ -1,0 +1,289 @@
+// The Windows window, driven with real window messages under Wine: typed
+// characters, button clicks, a dropped file, the clipboard and the save
+// dialog, read back from the controls as a user would see them.
+#include <windows.h>
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/dialog/ControlIds.h"
+#include "core/paint/ColorRef.h"
+#include "support/TestEnvironment.h"
+#include "win/MainWindow.h"
+#include "win/WinText.h"
+
+namespace tamsel::win {
+namespace {
+
+constexpr const char* kHelloMd5 = "b1946ac92492d2347c6235b4d2611184"; // "hello\n"
+
+std::string Utf8Path(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Dispatches the thread's messages until done says so; false on time-out.
+bool Pump(const std::function<bool()>& done, int milliseconds = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (;;) {
+        MSG message{};
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Sleep(5);
+    }
+}
+
+std::wstring TextOf(HWND control) {
+    wchar_t text[1024]{};
+    GetWindowTextW(control, text, 1024);
+    return text;
+}
+
+// The colour the window tells a label to draw its text in.
+COLORREF TextColourOf(HWND window, HWND label) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    SendMessageW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                 reinterpret_cast<LPARAM>(label));
+    const COLORREF colour = GetTextColor(dc);
+    DeleteDC(dc);
+    return colour;
+}
+
+// The dialog box the window shows, modal, on this thread; null until then.
+HWND ShownDialog() {
+    HWND dialog = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND window, LPARAM found) -> BOOL {
+            wchar_t name[16]{};
+            GetClassNameW(window, name, 16);
+            if (std::wstring(name) != L"#32770" || !IsWindowVisible(window))
+                return TRUE;
+            *reinterpret_cast<HWND*>(found) = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&dialog));
+    return dialog;
+}
+
+// The save dialog the window opens next is answered with g_saveAs, as a
+// user types a name and presses Save.
+std::wstring g_saveAs;
+void CALLBACK AnswerSaveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND dialog = ShownDialog();
+    if (dialog == nullptr)
+        return;
+    KillTimer(nullptr, timer);
+    HWND name = GetDlgItem(dialog, 0x47c); // the file name box
+    if (name == nullptr)
+        name = GetDlgItem(dialog, 0x480);
+    SetWindowTextW(name, g_saveAs.c_str());
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+}
+
+// The message box the window shows next is read into g_boxText and
+// answered with g_answer.
+std::wstring g_boxText;
+int g_answer = IDYES;
+void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND box = ShownDialog();
+    if (box == nullptr)
+        return;
+    KillTimer(nullptr, timer);
+    wchar_t text[4096]{};
+    GetDlgItemTextW(box, 0xFFFF, text, 4096); // the message box's text
+    g_boxText = text;
+    PostMessageW(box, WM_COMMAND, g_answer, 0);
+}
+
+class WindowsWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
+        InitCommonControlsEx(&controls);
+        CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    }
+    void SetUp() override {
+        m_folder = test::TempDir();
+        m_hello = Utf8Path(test::WriteFile("hello.txt", "hello\n"));
+        // Nothing of an earlier test on the clipboard.
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
+    void Open(const std::optional<std::string>& file) {
+        ASSERT_TRUE(m_window.Create(GetModuleHandleW(nullptr), file, SW_SHOWNORMAL));
+        m_window.SetReportOpener([this](const ExportTarget& report) { m_opened = report.path; });
+        Pump([] { return false; }, 200);
+    }
+    HWND Item(int id) const { return m_window.Control(id); }
+    // The user puts the focus into a box, selects its text and types.
+    void Type(int id, const std::string& text) {
+        SetFocus(Item(id));
+        SendMessageW(Item(id), EM_SETSEL, 0, -1);
+        for (wchar_t c : Wide(text))
+            SendMessageW(Item(id), WM_CHAR, c, 1);
+    }
+    void Verify() {
+        SendMessageW(Item(IDC_VERIFY), BM_CLICK, 0, 0);
+        ASSERT_TRUE(Pump([this] { return !m_window.Model().RunUnderWay(); }));
+    }
+    COLORREF Colour(int id) const { return TextColourOf(m_window.Handle(), Item(id)); }
+    void Drop(const std::string& path, int overId) {
+        RECT box{};
+        GetWindowRect(Item(overId), &box);
+        MapWindowPoints(nullptr, m_window.Handle(), reinterpret_cast<POINT*>(&box), 2);
+        const std::wstring wide = Wide(path);
+        const std::size_t bytes = sizeof(DROPFILES) + (wide.size() + 2) * sizeof(wchar_t);
+        HGLOBAL drop = GlobalAlloc(GHND, bytes);
+        auto* files = static_cast<DROPFILES*>(GlobalLock(drop));
+        files->pFiles = sizeof(DROPFILES);
+        files->pt = {box.left + 5, box.top + 5};
+        files->fWide = TRUE;
+        std::memcpy(reinterpret_cast<char*>(files) + sizeof(DROPFILES), wide.c_str(),
+                    wide.size() * sizeof(wchar_t));
+        GlobalUnlock(drop);
+        SendMessageW(m_window.Handle(), WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+    }
+
+    MainWindow m_window;
+    std::filesystem::path m_folder;
+    std::string m_hello;
+    std::string m_opened;
+};
+
+TEST_F(WindowsWindow, OpensOnTheFileWithTheTitleAndTheTemplatesClientArea) {
+    Open(m_hello);
+    wchar_t title[128]{};
+    GetWindowTextW(m_window.Handle(), title, 128);
+    EXPECT_EQ(std::wstring(title), L"Tamsel - tamsel.example.org");
+    RECT client{};
+    GetClientRect(m_window.Handle(), &client);
+    EXPECT_EQ(client.right, 760);
+    EXPECT_EQ(client.bottom, 590);
+    EXPECT_EQ(TextOf(Item(IDC_FILE_PATH)), Wide(m_hello));
+    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)),
+              L"<Enter MD5 or SHA1 or SHA256 hash for the above download file>");
+    EXPECT_EQ(GetFocus(), Item(IDC_VERIFY));
+    EXPECT_FALSE(IsWindowEnabled(Item(IDC_EXPORT)));
+}
+
+TEST_F(WindowsWindow, ATypedHashVerifiesGreenAndAnotherRed) {
+    Open(m_hello);
+    Type(IDC_HASH_TEXT, kHelloMd5);
+    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)), L"MD5 hash detected !");
+    EXPECT_EQ(Colour(IDC_HASH_HINT), kStatusGreen);
+    Verify();
+    EXPECT_EQ(TextOf(Item(IDC_RESULT_VERDICT)), L"Successful => Both Hashes are Identical");
+    EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusGreen);
+    EXPECT_EQ(TextOf(Item(IDC_RESULT_GENERATED)), Wide(kHelloMd5));
+    EXPECT_EQ(SendMessageW(Item(IDC_PROGRESS), PBM_GETPOS, 0, 0), 100);
+    EXPECT_TRUE(IsWindowEnabled(Item(IDC_EXPORT)));
+
+    Type(IDC_HASH_TEXT, std::string(32, 'a'));
+    Verify();
+    EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusRed);
+    EXPECT_NE(TextOf(Item(IDC_RESULT_VERDICT)).find(L"Failed"), std::wstring::npos)
+        << Utf8(TextOf(Item(IDC_RESULT_VERDICT)));
+    Type(IDC_HASH_TEXT, "xyz");
+    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)), L"Invalid hash detected !");
+    EXPECT_EQ(Colour(IDC_HASH_HINT), kStatusRed);
+}
+
+TEST_F(WindowsWindow, ADroppedFileFillsThePathAndADroppedListTheHash) {
+    Open(std::nullopt);
+    Drop(m_hello, IDC_FILE_PATH);
+    EXPECT_EQ(TextOf(Item(IDC_FILE_PATH)), Wide(m_hello));
+    const std::string list = Utf8Path(test::WriteFile(
+        "MD5SUMS", std::string(32, 'a') + "  other.txt\n" + kHelloMd5 + "  hello.txt\n"));
+    Drop(list, IDC_HASH_TEXT);
+    EXPECT_EQ(TextOf(Item(IDC_FILE_PATH)), Wide(m_hello));
+    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)), Wide(kHelloMd5));
+    Verify();
+    EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusGreen);
+}
+
+// A hash copied from the result area is the program's own: pasted back, it
+// is refused, and the clipboard never fills the hash box with it.
+TEST_F(WindowsWindow, TheProgramsOwnHashNeverComesBack) {
+    Open(m_hello);
+    Type(IDC_HASH_TEXT, std::string(32, 'a'));
+    Verify();
+    HWND generated = Item(IDC_RESULT_GENERATED);
+    SendMessageW(generated, EM_SETSEL, 0, -1);
+    SendMessageW(generated, WM_COPY, 0, 0);
+    Type(IDC_HASH_TEXT, "\b"); // emptied by the user
+    SetFocus(Item(IDC_VERIFY));
+    SetFocus(Item(IDC_HASH_TEXT)); // the auto-fill looks at the clipboard
+    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)), L"");
+    SendMessageW(Item(IDC_HASH_TEXT), WM_PASTE, 0, 0);
+    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)), L"");
+    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)),
+              L"That is the hash Tamsel generated, not the one published for the download");
+    EXPECT_EQ(Colour(IDC_HASH_HINT), kStatusRed);
+}
+
+// Export to TEXT through the save dialog writes the report every window
+// writes, byte for byte, but for the path.
+TEST_F(WindowsWindow, ExportWritesTheTextReportOfEveryWindow) {
+    Open(m_hello);
+    Type(IDC_HASH_TEXT, kHelloMd5);
+    Verify();
+    const std::filesystem::path report = m_folder / "report.txt";
+    g_saveAs = report.wstring();
+    SetTimer(nullptr, 0, 50, AnswerSaveDialog);
+    SendMessageW(m_window.Handle(), WM_COMMAND, MAKEWPARAM(IDC_EXPORT_TEXT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(Item(IDC_EXPORT_TEXT)));
+    EXPECT_EQ(m_opened, Utf8Path(report));
+    std::string expected =
+        test::ReadFile(std::filesystem::path(TAMSEL_TEST_DATA) / "report" / "window-match.txt");
+    expected.replace(expected.find("@PATH@"), 6, m_hello);
+    EXPECT_EQ(test::ReadFile(report), expected);
+}
+
+// A list whose signature this build cannot check (minisign's Ed25519:
+// Windows has no provider for it) is named so on the hint line, never in
+// green, and its hash is taken as an unchecked one, even with the
+// publisher's key trusted.
+TEST_F(WindowsWindow, ASignatureThisBuildCannotCheckIsNamedSoAndNeverGreen) {
+    const std::filesystem::path data =
+        std::filesystem::path(TAMSEL_TEST_DATA) / "unchecked-signature";
+    const std::filesystem::path beside = std::filesystem::u8path(m_hello).parent_path();
+    for (const char* name : {"SHA256SUMS", "SHA256SUMS.minisig"})
+        std::filesystem::copy_file(data / name, beside / name);
+    Open(std::nullopt);
+    g_answer = IDYES;
+    SetTimer(nullptr, 0, 50, AnswerMessageBox);
+    Drop(Utf8Path(data / "publisher.pub"), IDC_FILE_PATH);
+    EXPECT_EQ(g_boxText.find(L"Trust this minisign or signify public key"), 0u) << Utf8(g_boxText);
+    EXPECT_NE(TextOf(Item(IDC_HASH_HINT)).find(L"is trusted for checksum lists"),
+              std::wstring::npos);
+
+    Drop(m_hello, IDC_FILE_PATH);
+    ASSERT_TRUE(Pump([this] {
+        return TextOf(Item(IDC_HASH_HINT)).find(L"SHA256SUMS") != std::wstring::npos;
+    })) << Utf8(TextOf(Item(IDC_HASH_HINT)));
+    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)),
+              L"Hash from SHA256SUMS; its signature cannot be checked in this build");
+    EXPECT_EQ(Colour(IDC_HASH_HINT), kBlack);
+    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)),
+              L"5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03");
+}
+
+} // namespace
+} // namespace tamsel::win

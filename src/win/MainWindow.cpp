@@ -195,11 +195,11 @@ void MainWindow::CreateControls() {
                 style |= ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
                 break;
             }
-            // Texts that come from files and users are never read as
-            // mnemonics.
-            style |= SS_NOPREFIX | SS_NOTIFY |
+            // One line, centred from top to bottom; texts that come from
+            // files and users are never read as mnemonics.
+            style |= SS_NOPREFIX | SS_NOTIFY | SS_CENTERIMAGE |
                      (row.kind == ControlKind::TextRight    ? SS_RIGHT
-                      : row.kind == ControlKind::TextCentre ? SS_CENTER | SS_CENTERIMAGE
+                      : row.kind == ControlKind::TextCentre ? SS_CENTER
                                                             : SS_LEFT);
             if (row.style & StyleBorder)
                 style |= WS_BORDER;

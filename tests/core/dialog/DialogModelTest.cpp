@@ -317,6 +317,46 @@ TEST_F(DialogRules, ADropGoesWhereItsFileBelongs) {
     }
 }
 
+// A path typed into the box is looked at when the user leaves the box: a
+// readable file has the lists beside it searched, a checksum list is
+// offered to the list window; nothing else happens, and nothing at all
+// unless the user typed.
+TEST_F(DialogRules, ATypedPathIsLookedAtWhenTheBoxIsLeft) {
+    test::WriteFileAt(m_folder / "SHA256SUMS", std::string(kHelloSha256) + "  hello.iso\n");
+    const std::string list = (m_folder / "SHA256SUMS").string();
+    struct Case {
+        const char* what;
+        std::string typed; // "" leaves the box without typing
+        std::string hash;  // the hash box afterwards
+        HintClick click;
+    } const cases[] = {
+        {"a download: its list's hash", m_file, kHelloSha256, HintClick::Details},
+        {"a checksum list: offered to the list window", list, kHashPlaceholder,
+         HintClick::ListWindow},
+        {"a missing file", m_file + ".gone", kHashPlaceholder, HintClick::None},
+        {"a folder", m_folder.string(), kHashPlaceholder, HintClick::None},
+        {"left without typing", "", kHashPlaceholder, HintClick::None},
+    };
+    for (const Case& c : cases) {
+        DialogModel model(m_view, kPathPlaceholder, kHashPlaceholder);
+        model.Start(std::nullopt);
+        m_view.hint = {};
+        if (!c.typed.empty()) {
+            m_view.path = c.typed;
+            model.OnPathEdited();
+        } else {
+            m_view.path = m_file;
+        }
+        model.OnPathBoxLeft();
+        EXPECT_EQ(m_view.hash, c.hash) << c.what;
+        EXPECT_EQ(m_view.hint.click, c.click) << c.what;
+        // Left again without typing, it is not looked at twice.
+        m_view.hash = kHashPlaceholder;
+        model.OnPathBoxLeft();
+        EXPECT_EQ(m_view.hash, kHashPlaceholder) << c.what;
+    }
+}
+
 TEST_F(DialogRules, AnUnsignedListBesideTheDownloadGivesItsHashUntilTheUserTypesOver) {
     test::WriteFileAt(m_folder / "SHA256SUMS", std::string(kHelloSha256) + "  hello.iso\n");
     DialogModel started(m_view, kPathPlaceholder, kHashPlaceholder);

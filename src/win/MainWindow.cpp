@@ -159,6 +159,7 @@ bool MainWindow::Create(HINSTANCE instance, const std::optional<std::string>& fi
     // The Explorer entry opens this window on a file; written at each start.
     RegisterExplorerVerb(Widen(ProgramPath()));
     m_model->Start(file);
+    StartUpdateCheck();
     ShowWindow(m_window, show);
     SetFocus(Control(IDC_VERIFY));
     UpdateWindow(m_window);

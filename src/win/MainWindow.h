@@ -88,6 +88,11 @@ private:
     // Copies the selection of a result value, marked as the program's own.
     void CopyValue(HWND value);
     void ShowAbout();
+    // Once per start: the version feed, fetched on a worker; a notice in
+    // the update link when it names another version. Every failure is
+    // silent.
+    void StartUpdateCheck();
+    void ShowUpdateNotice(const std::string& notice);
 
     // What the model asks of the window (MainWindowView.cpp).
     std::string PathBoxText() const override;

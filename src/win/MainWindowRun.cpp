@@ -8,7 +8,9 @@
 
 #include "core/dialog/ControlIds.h"
 #include "core/product/Settings.h"
+#include "core/update/FeedScan.h"
 #include "win/MainWindow.h"
+#include "win/UpdateFetch.h"
 #include "win/WinText.h"
 
 namespace tamsel::win {
@@ -105,6 +107,29 @@ void MainWindow::CopyValue(HWND value) {
     if (HGLOBAL block = GlobalCopy(&mark, 1))
         SetClipboardData(ProgramOutputFormat(), block);
     CloseClipboard();
+}
+
+void MainWindow::StartUpdateCheck() {
+#if defined(TAMSEL_UPDATE_CHECK)
+    m_workers.Start(
+        [this, address = VersionFeedAddress()](std::stop_token stop) -> Continuation {
+            const auto version = ScanFeedVersion(FetchVersionFeed(address, stop), APP_VERSION);
+            if (!version)
+                return {};
+            return [this, notice = UpdateNotice(*version)] { ShowUpdateNotice(notice); };
+        },
+        // A silent server may keep WinHTTP waiting past any stop: the
+        // window closes without it.
+        nullptr, WindowWorkers::OnClose::Leave);
+#endif
+}
+
+void MainWindow::ShowUpdateNotice(const std::string& notice) {
+    HWND link = Control(IDC_UPDATE_LINK);
+    SetLabelText(IDC_UPDATE_LINK, Wide(notice));
+    // Now it says something, the keyboard reaches it.
+    SetWindowLongPtrW(link, GWL_STYLE, GetWindowLongPtrW(link, GWL_STYLE) | WS_TABSTOP);
+    Layout();
 }
 
 void MainWindow::ShowAbout() {

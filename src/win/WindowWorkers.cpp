@@ -18,9 +18,10 @@ void WindowWorkers::Attach(HWND window) {
     m_shared->window = window;
 }
 
-bool WindowWorkers::Start(Work work, std::stop_source* stop) {
+bool WindowWorkers::Start(Work work, std::stop_source* stop, OnClose onClose) {
     JoinFinished();
     Worker worker;
+    worker.onClose = onClose;
     worker.done = std::make_shared<std::atomic<bool>>(false);
     if (stop != nullptr)
         *stop = worker.stop;
@@ -75,7 +76,11 @@ void WindowWorkers::Close() {
     for (Worker& worker : m_workers)
         worker.stop.request_stop();
     for (Worker& worker : m_workers) {
-        if (worker.thread.joinable())
+        if (!worker.thread.joinable())
+            continue;
+        if (worker.onClose == OnClose::Leave && !worker.done->load())
+            worker.thread.detach();
+        else
             worker.thread.join();
     }
     m_workers.clear();

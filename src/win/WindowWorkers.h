@@ -1,7 +1,8 @@
 // The workers of a Win32 window: each runs on a thread of its own, never
 // touches the window, and hands what it found back as a continuation posted
 // to the window's thread. A window that is gone receives nothing; when it
-// goes, every worker is asked to stop and is waited for.
+// goes, every worker is asked to stop and is waited for, but for one that
+// may wait on the network, which is left to end on its own.
 #pragma once
 
 #include <windows.h>
@@ -30,9 +31,12 @@ public:
     WindowWorkers& operator=(const WindowWorkers&) = delete;
 
     void Attach(HWND window);
+    // Whether the window's closing waits for a worker.
+    enum class OnClose { Wait, Leave };
     // Runs work on a thread of its own; stop (when not null) is set to its
-    // stop source. False when no thread could be started.
-    bool Start(Work work, std::stop_source* stop);
+    // stop source. False when no thread could be started. A worker left on
+    // close must touch nothing the window owns.
+    bool Start(Work work, std::stop_source* stop, OnClose onClose = OnClose::Wait);
     // From any thread, while the window exists: posts message to it.
     void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
     // On the window's thread, for the continuation message: runs it.
@@ -52,6 +56,7 @@ private:
         std::thread thread;
         std::stop_source stop;
         std::shared_ptr<std::atomic<bool>> done;
+        OnClose onClose = OnClose::Wait;
     };
     void JoinFinished();
 

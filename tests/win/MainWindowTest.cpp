@@ -2,6 +2,7 @@
 // characters, button clicks, a dropped file, the clipboard and the save
 // dialog, read back from the controls as a user would see them.
 #include <windows.h>
+#include <winsock2.h>
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -13,11 +14,13 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "core/dialog/ControlIds.h"
 #include "core/paint/ColorRef.h"
 #include "support/TestEnvironment.h"
 #include "win/MainWindow.h"
+#include "win/UpdateFetch.h"
 #include "win/WinText.h"
 
 namespace tamsel::win {
@@ -107,8 +110,57 @@ void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
     wchar_t text[4096]{};
     GetDlgItemTextW(box, 0xFFFF, text, 4096); // the message box's text
     g_boxText = text;
-    PostMessageW(box, WM_COMMAND, g_answer, 0);
+    PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(g_answer), 0);
 }
+
+// One HTTP exchange on 127.0.0.1: the request's head is kept, the answer is
+// a 200 with body.
+class OneAnswerServer {
+public:
+    explicit OneAnswerServer(std::string body) {
+        WSADATA data{};
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(m_listener, 1);
+        int length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, body = std::move(body)] {
+            const SOCKET client = accept(m_listener, nullptr, nullptr);
+            if (client == INVALID_SOCKET)
+                return;
+            char buffer[4096];
+            while (head.find("\r\n\r\n") == std::string::npos) {
+                const int got = recv(client, buffer, sizeof buffer, 0);
+                if (got <= 0)
+                    break;
+                head.append(buffer, static_cast<std::size_t>(got));
+            }
+            const std::string answer =
+                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                "\r\nConnection: close\r\n\r\n" + body;
+            send(client, answer.data(), static_cast<int>(answer.size()), 0);
+            shutdown(client, SD_SEND);
+            closesocket(client);
+        });
+    }
+    ~OneAnswerServer() {
+        closesocket(m_listener);
+        m_thread.join();
+        WSACleanup();
+    }
+    unsigned short Port() const { return m_port; }
+    std::string head; // the request as received, once answered
+
+private:
+    SOCKET m_listener = INVALID_SOCKET;
+    unsigned short m_port = 0;
+    std::thread m_thread;
+};
 
 class WindowsWindow : public ::testing::Test {
 protected:
@@ -116,6 +168,8 @@ protected:
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};
         InitCommonControlsEx(&controls);
         CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        // No test asks the maker's site; a closed port refuses at once.
+        SetFeedAddressForTests({L"127.0.0.1", 9, L"/product_versions.xml"});
     }
     void SetUp() override {
         m_folder = test::TempDir();
@@ -283,6 +337,46 @@ TEST_F(WindowsWindow, ASignatureThisBuildCannotCheckIsNamedSoAndNeverGreen) {
     EXPECT_EQ(Colour(IDC_HASH_HINT), kBlack);
     EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)),
               L"5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03");
+}
+
+// Once per start, the version feed is asked for fresh, as the version
+// checker; a feed that names another version shows its notice in the
+// update link.
+TEST_F(WindowsWindow, TheUpdateLinkShowsANewerVersionTheFeedNames) {
+    OneAnswerServer server("<products><product>Tamsel<version>9.9</version></product></products>");
+    SetFeedAddressForTests({L"127.0.0.1", server.Port(), L"/product_versions.xml"});
+    Open(std::nullopt);
+    EXPECT_TRUE(Pump([this] { return !TextOf(Item(IDC_UPDATE_LINK)).empty(); }));
+    SetFeedAddressForTests({L"127.0.0.1", 9, L"/product_versions.xml"});
+    EXPECT_EQ(TextOf(Item(IDC_UPDATE_LINK)), L"New Version 9.9 is Available, Download Now");
+    EXPECT_TRUE(GetWindowLongPtrW(Item(IDC_UPDATE_LINK), GWL_STYLE) & WS_TABSTOP);
+    EXPECT_EQ(server.head.find("GET /product_versions.xml HTTP/1.1\r\n"), 0u) << server.head;
+    for (const char* header : {"User-Agent: Software Verion Checker\r\n",
+                               "Cache-Control: no-cache\r\n", "Pragma: no-cache\r\n"})
+        EXPECT_NE(server.head.find(header), std::string::npos) << header << " in\n" << server.head;
+}
+
+// A server that takes the connection and the request and never answers:
+// closing the window does not wait for it.
+TEST_F(WindowsWindow, ClosingDoesNotWaitForASilentUpdateServer) {
+    WSADATA data{};
+    WSAStartup(MAKEWORD(2, 2), &data);
+    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(listener, 1);
+    int length = sizeof address;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    SetFeedAddressForTests({L"127.0.0.1", ntohs(address.sin_port), L"/product_versions.xml"});
+    Open(std::nullopt);
+    SetFeedAddressForTests({L"127.0.0.1", 9, L"/product_versions.xml"});
+    const HWND window = m_window.Handle();
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(window));
+    closesocket(listener);
+    WSACleanup();
 }
 
 } // namespace

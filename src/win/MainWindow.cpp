@@ -221,9 +221,8 @@ void MainWindow::CreateControls() {
             style |= WS_VISIBLE;
         if (row.style & StyleTabStop)
             style |= WS_TABSTOP;
-        std::wstring text = Wide(row.text);
-        if (row.id == IDC_BROWSE)
-            text = L"...";
+        // A button drawn with a sign of its own is named by its text.
+        std::wstring text = Wide(row.id == IDC_BROWSE ? AccessibleName(row.id) : row.text);
         const int id = row.id > 0 ? row.id : 0;
         HWND control =
             CreateWindowExW(extended, windowClass, text.c_str(), style, 0, 0, 0, 0, m_window,
@@ -240,12 +239,48 @@ void MainWindow::CreateControls() {
             SetWindowSubclass(control, ButtonProc, static_cast<UINT_PTR>(row.id),
                               reinterpret_cast<DWORD_PTR>(this));
     }
+    AddTipsAndNames();
     SendMessageW(Control(IDC_FILE_PATH), EM_SETLIMITTEXT, 520, 0);
     // A 128-digit SHA-512 hash with blanks around it.
     SendMessageW(Control(IDC_HASH_TEXT), EM_SETLIMITTEXT, 140, 0);
     SendMessageW(Control(IDC_PROGRESS), PBM_SETRANGE32, 1, 100);
     EnableWindow(Control(IDC_EXPORT), FALSE);
     EnableWindow(Control(IDC_EXPORT_TEXT), FALSE);
+}
+
+void MainWindow::AddTipsAndNames() {
+    m_tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                             WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                             CW_USEDEFAULT, CW_USEDEFAULT, m_window, nullptr, m_instance, nullptr);
+    for (const auto& [id, control] : m_controls) {
+        if (const char* tip = ControlTip(id))
+            SetTip(control, Wide(tip));
+    }
+    // The hint line's tip comes and goes with what a click on it does.
+    SetTip(Control(IDC_HASH_HINT), {});
+    // A screen reader names a box by the label before it; the keyboard
+    // reaches the values top to bottom.
+    for (int id : {IDC_FILE_NAME_LABEL, IDC_RESULT_FILE, IDC_METHOD_LABEL, IDC_RESULT_METHOD,
+                   IDC_ORIGINAL_LABEL, IDC_RESULT_ORIGINAL, IDC_GENERATED_LABEL,
+                   IDC_RESULT_GENERATED, IDC_VERDICT_LABEL, IDC_RESULT_VERDICT})
+        SetWindowPos(Control(id), HWND_BOTTOM, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void MainWindow::SetTip(HWND control, const std::wstring& tip) {
+    if (m_tips == nullptr || control == nullptr)
+        return;
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = m_window;
+    tool.uId = reinterpret_cast<UINT_PTR>(control);
+    tool.lpszText = const_cast<wchar_t*>(tip.c_str());
+    TTTOOLINFOW known = tool;
+    known.lpszText = nullptr;
+    const bool added = SendMessageW(m_tips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&known));
+    SendMessageW(m_tips, added ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0,
+                 reinterpret_cast<LPARAM>(&tool));
 }
 
 int MainWindow::Scaled(int pixels) const {
@@ -565,7 +600,9 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
         FrameRect(dc, &bounds, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
     wchar_t caption[128]{};
-    const int length = GetWindowTextW(item.hwndItem, caption, 128);
+    int length = GetWindowTextW(item.hwndItem, caption, 128);
+    if (item.CtlID == IDC_BROWSE)
+        length = static_cast<int>(wcslen(wcscpy(caption, L"...")));
     const HGDIOBJ old = SelectObject(dc, item.CtlID == IDC_VERIFY ? m_captionFont : m_font);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, disabled                       ? GetSysColor(COLOR_GRAYTEXT)

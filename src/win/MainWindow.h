@@ -66,6 +66,10 @@ private:
                                        UINT_PTR id, DWORD_PTR self);
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
+    // Each control's tip, and the order in which a screen reader finds each
+    // result value after the label that names it.
+    void AddTipsAndNames();
+    void SetTip(HWND control, const std::wstring& tip);
     // Places every control and makes the fonts and the background for the
     // window's DPI.
     void Layout();
@@ -128,6 +132,7 @@ private:
     COLORREF m_hintColour = kBlack;
     COLORREF m_verdictColour = kBlack;
     HWND m_hotButton = nullptr; // the shade button under the pointer
+    HWND m_tips = nullptr;      // the tooltips of the boxes, buttons, links and hint
 
     std::unique_ptr<DialogModel> m_model;
     WindowWorkers m_workers{kContinueMessage};

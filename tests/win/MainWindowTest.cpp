@@ -1,8 +1,9 @@
 // The Windows window, driven with real window messages under Wine: typed
 // characters, button clicks, a dropped file, the clipboard and the save
 // dialog, read back from the controls as a user would see them.
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -377,6 +378,29 @@ TEST_F(WindowsWindow, ClosingDoesNotWaitForASilentUpdateServer) {
     EXPECT_FALSE(IsWindow(window));
     closesocket(listener);
     WSACleanup();
+}
+
+// A screen reader names a button by its text and a box by the label just
+// before it; the Browse button, drawn with a sign, says what it does.
+TEST_F(WindowsWindow, AScreenReaderNamesTheBoxesTheValuesAndTheBrowseButton) {
+    Open(m_hello);
+    EXPECT_EQ(TextOf(Item(IDC_BROWSE)), L"Browse for the download file");
+    const std::pair<int, int> labelled[] = {
+        {IDC_PATH_LABEL, IDC_FILE_PATH},           {IDC_HASH_LABEL, IDC_HASH_TEXT},
+        {IDC_FILE_NAME_LABEL, IDC_RESULT_FILE},    {IDC_METHOD_LABEL, IDC_RESULT_METHOD},
+        {IDC_ORIGINAL_LABEL, IDC_RESULT_ORIGINAL}, {IDC_GENERATED_LABEL, IDC_RESULT_GENERATED},
+        {IDC_VERDICT_LABEL, IDC_RESULT_VERDICT},
+    };
+    for (const auto& [label, control] : labelled)
+        EXPECT_EQ(GetWindow(Item(control), GW_HWNDPREV), Item(label)) << control;
+    // The keyboard reaches the values top to bottom.
+    std::vector<int> order;
+    for (HWND at = GetNextDlgTabItem(m_window.Handle(), Item(IDC_HASH_TEXT), FALSE);
+         at != Item(IDC_VERIFY) && order.size() < 10;
+         at = GetNextDlgTabItem(m_window.Handle(), at, FALSE))
+        order.push_back(GetDlgCtrlID(at));
+    EXPECT_EQ(order, (std::vector<int>{IDC_RESULT_FILE, IDC_RESULT_METHOD, IDC_RESULT_ORIGINAL,
+                                       IDC_RESULT_GENERATED}));
 }
 
 } // namespace

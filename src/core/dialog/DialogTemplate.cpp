@@ -84,6 +84,60 @@ constexpr std::array<ControlTemplate, 6> kAboutDialog{{
 std::span<const ControlTemplate> MainDialogTemplate() {
     return kMainDialog;
 }
+const char* ControlTip(int id) {
+    switch (id) {
+    case IDC_FILE_PATH:
+        return TAMSEL_DIALOG_TEXT("You can also Drag and Drop your file here");
+    case IDC_HASH_TEXT:
+        return TAMSEL_DIALOG_TEXT("Enter MD5 or SHA1 or SHA256 hash for the above download file");
+    case IDC_VERIFY:
+        return TAMSEL_DIALOG_TEXT("Click here to start the File Hash Comparison operation");
+    case IDC_BROWSE:
+        return TAMSEL_DIALOG_TEXT("Select a First File for Hash comparison");
+    case IDC_EXPORT:
+        return TAMSEL_DIALOG_TEXT("Save file hash comparison result to HTML/Text file");
+    case IDC_HELP_LINK:
+        return TAMSEL_DIALOG_TEXT("Get More Help on Tamsel");
+    case IDC_UPDATE_LINK:
+        return TAMSEL_DIALOG_TEXT("Download New Version of Tamsel");
+    case IDC_TOOLS_LINK:
+        return TAMSEL_DIALOG_TEXT("Click here to download more Free Tools from Fenwold");
+    default:
+        return nullptr;
+    }
+}
+
+const char* AccessibleName(int id) {
+    switch (id) {
+    case IDC_BANNER:
+        return TAMSEL_DIALOG_TEXT("Tamsel banner");
+    case IDC_BADGE:
+        return TAMSEL_DIALOG_TEXT("Tamsel badge");
+    case IDC_UPDATE_LINK:
+        return TAMSEL_DIALOG_TEXT("Update notice");
+    case IDC_FILE_PATH:
+        return TAMSEL_DIALOG_TEXT("Download File Path");
+    case IDC_HASH_TEXT:
+        return TAMSEL_DIALOG_TEXT("Hash Text");
+    case IDC_BROWSE:
+        return TAMSEL_DIALOG_TEXT("Browse for the download file");
+    case IDC_PROGRESS:
+        return TAMSEL_DIALOG_TEXT("Progress");
+    case IDC_RESULT_FILE:
+        return TAMSEL_DIALOG_TEXT("File name");
+    case IDC_RESULT_METHOD:
+        return TAMSEL_DIALOG_TEXT("Hash Method");
+    case IDC_RESULT_ORIGINAL:
+        return TAMSEL_DIALOG_TEXT("Original Hash");
+    case IDC_RESULT_GENERATED:
+        return TAMSEL_DIALOG_TEXT("Generated Hash");
+    case IDC_RESULT_VERDICT:
+        return TAMSEL_DIALOG_TEXT("Result of Verification");
+    default:
+        return nullptr;
+    }
+}
+
 std::span<const ControlTemplate> AboutDialogTemplate() {
     return kAboutDialog;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <span>
 
+#include "core/dialog/UiText.h"
 #include "core/product/Translatable.h"
 
 namespace tamsel {
@@ -55,6 +56,14 @@ inline int UnitsToPixelsY(int units) {
 inline constexpr const char* kTemplateContext = "tamsel::DialogTemplate";
 
 std::span<const ControlTemplate> MainDialogTemplate();
+
+// The tip a control of the main dialog shows under the pointer, in English
+// (translated in the main dialog's context); null for none.
+const char* ControlTip(int id);
+// The name a screen reader gives a control of the main dialog whose own
+// text does not name it (a box, a value, a picture, a button with an icon),
+// in English as ControlTip; null when its text names it.
+const char* AccessibleName(int id);
 std::span<const ControlTemplate> AboutDialogTemplate();
 
 inline constexpr int kMainDialogUnitsWidth = 507;

@@ -24,6 +24,10 @@ enum class HintClick {
     ListWindow, // opens the list window for the checksum list in the path box
 };
 
+// The hint line's tip while a click on it shows the details.
+inline constexpr const char* kDetailsTip =
+    TAMSEL_DIALOG_TEXT("Click for where the hash came from and who signed it");
+
 struct Hint {
     UiText text;
     StatusRole role = StatusRole::Neutral;

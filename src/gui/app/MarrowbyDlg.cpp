@@ -63,34 +63,8 @@ bool IsColouredLabelId(int id) {
 }
 
 QString AccessibleNameFor(const ControlTemplate& row) {
-    switch (row.id) {
-    case IDC_BANNER:
-        return CMarrowbyDlg::tr("Tamsel banner");
-    case IDC_BADGE:
-        return CMarrowbyDlg::tr("Tamsel badge");
-    case IDC_UPDATE_LINK:
-        return CMarrowbyDlg::tr("Update notice");
-    case IDC_FILE_PATH:
-        return CMarrowbyDlg::tr("Download File Path");
-    case IDC_HASH_TEXT:
-        return CMarrowbyDlg::tr("Hash Text");
-    case IDC_BROWSE:
-        return CMarrowbyDlg::tr("Browse for the download file");
-    case IDC_PROGRESS:
-        return CMarrowbyDlg::tr("Progress");
-    case IDC_RESULT_FILE:
-        return CMarrowbyDlg::tr("File name");
-    case IDC_RESULT_METHOD:
-        return CMarrowbyDlg::tr("Hash Method");
-    case IDC_RESULT_ORIGINAL:
-        return CMarrowbyDlg::tr("Original Hash");
-    case IDC_RESULT_GENERATED:
-        return CMarrowbyDlg::tr("Generated Hash");
-    case IDC_RESULT_VERDICT:
-        return CMarrowbyDlg::tr("Result of Verification");
-    default:
-        break;
-    }
+    if (const char* name = AccessibleName(row.id))
+        return CMarrowbyDlg::tr(name);
     if (row.kind == ControlKind::GroupBox && TemplateText(row).isEmpty())
         return CMarrowbyDlg::tr("Input");
     return TemplateText(row).remove(QLatin1Char('&'));
@@ -381,8 +355,8 @@ void CMarrowbyDlg::OnUpdateNotice(const QString& notice) {
 }
 
 bool CMarrowbyDlg::SetupControls() {
-    m_filePath->setToolTip(tr("You can also Drag and Drop your file here"));
-    m_hashText->setToolTip(tr("Enter MD5 or SHA1 or SHA256 hash for the above download file"));
+    m_filePath->setToolTip(tr(ControlTip(IDC_FILE_PATH)));
+    m_hashText->setToolTip(tr(ControlTip(IDC_HASH_TEXT)));
 
     m_filePath->SetLimitText(520);
     // A 128-digit SHA-512 hash with blanks around it.
@@ -399,21 +373,21 @@ bool CMarrowbyDlg::SetupControls() {
 
     m_helpLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
     m_helpLink->m_tipEnabled = true;
-    m_helpLink->SetTipText(tr("Get More Help on Tamsel"));
+    m_helpLink->SetTipText(tr(ControlTip(IDC_HELP_LINK)));
 
     m_noticeFont = m_linkFont;
     m_updateLink->setFont(m_noticeFont);
     m_updateLink->SetTargetUrl(QString::fromUtf8(PRODUCT_PAGE_URL));
     m_updateLink->m_tipEnabled = true;
     m_updateLink->m_normalColor = MakeColorRef(255, 255, 255);
-    m_updateLink->SetTipText(tr("Download New Version of Tamsel"));
+    m_updateLink->SetTipText(tr(ControlTip(IDC_UPDATE_LINK)));
 
     m_toolsLink->setFont(m_noticeFont);
     m_toolsLink->SetTargetUrl(QString::fromUtf8(TOOLS_PAGE_URL));
     m_toolsLink->m_tipEnabled = true;
     m_toolsLink->m_normalColor = MakeColorRef(0, 0, 0);
     m_toolsLink->m_hoverColor = MakeColorRef(255, 0, 0);
-    m_toolsLink->SetTipText(tr("Click here to download more Free Tools from Fenwold"));
+    m_toolsLink->SetTipText(tr(ControlTip(IDC_TOOLS_LINK)));
 
     // The shade buttons: tips, faces from the desktop's colours, black
     // captions that turn red under the pointer, and their icons. "Export to
@@ -425,12 +399,9 @@ bool CMarrowbyDlg::SetupControls() {
         int normalIcon, placement, disabledIcon, hotIcon, indent;
     };
     const ButtonSetup buttons[] = {
-        {m_verifyButton, QT_TR_NOOP("Click here to start the File Hash Comparison operation"), 141,
-         CxShadeButton::ICON_LEFT, 160, 144, 8},
-        {m_browseButton, QT_TR_NOOP("Select a First File for Hash comparison"), 149,
-         CxShadeButton::ICON_CENTRE, 159, 154, 0},
-        {m_exportButton, QT_TR_NOOP("Save file hash comparison result to HTML/Text file"), 142,
-         CxShadeButton::ICON_LEFT, 157, 143, 2},
+        {m_verifyButton, ControlTip(IDC_VERIFY), 141, CxShadeButton::ICON_LEFT, 160, 144, 8},
+        {m_browseButton, ControlTip(IDC_BROWSE), 149, CxShadeButton::ICON_CENTRE, 159, 154, 0},
+        {m_exportButton, ControlTip(IDC_EXPORT), 142, CxShadeButton::ICON_LEFT, 157, 143, 2},
     };
     for (const ButtonSetup& setup : buttons) {
         setup.button->SetTips(tr(setup.tip));

@@ -57,9 +57,7 @@ std::string CMarrowbyDlg::SystemPathOf(const std::string& text) const {
 void CMarrowbyDlg::ShowHint(const Hint& hint) {
     // The colour first, so that the repaint the new text causes uses it.
     m_hintColor = ColourFor(hint.role);
-    m_hashHint->setToolTip(hint.click == HintClick::Details
-                               ? tr("Click for where the hash came from and who signed it")
-                               : QString());
+    m_hashHint->setToolTip(hint.click == HintClick::Details ? tr(kDetailsTip) : QString());
     if (hint.click == HintClick::None)
         m_hashHint->unsetCursor();
     else

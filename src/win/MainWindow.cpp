@@ -105,11 +105,6 @@ HFONT MakeFont(int height, int weight, const wchar_t* face) {
 
 } // namespace
 
-UINT ProgramOutputFormat() {
-    static const UINT format = RegisterClipboardFormatW(L"application/x-tamsel-output");
-    return format;
-}
-
 MainWindow::MainWindow() = default;
 
 MainWindow::~MainWindow() {

@@ -29,9 +29,6 @@ namespace tamsel::win {
 inline constexpr UINT kProgressMessage = WM_APP + 1; // wParam: the bar's position
 inline constexpr UINT kContinueMessage = WM_APP + 2; // lParam: a worker's continuation
 
-// The clipboard format that marks text Tamsel itself put there.
-UINT ProgramOutputFormat();
-
 class MainWindow : private DialogView {
 public:
     MainWindow();

@@ -4,11 +4,10 @@
 
 #include <commctrl.h>
 
-#include <cstring>
-
 #include "core/dialog/ControlIds.h"
 #include "core/product/Settings.h"
 #include "core/update/FeedScan.h"
+#include "win/Clipboard.h"
 #include "win/MainWindow.h"
 #include "win/UpdateFetch.h"
 #include "win/WinText.h"
@@ -58,34 +57,8 @@ bool MainWindow::OnHashBoxPaste() {
         m_model->RefuseProgramOutput();
         return true;
     }
-    if (!IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(m_window))
-        return false;
-    std::string text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = Utf8(wide);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return m_model->TakeChecksumText(text);
+    return m_model->TakeChecksumText(Utf8(ClipboardUnicodeText(m_window)));
 }
-
-namespace {
-
-// A global memory block holding bytes, for the clipboard.
-HGLOBAL GlobalCopy(const void* bytes, std::size_t size) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
-    if (block == nullptr)
-        return nullptr;
-    if (void* target = GlobalLock(block)) {
-        std::memcpy(target, bytes, size);
-        GlobalUnlock(block);
-    }
-    return block;
-}
-
-} // namespace
 
 void MainWindow::CopyValue(HWND value) {
     DWORD start = 0;
@@ -97,16 +70,7 @@ void MainWindow::CopyValue(HWND value) {
     text.resize(static_cast<std::size_t>(GetWindowTextW(value, text.data(), length + 1)));
     if (start < end && end <= text.size())
         text = text.substr(start, end - start);
-    if (text.empty() || !OpenClipboard(m_window))
-        return;
-    EmptyClipboard();
-    if (HGLOBAL block = GlobalCopy(text.c_str(), (text.size() + 1) * sizeof(wchar_t)))
-        SetClipboardData(CF_UNICODETEXT, block);
-    // The mark that keeps it from coming back as a published hash.
-    const char mark = '1';
-    if (HGLOBAL block = GlobalCopy(&mark, 1))
-        SetClipboardData(ProgramOutputFormat(), block);
-    CloseClipboard();
+    CopyProgramOutput(m_window, text);
 }
 
 void MainWindow::StartUpdateCheck() {

@@ -11,23 +11,12 @@
 
 #include "core/desktop/WindowsShell.h"
 #include "core/dialog/ControlIds.h"
+#include "win/Clipboard.h"
 #include "win/MainWindow.h"
 #include "win/WinText.h"
 
 namespace tamsel::win {
 namespace {
-
-COLORREF ColourFor(StatusRole role) {
-    switch (role) {
-    case StatusRole::Good:
-        return kStatusGreen;
-    case StatusRole::Bad:
-        return kStatusRed;
-    case StatusRole::Neutral:
-        break;
-    }
-    return kBlack;
-}
 
 std::wstring TextOf(HWND control) {
     const int length = GetWindowTextLengthW(control);
@@ -88,13 +77,13 @@ std::string MainWindow::SystemPathOf(const std::string& text) const {
 
 void MainWindow::ShowHint(const Hint& hint) {
     // The colour first, so that the repaint the new text causes uses it.
-    m_hintColour = ColourFor(hint.role);
+    m_hintColour = RoleColour(hint.role);
     SetLabelText(IDC_HASH_HINT, Wide(hint.text.English()));
     SetTip(Control(IDC_HASH_HINT), hint.click == HintClick::Details ? Wide(kDetailsTip) : L"");
 }
 
 void MainWindow::ShowResult(const ResultTexts& texts) {
-    m_verdictColour = ColourFor(texts.role);
+    m_verdictColour = RoleColour(texts.role);
     const std::pair<int, const std::string*> values[] = {
         {IDC_RESULT_FILE, &texts.fileLabel},
         {IDC_RESULT_METHOD, &texts.methodLabel},
@@ -177,18 +166,9 @@ void MainWindow::OpenReport(const ExportTarget& report) {
 
 std::string MainWindow::ClipboardText() {
     // Nothing the program itself put there comes back as an input.
-    if (IsClipboardFormatAvailable(ProgramOutputFormat()) ||
-        !IsClipboardFormatAvailable(CF_UNICODETEXT) || !OpenClipboard(m_window))
+    if (IsClipboardFormatAvailable(ProgramOutputFormat()))
         return {};
-    std::string text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        if (const auto* wide = static_cast<const wchar_t*>(GlobalLock(data))) {
-            text = Utf8(wide);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    return text;
+    return Utf8(ClipboardUnicodeText(m_window));
 }
 
 void MainWindow::OpenListWindow(const std::string& list) {

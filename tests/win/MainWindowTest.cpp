@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -114,11 +115,12 @@ void CALLBACK AnswerMessageBox(HWND, UINT, UINT_PTR timer, DWORD) {
     PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(g_answer), 0);
 }
 
-// One HTTP exchange on 127.0.0.1: the request's head is kept, the answer is
-// a 200 with body.
-class OneAnswerServer {
+// A feed server on 127.0.0.1 for one exchange: with a body, the request's
+// head is kept and the answer is a 200 with that body; without one, the
+// connection and the request are taken and never answered.
+class FeedServer {
 public:
-    explicit OneAnswerServer(std::string body) {
+    explicit FeedServer(std::optional<std::string> body) {
         WSADATA data{};
         WSAStartup(MAKEWORD(2, 2), &data);
         m_listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -130,34 +132,38 @@ public:
         int length = sizeof address;
         getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
         m_port = ntohs(address.sin_port);
-        m_thread = std::thread([this, body = std::move(body)] {
-            const SOCKET client = accept(m_listener, nullptr, nullptr);
-            if (client == INVALID_SOCKET)
-                return;
-            char buffer[4096];
-            while (head.find("\r\n\r\n") == std::string::npos) {
-                const int got = recv(client, buffer, sizeof buffer, 0);
-                if (got <= 0)
-                    break;
-                head.append(buffer, static_cast<std::size_t>(got));
-            }
-            const std::string answer =
-                "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
-                "\r\nConnection: close\r\n\r\n" + body;
-            send(client, answer.data(), static_cast<int>(answer.size()), 0);
-            shutdown(client, SD_SEND);
-            closesocket(client);
-        });
+        if (body)
+            m_thread = std::thread([this, body = std::move(*body)] { Answer(body); });
     }
-    ~OneAnswerServer() {
+    ~FeedServer() {
         closesocket(m_listener);
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         WSACleanup();
     }
-    unsigned short Port() const { return m_port; }
+    FeedAddress Address() const { return {L"127.0.0.1", m_port, L"/product_versions.xml"}; }
     std::string head; // the request as received, once answered
 
 private:
+    void Answer(const std::string& body) {
+        const SOCKET client = accept(m_listener, nullptr, nullptr);
+        if (client == INVALID_SOCKET)
+            return;
+        char buffer[4096];
+        while (head.find("\r\n\r\n") == std::string::npos) {
+            const int got = recv(client, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            head.append(buffer, static_cast<std::size_t>(got));
+        }
+        const std::string answer =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+            "\r\nConnection: close\r\n\r\n" + body;
+        send(client, answer.data(), static_cast<int>(answer.size()), 0);
+        shutdown(client, SD_SEND);
+        closesocket(client);
+    }
+
     SOCKET m_listener = INVALID_SOCKET;
     unsigned short m_port = 0;
     std::thread m_thread;
@@ -344,8 +350,8 @@ TEST_F(WindowsWindow, ASignatureThisBuildCannotCheckIsNamedSoAndNeverGreen) {
 // checker; a feed that names another version shows its notice in the
 // update link.
 TEST_F(WindowsWindow, TheUpdateLinkShowsANewerVersionTheFeedNames) {
-    OneAnswerServer server("<products><product>Tamsel<version>9.9</version></product></products>");
-    SetFeedAddressForTests({L"127.0.0.1", server.Port(), L"/product_versions.xml"});
+    FeedServer server("<products><product>Tamsel<version>9.9</version></product></products>");
+    SetFeedAddressForTests(server.Address());
     Open(std::nullopt);
     EXPECT_TRUE(Pump([this] { return !TextOf(Item(IDC_UPDATE_LINK)).empty(); }));
     SetFeedAddressForTests({L"127.0.0.1", 9, L"/product_versions.xml"});
@@ -360,24 +366,13 @@ TEST_F(WindowsWindow, TheUpdateLinkShowsANewerVersionTheFeedNames) {
 // A server that takes the connection and the request and never answers:
 // closing the window does not wait for it.
 TEST_F(WindowsWindow, ClosingDoesNotWaitForASilentUpdateServer) {
-    WSADATA data{};
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    listen(listener, 1);
-    int length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    SetFeedAddressForTests({L"127.0.0.1", ntohs(address.sin_port), L"/product_versions.xml"});
+    const FeedServer silent(std::nullopt);
+    SetFeedAddressForTests(silent.Address());
     Open(std::nullopt);
     SetFeedAddressForTests({L"127.0.0.1", 9, L"/product_versions.xml"});
     const HWND window = m_window.Handle();
     SendMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(window));
-    closesocket(listener);
-    WSACleanup();
 }
 
 // A screen reader names a button by its text and a box by the label just

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/dialog/UiText.h"
+#include "core/paint/ColorRef.h"
 #include "core/report/ExportPath.h"
 #include "core/verify/VerifySession.h"
 
@@ -23,6 +24,11 @@ enum class HintClick {
     Details,    // shows where the hash came from and who signed it
     ListWindow, // opens the list window for the checksum list in the path box
 };
+
+// The colour of a text of that role: green for good, red for bad.
+constexpr COLORREF RoleColour(StatusRole role) {
+    return role == StatusRole::Good ? kStatusGreen : role == StatusRole::Bad ? kStatusRed : kBlack;
+}
 
 // The hint line's tip while a click on it shows the details.
 inline constexpr const char* kDetailsTip =

@@ -14,22 +14,6 @@
 #include "gui/platform/WorkerCall.h"
 
 namespace tamsel {
-namespace {
-
-COLORREF ColourFor(StatusRole role) {
-    switch (role) {
-    case StatusRole::Good:
-        return kStatusGreen;
-    case StatusRole::Bad:
-        return kStatusRed;
-    case StatusRole::Neutral:
-        break;
-    }
-    return kBlack;
-}
-
-} // namespace
-
 std::string CMarrowbyDlg::PathBoxText() const {
     return m_filePath->Text().toStdString();
 }
@@ -56,7 +40,7 @@ std::string CMarrowbyDlg::SystemPathOf(const std::string& text) const {
 
 void CMarrowbyDlg::ShowHint(const Hint& hint) {
     // The colour first, so that the repaint the new text causes uses it.
-    m_hintColor = ColourFor(hint.role);
+    m_hintColor = RoleColour(hint.role);
     m_hashHint->setToolTip(hint.click == HintClick::Details ? tr(kDetailsTip) : QString());
     if (hint.click == HintClick::None)
         m_hashHint->unsetCursor();
@@ -70,7 +54,7 @@ void CMarrowbyDlg::ShowHint(const Hint& hint) {
 }
 
 void CMarrowbyDlg::ShowResult(const ResultTexts& texts) {
-    m_verdictColor = ColourFor(texts.role);
+    m_verdictColor = RoleColour(texts.role);
     SetValueText(m_resultFile, QString::fromStdString(texts.fileLabel));
     SetValueText(m_resultMethod, QString::fromStdString(texts.methodLabel));
     SetValueText(m_resultOriginal, QString::fromStdString(texts.originalHash));

@@ -685,6 +685,15 @@ LRESULT CALLBACK MainWindow::EditProc(HWND edit, UINT message, WPARAM wParam, LP
                                       UINT_PTR id, DWORD_PTR data) {
     auto* self = reinterpret_cast<MainWindow*>(data);
     switch (message) {
+    case WM_GETDLGCODE: {
+        // A box of several lines keeps Enter, which breaks the line, but
+        // Tab moves on to the next control.
+        const LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB)
+            return code & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
+        return code & ~DLGC_WANTTAB;
+    }
     case WM_PASTE:
         if (id == IDC_HASH_TEXT && self->OnHashBoxPaste())
             return 0;

@@ -398,5 +398,40 @@ TEST_F(WindowsWindow, AScreenReaderNamesTheBoxesTheValuesAndTheBrowseButton) {
                                        IDC_RESULT_GENERATED}));
 }
 
+// The keyboard alone: Tab moves through the boxes as the template orders
+// them, the typed hash is verified with the keyboard, as the message loop
+// of the window dispatches it.
+TEST_F(WindowsWindow, TheKeyboardAloneVerifies) {
+    Open(m_hello);
+    const auto press = [this](WPARAM key) {
+        HWND focus = GetFocus();
+        for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+            MSG event{focus, message, key, message == WM_KEYUP ? 0xC0000001 : 1, 0, {}};
+            if (!IsDialogMessageW(m_window.Handle(), &event)) {
+                TranslateMessage(&event);
+                DispatchMessageW(&event);
+            }
+        }
+        Pump([] { return false; }, 50);
+    };
+    std::vector<int> visited;
+    for (int i = 0; i < 3; ++i) {
+        press(VK_TAB);
+        visited.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(visited, (std::vector<int>{IDC_FILE_PATH, IDC_BROWSE, IDC_HASH_TEXT}));
+    for (wchar_t c : Wide(kHelloMd5))
+        SendMessageW(GetFocus(), WM_CHAR, c, 1);
+    // On through the values, round to Verify, and Space presses it.
+    for (int i = 0; i < 5; ++i)
+        press(VK_TAB);
+    ASSERT_EQ(GetFocus(), Item(IDC_VERIFY));
+    press(VK_SPACE);
+    ASSERT_TRUE(Pump([this] { return m_window.Model().LastRun().Completed(); }));
+    EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusGreen);
+    // The focus is back where it was.
+    EXPECT_EQ(GetFocus(), Item(IDC_VERIFY));
+}
+
 } // namespace
 } // namespace tamsel::win

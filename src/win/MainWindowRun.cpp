@@ -7,6 +7,7 @@
 #include "core/dialog/ControlIds.h"
 #include "core/product/Settings.h"
 #include "core/update/FeedScan.h"
+#include "win/AboutWindow.h"
 #include "win/Clipboard.h"
 #include "win/MainWindow.h"
 #include "win/UpdateFetch.h"
@@ -97,17 +98,7 @@ void MainWindow::ShowUpdateNotice(const std::string& notice) {
 }
 
 void MainWindow::ShowAbout() {
-    const std::wstring text = L"Tamsel v" + Wide(APP_VERSION) +
-                              L"\nDownload File Hash Verification Tool\n\n" + Wide(SITE_HOST);
-    MSGBOXPARAMSW box{};
-    box.cbSize = sizeof box;
-    box.hwndOwner = m_window;
-    box.hInstance = m_instance;
-    box.lpszText = text.c_str();
-    box.lpszCaption = L"About Tamsel";
-    box.dwStyle = MB_OK | MB_USERICON;
-    box.lpszIcon = MAKEINTRESOURCEW(IDI_APP);
-    MessageBoxIndirectW(&box);
+    ShowAboutBox(m_instance, m_window, m_dpi);
 }
 
 } // namespace tamsel::win

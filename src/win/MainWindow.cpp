@@ -191,6 +191,13 @@ void MainWindow::CreateControls() {
                 style |= ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
                 break;
             }
+            if (IsLink(row.id)) {
+                // A link is a button drawn as a link: the keyboard reaches
+                // it (the update link once it has a notice), Space follows it.
+                windowClass = L"BUTTON";
+                style |= BS_OWNERDRAW | (row.id == IDC_UPDATE_LINK ? 0 : WS_TABSTOP);
+                break;
+            }
             // One line, centred from top to bottom; texts that come from
             // files and users are never read as mnemonics.
             style |= SS_NOPREFIX | SS_NOTIFY | SS_CENTERIMAGE |
@@ -254,10 +261,11 @@ void MainWindow::AddTipsAndNames() {
     // The hint line's tip comes and goes with what a click on it does.
     SetTip(Control(IDC_HASH_HINT), {});
     // A screen reader names a box by the label before it; the keyboard
-    // reaches the values top to bottom.
+    // reaches the values top to bottom, and then the links.
     for (int id : {IDC_FILE_NAME_LABEL, IDC_RESULT_FILE, IDC_METHOD_LABEL, IDC_RESULT_METHOD,
                    IDC_ORIGINAL_LABEL, IDC_RESULT_ORIGINAL, IDC_GENERATED_LABEL,
-                   IDC_RESULT_GENERATED, IDC_VERDICT_LABEL, IDC_RESULT_VERDICT})
+                   IDC_RESULT_GENERATED, IDC_VERDICT_LABEL, IDC_RESULT_VERDICT, IDC_UPDATE_LINK,
+                   IDC_HELP_LINK, IDC_ABOUT_LINK, IDC_TOOLS_LINK})
         SetWindowPos(Control(id), HWND_BOTTOM, 0, 0, 0, 0,
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -579,7 +587,30 @@ void MainWindow::OnDropFiles(HDROP drop) {
     m_model->OnDrop(Utf8(path), PtInRect(&hashBox, point) != FALSE);
 }
 
+void MainWindow::DrawLink(const DRAWITEMSTRUCT& item) {
+    HDC dc = item.hDC;
+    RECT bounds = item.rcItem;
+    // The painted background, lined up with the window's, under the text.
+    POINT corner{0, 0};
+    MapWindowPoints(item.hwndItem, m_window, &corner, 1);
+    SetBrushOrgEx(dc, -corner.x, -corner.y, nullptr);
+    FillRect(dc, &bounds, m_backgroundBrush);
+    wchar_t text[256]{};
+    const int length = GetWindowTextW(item.hwndItem, text, 256);
+    const HGDIOBJ old = SelectObject(dc, m_linkFont);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, LinkColour(static_cast<int>(item.CtlID), item.hwndItem == m_hotButton));
+    DrawTextW(dc, text, length, &bounds, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old);
+    if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_NOFOCUSRECT) == 0)
+        DrawFocusRect(dc, &bounds);
+}
+
 void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
+    if (IsLink(static_cast<int>(item.CtlID))) {
+        DrawLink(item);
+        return;
+    }
     HDC dc = item.hDC;
     RECT bounds = item.rcItem;
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -622,8 +653,6 @@ HBRUSH MainWindow::OnStaticColour(HDC dc, HWND control) {
         colour = m_hintColour;
     else if (id == IDC_RESULT_VERDICT)
         colour = m_verdictColour;
-    else if (IsLink(id))
-        colour = LinkColour(id, control == m_hotButton);
     else if (!IsWindowEnabled(control))
         colour = GetSysColor(COLOR_GRAYTEXT);
     SetTextColor(dc, colour);

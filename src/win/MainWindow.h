@@ -74,6 +74,7 @@ private:
     void OnCommand(int id, int code);
     void OnDropFiles(HDROP drop);
     void DrawButton(const DRAWITEMSTRUCT& item);
+    void DrawLink(const DRAWITEMSTRUCT& item);
     HBRUSH OnStaticColour(HDC dc, HWND control);
     bool OnSetCursor(HWND control);
     // A label without a background of its own gets a new text: the window

@@ -388,14 +388,6 @@ TEST_F(WindowsWindow, AScreenReaderNamesTheBoxesTheValuesAndTheBrowseButton) {
     };
     for (const auto& [label, control] : labelled)
         EXPECT_EQ(GetWindow(Item(control), GW_HWNDPREV), Item(label)) << control;
-    // The keyboard reaches the values top to bottom.
-    std::vector<int> order;
-    for (HWND at = GetNextDlgTabItem(m_window.Handle(), Item(IDC_HASH_TEXT), FALSE);
-         at != Item(IDC_VERIFY) && order.size() < 10;
-         at = GetNextDlgTabItem(m_window.Handle(), at, FALSE))
-        order.push_back(GetDlgCtrlID(at));
-    EXPECT_EQ(order, (std::vector<int>{IDC_RESULT_FILE, IDC_RESULT_METHOD, IDC_RESULT_ORIGINAL,
-                                       IDC_RESULT_GENERATED}));
 }
 
 // The keyboard alone: Tab moves through the boxes as the template orders
@@ -405,7 +397,7 @@ TEST_F(WindowsWindow, TheKeyboardAloneVerifies) {
     Open(m_hello);
     const auto press = [this](WPARAM key) {
         HWND focus = GetFocus();
-        for (UINT message : {WM_KEYDOWN, WM_KEYUP}) {
+        for (const UINT message : {UINT{WM_KEYDOWN}, UINT{WM_KEYUP}}) {
             MSG event{focus, message, key, message == WM_KEYUP ? 0xC0000001 : 1, 0, {}};
             if (!IsDialogMessageW(m_window.Handle(), &event)) {
                 TranslateMessage(&event);
@@ -422,9 +414,16 @@ TEST_F(WindowsWindow, TheKeyboardAloneVerifies) {
     EXPECT_EQ(visited, (std::vector<int>{IDC_FILE_PATH, IDC_BROWSE, IDC_HASH_TEXT}));
     for (wchar_t c : Wide(kHelloMd5))
         SendMessageW(GetFocus(), WM_CHAR, c, 1);
-    // On through the values, round to Verify, and Space presses it.
-    for (int i = 0; i < 5; ++i)
+    // On through the values and the links, round to Verify, and Space
+    // presses it.
+    visited.clear();
+    for (int i = 0; i < 8; ++i) {
         press(VK_TAB);
+        visited.push_back(GetDlgCtrlID(GetFocus()));
+    }
+    EXPECT_EQ(visited, (std::vector<int>{IDC_RESULT_FILE, IDC_RESULT_METHOD, IDC_RESULT_ORIGINAL,
+                                         IDC_RESULT_GENERATED, IDC_HELP_LINK, IDC_ABOUT_LINK,
+                                         IDC_TOOLS_LINK, IDC_VERIFY}));
     ASSERT_EQ(GetFocus(), Item(IDC_VERIFY));
     press(VK_SPACE);
     ASSERT_TRUE(Pump([this] { return m_window.Model().LastRun().Completed(); }));

@@ -8,6 +8,7 @@
 #include "core/dialog/DialogTemplate.h"
 #include "core/paint/DibSurface.h"
 #include "core/product/Settings.h"
+#include "win/Face.h"
 #include "win/WinText.h"
 
 namespace tamsel::win {
@@ -40,12 +41,8 @@ void Paint(HWND window, AboutBox& box) {
     RECT client{};
     GetClientRect(window, &client);
     CDibSurface face;
-    FillShadedFace(face, client.right, client.bottom,
-                   {GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNFACE),
-                    GetSysColor(COLOR_BTNHIGHLIGHT)});
-    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(face.Width()), static_cast<DWORD>(face.Height()),
-                      0, 0, 0, static_cast<UINT>(face.Height()), face.PixelData(),
-                      reinterpret_cast<const BITMAPINFO*>(face.Block()), DIB_RGB_COLORS);
+    FillShadedFace(face, client.right, client.bottom, DesktopFace());
+    DrawSurface(dc, face, 0, 0);
     SetBkMode(dc, TRANSPARENT);
     for (const ControlTemplate& row : AboutDialogTemplate()) {
         RECT at = box.RowRect(row);

@@ -3,8 +3,9 @@
 // face, a view of the window's rules (DialogModel) as the Qt window is on
 // Linux. It hands the model each message and shows what the model tells it.
 //
-// Its code lives in three files:
-//   MainWindow.cpp       creation, layout, painting and the messages
+// Its code lives in four files:
+//   MainWindow.cpp       creation, layout and the messages
+//   MainWindowPaint.cpp  the background, the buttons, the links and colours
 //   MainWindowView.cpp   what the model asks of the window
 //   MainWindowRun.cpp    the Verify command's worker and the hash box's pastes
 #pragma once

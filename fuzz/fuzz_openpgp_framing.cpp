@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(packets->size() <= text.size());
     }
     using Verdict = tamsel::OpenPgpSignatureStatus::Verdict;
-    for (const auto& signature : tamsel::ReadGpgvStatus(text)) {
+    for (const auto& signature : tamsel::ReadGpgvStatus(text, 1800000000)) {
         // A signature made after its key expired is never good.
         if (signature.verdict == Verdict::Good && signature.keyExpired != 0)
             FUZZ_CHECK(signature.made < signature.keyExpired);

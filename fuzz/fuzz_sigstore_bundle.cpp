@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view digest(reinterpret_cast<const char*>(kDigest), sizeof kDigest);
     tamsel::LooksLikeSigstoreBundle(text);
     const tamsel::SigstoreCheck check =
-        tamsel::VerifySigstoreBundle(text, tamsel::BuiltInSigstoreRoot(), digest);
+        tamsel::VerifySigstoreBundle(text, tamsel::BuiltInSigstoreRoot(), digest, 1800000000);
     switch (check.status) {
     case tamsel::SigstoreStatus::Verified:
         FUZZ_CHECK(!check.identity.empty() && check.signedAt > 0);
@@ -35,6 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The same bytes as a trusted root: read, or refused.
     if (tamsel::IsSigstoreTrustedRoot(text))
-        tamsel::VerifySigstoreBundle(tamsel::BuiltInSigstoreRoot(), text, digest);
+        tamsel::VerifySigstoreBundle(tamsel::BuiltInSigstoreRoot(), text, digest, 1800000000);
     return 0;
 }

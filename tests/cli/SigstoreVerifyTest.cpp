@@ -41,7 +41,8 @@ TEST(SigstoreVerify, ADownloadWithItsBundleBesideIt) {
                            "a0cfc71271d6e278e57cd332ff957c3f7043fdda354c4cbb190a30d56efa01bf\n"),
               std::string::npos);
     EXPECT_NE(ran.out.find(std::string("Result: good Sigstore signature by ") + kIdentity +
-                           " (issuer " + kIssuer + "), the identity given\n"),
+                           " (issuer " + kIssuer +
+                           "), the identity given, signed 2024-03-19 17:26 UTC\n"),
               std::string::npos)
         << ran.out;
 

@@ -65,7 +65,7 @@ bool NamesFile(const std::string& list, const std::string& file, FileSystem& fil
 std::vector<std::string> CandidateLists(const std::string& folder, const std::string& name,
                                         FileSystem& files) {
     std::vector<std::string> names;
-    for (std::string& candidate : FolderNames(folder)) {
+    for (std::string& candidate : files.Names(folder)) {
         if (candidate != name && IsChecksumListName(candidate) &&
             files.Stat(Utf8Path(NativePath(folder) / NativePath(candidate))).kind ==
                 EntryKind::Regular)

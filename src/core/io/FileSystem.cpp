@@ -2,6 +2,7 @@
 // calls are in FileSystemPosix.cpp and FileSystemWindows.cpp.
 #include "core/io/FileSystem.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "core/io/NativePath.h"
@@ -15,6 +16,16 @@ std::string UserBaseFolder(const char* variable, const char* underHome) {
         return value;
     const char* home = std::getenv("HOME");
     return absolute(home) ? std::string(home) + "/" + underHome : std::string();
+}
+
+std::vector<std::string> FileSystem::Names(const std::string& utf8Folder) {
+    return FolderNames(utf8Folder);
+}
+
+std::int64_t FileSystem::Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 FileSystem& SystemFileSystem() {

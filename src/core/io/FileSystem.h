@@ -79,6 +79,14 @@ public:
     virtual bool Remove(const std::string& utf8Path);
     // The folder and every parent it lacks; true when it is there after.
     virtual bool MakeFolders(const std::string& utf8Path);
+    // The names in a folder (not "." and ".."), in no set order; none when it
+    // cannot be read.
+    virtual std::vector<std::string> Names(const std::string& utf8Folder);
+
+    // The time now, in seconds since 1970: what signatures and keys are
+    // judged at. Read once per decision and passed on, so that a test can
+    // give any time.
+    virtual std::int64_t Now();
 };
 
 // Reads what a stream has for now, up to capacity bytes, without waiting

@@ -1,7 +1,6 @@
 #include "core/signature/ListSignature.h"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
 #include "core/hashing/ProviderDigest.h"
@@ -105,7 +104,7 @@ void CheckEd25519(const Signature& signature, const KeySet& keys, std::string_vi
 // with the keys of each source in turn, until one source has a key that
 // made a signature of it.
 ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_view> signature,
-                           const KeySet& keys, std::string file) {
+                           const KeySet& keys, std::string file, std::int64_t now) {
     ListSignature result;
     result.tool = "OpenPGP";
     result.signatureFile = std::move(file);
@@ -117,7 +116,7 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         groups.push_back(&kNone); // still asked: for what the signature names
     std::optional<OpenPgpCheck> unknown;
     for (const TrustedKeyrings* group : groups) {
-        OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings);
+        OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings, now);
         if (!check.available) {
             result.outcome = SignatureOutcome::Unavailable;
             return result;
@@ -139,6 +138,7 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         result.fingerprint = best->fingerprint;
         result.signer = best->signer;
         result.note = best->note;
+        result.made = best->made;
         result.textOutside = check.textOutside;
         switch (best->verdict) {
         case OpenPgpSignatureStatus::Verdict::Good:
@@ -168,8 +168,7 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
 
 // Why an SSH key that counts may not vouch for a signature made now for
 // nameSpace; empty when it may.
-std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace) {
-    const auto now = static_cast<std::int64_t>(std::time(nullptr));
+std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace, std::int64_t now) {
     if (signer.validAfter && now < *signer.validAfter)
         return "the allowed signers file lets this key sign only later";
     if (signer.validBefore && now > *signer.validBefore)
@@ -186,7 +185,7 @@ std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace) 
 // as verify says (over a list's bytes, or a file's digest).
 template <typename Verify>
 ListSignature CheckSsh(std::string_view text, const KeySet& keys, const std::string& nameSpace,
-                       std::string file, Verify verify) {
+                       std::string file, std::int64_t now, Verify verify) {
     std::string error;
     const std::optional<SshSignature> signature = ReadSshSignature(text, error);
     if (!signature)
@@ -200,7 +199,7 @@ ListSignature CheckSsh(std::string_view text, const KeySet& keys, const std::str
     for (const TrustedSshKey& trusted : keys.ssh) {
         if (trusted.signer.key.blob != signature->key.blob)
             continue;
-        std::string why = SshLimit(trusted.signer, nameSpace);
+        std::string why = SshLimit(trusted.signer, nameSpace, now);
         if (chosen == nullptr || why.empty()) {
             chosen = &trusted;
             limit = std::move(why);
@@ -239,7 +238,8 @@ ListSignature CheckSsh(std::string_view text, const KeySet& keys, const std::str
 
 // One signature file's outcome for the list.
 ListSignature CheckSignatureFile(std::string_view listText, const std::string& file,
-                                 const KeySet& keys, const ListPolicy& policy, FileSystem& files) {
+                                 const KeySet& keys, const ListPolicy& policy, std::int64_t now,
+                                 FileSystem& files) {
     const std::optional<std::string> text = ReadSmallFile(file, files);
     if (!text)
         return Unreadable("", file, "cannot be read");
@@ -255,15 +255,15 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
         result.tool = "signify";
         CheckEd25519(*signify, keys, listText, VerifySignify, result);
     } else if (LooksLikeSshSignature(*text)) {
-        result = CheckSsh(*text, keys, policy.sshNamespace, file,
+        result = CheckSsh(*text, keys, policy.sshNamespace, file, now,
                           [&](const SshSignature& ssh) { return VerifySsh(ssh, listText); });
     } else if (LooksLikeSigstoreBundle(*text)) {
         const std::optional<std::string> digest = RawDigest("SHA256", listText);
         if (!digest)
             return Unreadable("Sigstore", file, "cannot be checked: no SHA-256 here");
-        result = CheckSigstore(*text, *digest, keys, policy, file);
+        result = CheckSigstore(*text, *digest, keys, policy, file, now);
     } else if (LooksLikeOpenPgp(*text)) {
-        return CheckOpenPgp(listText, *text, keys, file);
+        return CheckOpenPgp(listText, *text, keys, file, now);
     } else if (auto pair = DetachedSigstorePair(file, *text, files)) {
         return std::move(*pair);
     } else {
@@ -293,6 +293,7 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
                            const KeySet& keys, const ListPolicy& policy, DigestProgress& progress,
                            std::stop_token stop, FileSystem& files) {
     SignedFile result;
+    const std::int64_t now = files.Now();
     const std::optional<std::string> text = ReadSmallFile(signatureFile, files);
     if (!text) {
         result.signature = Unreadable("", signatureFile, "cannot be read");
@@ -319,10 +320,10 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
             result.signature.outcome = SignatureOutcome::Unavailable;
             return result;
         }
-        result.signature = CheckSigstore(*text, *digest, keys, policy, signatureFile);
+        result.signature = CheckSigstore(*text, *digest, keys, policy, signatureFile, now);
     } else if (LooksLikeSshSignature(*text)) {
-        result.signature =
-            CheckSsh(*text, keys, policy.sshNamespace, signatureFile, [&](const SshSignature& ssh) {
+        result.signature = CheckSsh(
+            *text, keys, policy.sshNamespace, signatureFile, now, [&](const SshSignature& ssh) {
                 const std::optional<std::string> digest =
                     hash(ssh.hashAlgorithm == "sha256" ? Algorithm::SHA256 : Algorithm::SHA512);
                 return digest ? VerifySshDigest(ssh, *digest) : SignatureVerdict::Unavailable;
@@ -381,9 +382,10 @@ bool MayBeSigned(const std::string& list, FileSystem& files) {
 ListSignature CheckListSignature(const std::string& list, std::string_view listText,
                                  const ListPolicy& policy, const KeySet& keys, FileSystem& files) {
     const std::optional<std::string>& signature = policy.signature;
+    const std::int64_t now = files.Now();
     // OpenPGP's clearsigned form: the signed text inside the list.
     if (!signature && IsClearsigned(listText))
-        return CheckOpenPgp(listText, std::nullopt, keys, "");
+        return CheckOpenPgp(listText, std::nullopt, keys, "", now);
 
     // signify's embedded form: the list is the signature file.
     if (!signature && listText.starts_with(kEmbedded)) {
@@ -403,7 +405,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
     // one that says most decides, so that a signature by an unknown key put
     // beside a good one cannot hide it.
     if (signature)
-        return CheckSignatureFile(listText, *signature, keys, policy, files);
+        return CheckSignatureFile(listText, *signature, keys, policy, now, files);
     ListSignature decided;
     if (list == "-")
         return decided;
@@ -411,7 +413,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
         const std::string beside = list + suffix;
         if (files.Stat(beside).kind != EntryKind::Regular)
             continue;
-        ListSignature result = CheckSignatureFile(listText, beside, keys, policy, files);
+        ListSignature result = CheckSignatureFile(listText, beside, keys, policy, now, files);
         if (Weight(result.outcome) > Weight(decided.outcome))
             decided = std::move(result);
         if (decided.outcome == SignatureOutcome::Good)
@@ -498,6 +500,8 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
         words += by;
         if (!signature.trustedComment.empty())
             (words += " (trusted comment: ") += VisibleText(signature.trustedComment) + ")";
+        if (signature.made != 0)
+            (words += ", signed ") += UtcTime(signature.made);
         if (!signature.note.empty())
             (words += " (") += signature.note + ")";
         if (signature.textOutside)

@@ -42,6 +42,8 @@ struct ListSignature {
                                 // Sigstore: the identity's OIDC issuer
     std::string source;         // where the key came from: "a key in your GnuPG keyring"
     std::string note;           // what else the user must know (an expired key, a revoked one)
+    std::int64_t made = 0;      // when it says it was made (OpenPGP), or when a log or
+                                // authority vouches it was (Sigstore); 0 when nothing says
     bool textOutside = false;   // a clearsigned list had lines outside its signed part
     std::string trustedComment; // minisign's, which the signature covers
     std::string signedText;     // the bytes to read the list from: Good, or a clearsigned

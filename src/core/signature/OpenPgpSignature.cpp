@@ -80,15 +80,6 @@ std::string Unescaped(std::string_view text, std::string_view escape) {
     return plain;
 }
 
-std::string DateOf(std::int64_t seconds) {
-    using namespace std::chrono;
-    const year_month_day day{floor<days>(sys_seconds{std::chrono::seconds{seconds}})};
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()),
-                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()));
-    return text;
-}
-
 // What gpgv said of one signature, gathered line by line.
 struct SignatureLines {
     std::string keyword; // GOODSIG, EXPSIG, EXPKEYSIG, REVKEYSIG, BADSIG or ERRSIG
@@ -98,7 +89,7 @@ struct SignatureLines {
     OpenPgpSignatureStatus status;
 };
 
-OpenPgpSignatureStatus Decided(SignatureLines lines) {
+OpenPgpSignatureStatus Decided(SignatureLines lines, std::int64_t now) {
     using Verdict = OpenPgpSignatureStatus::Verdict;
     OpenPgpSignatureStatus status = std::move(lines.status);
     const std::string& word = lines.keyword;
@@ -107,17 +98,27 @@ OpenPgpSignatureStatus Decided(SignatureLines lines) {
     } else if (word == "REVKEYSIG" || (lines.revoked && word != "ERRSIG")) {
         status.verdict = Verdict::Bad;
         status.note = "its key has been revoked";
-    } else if (word == "GOODSIG" || word == "EXPSIG" || word == "EXPKEYSIG") {
+    } else if (word == "EXPSIG") {
+        // The signer said how long it would stand for the file: no longer.
+        status.verdict = Verdict::Bad;
+        status.note = status.expires != 0
+                          ? "the signature expired on " + UtcTime(status.expires, false)
+                          : "the signature has expired";
+    } else if ((word == "GOODSIG" || word == "EXPKEYSIG") &&
+               status.made > now + kClockSkewSeconds) {
+        // gpgv takes a date ahead of the clock as it is; a signature cannot
+        // have been made then, and its key's lifetime cannot be judged by it.
+        status.verdict = Verdict::Bad;
+        status.note = "it is dated " + UtcTime(status.made) + ", in the future";
+    } else if (word == "GOODSIG" || word == "EXPKEYSIG") {
         status.verdict = Verdict::Good;
-        if (word == "EXPSIG")
-            status.note = "the signature itself has expired since";
         // gpgv tells that the key has expired by now, not whether it had
         // when the signature was made: that is decided here.
         if (status.keyExpired != 0 && status.made != 0 && status.made < status.keyExpired) {
-            status.note = "made before its key expired on " + DateOf(status.keyExpired);
+            status.note = "made before its key expired on " + UtcTime(status.keyExpired, false);
         } else if (status.keyExpired != 0) {
             status.verdict = Verdict::Bad;
-            status.note = "made after its key expired on " + DateOf(status.keyExpired);
+            status.note = "made after its key expired on " + UtcTime(status.keyExpired, false);
         } else if (word == "EXPKEYSIG") {
             status.verdict = Verdict::Bad;
             status.note = "its key has expired";
@@ -235,12 +236,12 @@ ProgramRun Gpg(const ScratchHome& home, std::vector<std::string> arguments,
 
 } // namespace
 
-std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status) {
+std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status, std::int64_t now) {
     std::vector<OpenPgpSignatureStatus> signatures;
     std::optional<SignatureLines> current;
     const auto finish = [&] {
         if (current && !current->keyword.empty())
-            signatures.push_back(Decided(std::move(*current)));
+            signatures.push_back(Decided(std::move(*current), now));
         current.reset();
     };
     while (!status.empty()) {
@@ -284,8 +285,10 @@ std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status) {
                 lines.status.fingerprint = fullFingerprint ? words[6] : words[0];
         } else if (keyword == "VALIDSIG") {
             const auto words = Words(rest, 0);
-            if (words.size() > 2)
+            if (words.size() > 3) {
                 lines.status.made = Number(words[2]);
+                lines.status.expires = Number(words[3]);
+            }
             // The primary key's fingerprint, which the publisher gives; the
             // signing subkey's where gpgv names no primary key.
             if (words.size() > 9)
@@ -406,7 +409,7 @@ std::optional<std::string> Dearmored(std::string_view text) {
 }
 
 OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
-                           const std::vector<OpenPgpKeyring>& keyrings) {
+                           const std::vector<OpenPgpKeyring>& keyrings, std::int64_t now) {
     OpenPgpCheck check;
     if (!signature && SeveralSignedParts(message)) {
         check.available = true;
@@ -437,7 +440,7 @@ OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_v
     if (!run.started)
         return check;
     check.available = true;
-    check.signatures = ReadGpgvStatus(run.output);
+    check.signatures = ReadGpgvStatus(run.output, now);
     if (check.signatures.empty()) {
         check.problem = "is no OpenPGP signature";
         return check;
@@ -507,6 +510,24 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
         key.exported = Gpg(home, {"--export", key.fingerprint}).output;
     std::erase_if(keys, [](const OpenPgpKey& key) { return key.exported.empty(); });
     return keys;
+}
+
+std::string UtcTime(std::int64_t seconds, bool withTime) {
+    using namespace std::chrono;
+    const sys_seconds moment{std::chrono::seconds{seconds}};
+    const sys_days day = floor<days>(moment);
+    const year_month_day date{day};
+    const hh_mm_ss clock{moment - day};
+    char text[32];
+    if (withTime)
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d UTC",
+                      static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                      static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                      static_cast<int>(clock.minutes().count()));
+    else
+        std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                      static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
 }
 
 std::string GroupedFingerprint(std::string_view fingerprint) {

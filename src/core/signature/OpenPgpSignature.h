@@ -19,19 +19,26 @@ namespace tamsel {
 struct OpenPgpSignatureStatus {
     enum class Verdict {
         Good,       // made by a key of the keyrings over these bytes, in the key's lifetime
-        Bad,        // not over these bytes, by a revoked key, or after its key expired
+        Bad,        // not over these bytes, by a revoked key, after its key expired, expired
+                    // itself, or dated in the future
         NoKey,      // no key of the keyrings made it
         Unreadable, // a signature gpgv cannot check (an unknown algorithm, a broken packet)
     } verdict = Verdict::Unreadable;
     std::string fingerprint;     // the primary key's full fingerprint; the key id alone without it
     std::string signer;          // the key's user id as gpgv names it, when the key is there
     std::int64_t made = 0;       // when the signature says it was made (seconds since 1970)
+    std::int64_t expires = 0;    // when the signature itself expires, when it does
     std::int64_t keyExpired = 0; // when its key expired, when it has
     std::string note;            // what else the user must know, or why it is bad
 };
 
-// The signatures that gpgv's status lines (--status-fd) report, in order.
-std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status);
+// How far ahead of the clock a signature's date may be and still be good:
+// the skew between two honest clocks.
+inline constexpr std::int64_t kClockSkewSeconds = 5 * 60;
+
+// The signatures that gpgv's status lines (--status-fd) report, in order,
+// judged at now (seconds since 1970).
+std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status, std::int64_t now);
 
 // A keyring gpgv is to search: a file by its path (the user's pubring.kbx, a
 // system keyring), or the bytes of binary OpenPGP keys held in memory.
@@ -64,9 +71,10 @@ bool IsOpenPgpPublicKey(std::string_view text);
 std::optional<std::string> Dearmored(std::string_view text);
 
 // signature: a detached signature over message; nothing when message is a
-// clearsigned text. Only the keys of keyrings count.
+// clearsigned text. Only the keys of keyrings count; the signatures are
+// judged at now.
 OpenPgpCheck VerifyOpenPgp(std::string_view message, std::optional<std::string_view> signature,
-                           const std::vector<OpenPgpKeyring>& keyrings);
+                           const std::vector<OpenPgpKeyring>& keyrings, std::int64_t now);
 
 // One public key of a key file, as the user compares it with the publisher's page.
 struct OpenPgpKey {
@@ -82,6 +90,10 @@ struct OpenPgpKey {
 // the temporary folder). Empty for a file that holds none, or where GnuPG
 // cannot be had.
 std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile);
+
+// A moment as "2027-01-02 17:28 UTC"; the day alone ("2027-01-02") when
+// withTime is false.
+std::string UtcTime(std::int64_t seconds, bool withTime = true);
 
 // A fingerprint in groups of four ("DF9B 9C49 ..."), as publishers print it.
 std::string GroupedFingerprint(std::string_view fingerprint);

@@ -226,17 +226,12 @@ SigstoreCheck Failed(std::string problem) {
     return check;
 }
 
-std::int64_t Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // One log entry: a log the root knows, a body that is this signature's, and
 // the log's word for it. A signed entry timestamp adds its time to times.
 std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundle,
                                       const Signer& signer, std::string_view sha256,
-                                      const TrustedRoot& root, std::vector<std::int64_t>& times) {
+                                      const TrustedRoot& root, std::int64_t now,
+                                      std::vector<std::int64_t>& times) {
     const LogKey* log = nullptr;
     for (const LogKey& known : root.logs) {
         if (known.keyId == entry.logId)
@@ -255,7 +250,7 @@ std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundl
             return "its log entry's signed timestamp is not the log's";
         if (!Window{log->start, log->end}.Holds(entry.integratedTime))
             return "its log entry's time is outside its log's key's time";
-        if (entry.integratedTime > Now() + 60)
+        if (entry.integratedTime > now + 60)
             return "its log entry's time is in the future";
         times.push_back(entry.integratedTime);
     }
@@ -325,7 +320,7 @@ bool ReadSigstorePublicKey(std::string_view pem, std::string& fingerprint) {
 }
 
 SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trustedRoot,
-                                   std::string_view sha256,
+                                   std::string_view sha256, std::int64_t now,
                                    const std::vector<std::string>& managedKeys) {
     SigstoreCheck check;
     if (!sigstore::CryptoAvailable()) {
@@ -388,7 +383,7 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
         return Failed("it has no transparency log entry");
     std::vector<std::int64_t> times;
     for (const LogEntry& entry : bundle->entries) {
-        if (const auto problem = CheckEntry(entry, *bundle, signer, sha256, *root, times))
+        if (const auto problem = CheckEntry(entry, *bundle, signer, sha256, *root, now, times))
             return Failed(*problem);
     }
     for (const std::string& stamp : bundle->timestamps) {
@@ -416,17 +411,21 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
             if (at < leaf->notBefore || at > leaf->notAfter)
                 return Failed("it was signed outside its certificate's time");
         }
+        // At every time something vouches for, not only the first: which
+        // one comes first in the bundle must not change the verdict.
         std::string issuerKey;
-        bool chained = false;
-        for (const Authority& authority : root->certificateAuthorities) {
-            chained = authority.window.Holds(times.front()) &&
-                      sigstore::VerifyChain(leaf->der, authority.chain, times.front(), issuerKey);
-            if (chained)
-                break;
+        for (const std::int64_t at : times) {
+            bool chained = false;
+            for (const Authority& authority : root->certificateAuthorities) {
+                chained = authority.window.Holds(at) &&
+                          sigstore::VerifyChain(leaf->der, authority.chain, at, issuerKey);
+                if (chained)
+                    break;
+            }
+            if (!chained)
+                return Failed(
+                    "its certificate is from no certificate authority the trusted root knows");
         }
-        if (!chained)
-            return Failed(
-                "its certificate is from no certificate authority the trusted root knows");
         std::string problem;
         if (!sigstore::VerifyEmbeddedSct(leaf->der, issuerKey, root->ctLogs, problem))
             return Failed(problem);

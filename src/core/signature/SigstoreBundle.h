@@ -54,9 +54,10 @@ struct SigstoreCheck {
 // signed checkpoint), every RFC 3161 timestamp, and that each time lies in
 // the windows the certificate and the trusted root give. A bundle made with
 // a managed key is checked with managedKeys (PEM public keys) instead of a
-// certificate. Who signed is the caller's to judge.
+// certificate. now (seconds since 1970) is the time it is checked at: no
+// time it names may lie ahead of it. Who signed is the caller's to judge.
 SigstoreCheck VerifySigstoreBundle(std::string_view bundle, std::string_view trustedRoot,
-                                   std::string_view sha256,
+                                   std::string_view sha256, std::int64_t now,
                                    const std::vector<std::string>& managedKeys = {});
 
 // True for a PEM public key ("-----BEGIN PUBLIC KEY-----") OpenSSL reads;

@@ -5,7 +5,7 @@
 namespace tamsel {
 
 ListSignature CheckSigstore(std::string_view bundle, std::string_view sha256, const KeySet& keys,
-                            const ListPolicy& policy, std::string file) {
+                            const ListPolicy& policy, std::string file, std::int64_t now) {
     ListSignature result;
     result.tool = "Sigstore";
     result.signatureFile = std::move(file);
@@ -16,8 +16,9 @@ ListSignature CheckSigstore(std::string_view bundle, std::string_view sha256, co
     }
     const SigstoreCheck check = VerifySigstoreBundle(
         bundle, policy.trustedRoot ? std::string_view(*policy.trustedRoot) : BuiltInSigstoreRoot(),
-        sha256, managedKeys);
+        sha256, now, managedKeys);
     result.keyId = check.identity;
+    result.made = check.signedAt;
     result.signer = check.issuer;
     switch (check.status) {
     case SigstoreStatus::Unavailable:

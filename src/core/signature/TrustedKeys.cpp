@@ -70,7 +70,7 @@ std::vector<std::string> StoreFiles(const std::string& folder, std::string_view 
     std::vector<std::string> paths;
     if (folder.empty())
         return paths;
-    for (const std::string& name : FolderNames(folder)) {
+    for (const std::string& name : files.Names(folder)) {
         const std::string path = Utf8Path(NativePath(folder) / NativePath(name));
         if (name.ends_with(suffix) && files.StatLink(path).kind == EntryKind::Regular)
             paths.push_back(path);

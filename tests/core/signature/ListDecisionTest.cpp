@@ -13,6 +13,7 @@
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/TrustedKeys.h"
+#include "support/ClockAt.h"
 #include "support/SigningBench.h"
 #include "support/TestEnvironment.h"
 
@@ -70,6 +71,17 @@ protected:
             b.Gpg("old", "--faked-system-time 20200101T010000 --detach-sign -o OLD.sig SHA256SUMS"),
             "old sign");
         must(b.Gpg("old", "--export -a -o old.asc"), "old export");
+        // A signature that said it stands for a day, in 2021; one dated in
+        // 2035.
+        must(b.Gpg("sigexp", "--passphrase '' --faked-system-time 20200101T000000 "
+                             "--quick-gen-key 'Brief <brief@example.org>' ed25519 sign never") &&
+                 b.Gpg("sigexp", "--faked-system-time 20210101T000000 --default-sig-expire 1d "
+                                 "--detach-sign -o EXPIRED.sig SHA256SUMS") &&
+                 b.Gpg("sigexp", "--export -a -o brief.asc"),
+             "expired signature");
+        must(b.Gpg("sigexp", "--faked-system-time 20350101T000000 --detach-sign -o FUTURE.sig "
+                             "SHA256SUMS"),
+             "future signature");
         // A revoked key's signature.
         must(b.Gpg("rev",
                    "--passphrase '' --quick-gen-key 'Rev <rev@example.org>' ed25519 sign 1y") &&
@@ -136,7 +148,8 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
         bool require;
         SignatureOutcome outcome;
         bool usable;
-        std::string words; // a part of what DescribeSignature says
+        std::string words;   // a part of what DescribeSignature says
+        std::int64_t at = 0; // the time it is judged at; 0: now
     };
     const std::string list = At("SHA256SUMS");
     using O = SignatureOutcome;
@@ -163,6 +176,14 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
          false, ": made after its key expired on 2021-01-01"},
         {"revoked", list, At("REV.sig"), given("rev.asc"), false, O::Bad, false,
          ": its key has been revoked"},
+        {"the signature expired", list, At("EXPIRED.sig"), given("brief.asc"), false, O::Bad, false,
+         ": the signature expired on 2021-01-02"},
+        {"dated in the future", list, At("FUTURE.sig"), given("brief.asc"), false, O::Bad, false,
+         ": it is dated 2035-01-01 00:00 UTC, in the future"},
+        {"its date come", list, At("FUTURE.sig"), given("brief.asc"), false, O::Good, true,
+         ", signed 2035-01-01 00:00 UTC", 2051222400 /* 2035-01-01 00:00:00 */},
+        {"within the clocks' skew", list, At("FUTURE.sig"), given("brief.asc"), false, O::Good,
+         true, ", signed 2035-01-01 00:00 UTC", 2051222400 - 4 * 60},
         {"clearsigned", At("CLEAR"), std::nullopt, given("publisher.asc"), false, O::Good, true,
          "good OpenPGP signature by Publisher"},
         {"clearsigned twice", At("TWICE"), std::nullopt, given("publisher.asc"), false,
@@ -192,7 +213,9 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
         ListPolicy policy;
         policy.signature = c.signature;
         policy.requireSignature = c.require;
-        const ListDecision decision = DecideList(c.list, test::ReadFile(c.list), c.keys, policy);
+        test::ClockAt clock(c.at);
+        const ListDecision decision =
+            DecideList(c.list, test::ReadFile(c.list), c.keys, policy, clock);
         EXPECT_EQ(decision.signature.outcome, c.outcome);
         EXPECT_EQ(decision.usable, c.usable);
         EXPECT_EQ(decision.text.empty(), !c.usable);

@@ -139,7 +139,7 @@ TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
                               "fingerprint " +
                               GroupedFingerprint(m_fingerprint) + ", a key in your GnuPG keyring";
     EXPECT_NE(test::ReadFile(text).find("\t Checksum List  = " + m_bench->At("SHA256SUMS") +
-                                        " \r\n\t List Signature = " + words + " \r\n"),
+                                        " \r\n\t List Signature = " + words + ", signed "),
               std::string::npos)
         << test::ReadFile(text);
     EXPECT_NE(test::ReadFile(html).find("<br>List Signature = good OpenPGP signature by "

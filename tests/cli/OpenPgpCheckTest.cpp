@@ -78,12 +78,26 @@ TEST_F(OpenPgpCheck, DetachedSignaturesByEachOutcome) {
               std::string::npos)
         << ran.err;
 
-    // Imported into the user's keyring, the key serves without --key; the
-    // keyring is only read.
+    // Imported into the user's keyring, the key counts only once the user
+    // vouches for it, as GnuPG counts it; the keyring and its trust are
+    // only read.
     Gpg("user", "--import publisher.asc");
+    ran = Check({"--require-signature", list});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.err.find("not checked: its key is in your GnuPG keyring, but GnuPG does not "
+                           "hold it valid"),
+              std::string::npos)
+        << ran.err;
+    ASSERT_TRUE(m_bench->ImportTrusted("user", "publisher.asc"));
+    const auto keyring = [&] {
+        return test::ReadFile(m_bench->Home("user") + "/pubring.kbx") +
+               test::ReadFile(m_bench->Home("user") + "/trustdb.gpg");
+    };
+    const std::string before = keyring();
     ran = Check({list});
     EXPECT_EQ(ran.code, 0);
     EXPECT_NE(ran.err.find(": good OpenPGP signature by Publisher"), std::string::npos) << ran.err;
+    EXPECT_EQ(keyring(), before);
 
     // A line changed after signing.
     test::WriteFileAt(list, test::ReadFile(list) + std::string(64, 'a') + "  other.iso\n");

@@ -116,6 +116,15 @@ bool SigningBench::Gpg(const std::string& home, const std::string& arguments) co
     return Shell("GNUPGHOME=" + ShellQuoted(Home(home)), "gpg --batch --yes " + arguments);
 }
 
+bool SigningBench::ImportTrusted(const std::string& home, const std::string& keyFile) const {
+    return Gpg(home, "--import " + ShellQuoted(keyFile)) &&
+           Shell("GNUPGHOME=" + ShellQuoted(Home(home)),
+                 "gpg --batch --with-colons --import-options show-only --import " +
+                     ShellQuoted(keyFile) +
+                     " | awk -F: '$1==\"fpr\" {print $10 \":6:\"; exit}' | "
+                     "gpg --batch --import-ownertrust");
+}
+
 bool SigningBench::MakeOpenPgpKey(const std::string& home, const std::string& userId,
                                   const std::string& exportName) const {
     return Gpg(home,

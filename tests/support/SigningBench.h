@@ -30,6 +30,9 @@ public:
     bool Shell(const std::string& environment, const std::string& command) const;
     // gpg --batch --yes with arguments, in the GnuPG home of that name.
     bool Gpg(const std::string& home, const std::string& arguments) const;
+    // Imports the key of keyFile into home and gives it ultimate trust, as
+    // the user does for a key they vouch for: GnuPG then holds it valid.
+    bool ImportTrusted(const std::string& home, const std::string& keyFile) const;
     // Makes a signing key "Name <email>" in home and exports it, armored, to
     // the download folder as exportName.
     bool MakeOpenPgpKey(const std::string& home, const std::string& userId,

@@ -115,6 +115,8 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
     if (groups.empty())
         groups.push_back(&kNone); // still asked: for what the signature names
     std::optional<OpenPgpCheck> unknown;
+    std::optional<OpenPgpSignatureStatus> uncertified;
+    std::optional<OpenPgpCheck> uncertifiedCheck;
     for (const TrustedKeyrings* group : groups) {
         OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings, now);
         if (!check.available) {
@@ -132,6 +134,17 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         if (best->verdict == OpenPgpSignatureStatus::Verdict::NoKey) {
             if (!unknown)
                 unknown = std::move(check);
+            continue;
+        }
+        // A key of the user's keyring counts only as GnuPG would count it:
+        // one imported for any reason vouches for nothing by being there.
+        if (best->verdict == OpenPgpSignatureStatus::Verdict::Good &&
+            group->source == KeySource::UserKeyring &&
+            !HeldValidByGnuPG(group->keyrings.front().path, best->fingerprint)) {
+            if (!uncertified) {
+                uncertified = *best;
+                uncertifiedCheck = std::move(check);
+            }
             continue;
         }
         result.keyId = best->fingerprint;
@@ -157,8 +170,21 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         }
         return result;
     }
-    // No key that counts made any of them: the first is named.
     result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
+    if (uncertified) {
+        // Named as the keyring has it, and why it does not count.
+        result.keyId = uncertified->fingerprint;
+        result.fingerprint = uncertified->fingerprint;
+        result.signer = uncertified->signer;
+        result.made = uncertified->made;
+        result.note = "its key is in your GnuPG keyring, but GnuPG does not hold it valid: "
+                      "neither you nor a key you trust has certified it";
+        result.textOutside = uncertifiedCheck->textOutside;
+        if (!signature)
+            result.signedText = std::move(uncertifiedCheck->signedText);
+        return result;
+    }
+    // No key that counts made any of them: the first is named.
     result.keyId = unknown->signatures.front().fingerprint;
     result.textOutside = unknown->textOutside;
     if (!signature)
@@ -526,8 +552,9 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
                          ? " not checked: it was made with a key, and no key was given"
                          : ", not an identity you trust yet";
         else
-            words += signature.tool == "OpenPGP" ? " not checked: the key is not in your keyring"
-                                                 : " not checked: its public key is unknown";
+            words += signature.tool != "OpenPGP" ? " not checked: its public key is unknown"
+                     : signature.note.empty()    ? " not checked: the key is not in your keyring"
+                                                 : " not checked: " + signature.note;
         if (!addKey.empty())
             (words += "; ") += addKey;
         break;

@@ -225,6 +225,26 @@ private:
     std::string m_path;
 };
 
+// The records of gpg's --with-colons listing, each split at its colons
+// (never empty: a record has at least its type).
+std::vector<std::vector<std::string_view>> ColonRecords(std::string_view lines) {
+    std::vector<std::vector<std::string_view>> records;
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        std::vector<std::string_view>& fields = records.emplace_back();
+        for (std::string_view rest = line;;) {
+            const std::size_t colon = rest.find(':');
+            fields.push_back(rest.substr(0, colon));
+            if (colon == std::string_view::npos)
+                break;
+            rest.remove_prefix(colon + 1);
+        }
+    }
+    return records;
+}
+
 ProgramRun Gpg(const ScratchHome& home, std::vector<std::string> arguments,
                const ProgramFiles& files = {}) {
     // No agent is started: reading public keys needs none.
@@ -476,20 +496,8 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
         !run.started)
         return keys;
     const ProgramRun listed = Gpg(home, {"--with-colons", "--fixed-list-mode", "--list-keys"});
-    std::string_view lines = listed.output;
     bool inPrimary = false;
-    while (!lines.empty()) {
-        const std::size_t end = lines.find('\n');
-        const std::string_view line = lines.substr(0, end);
-        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
-        std::vector<std::string_view> fields;
-        for (std::string_view rest = line;;) {
-            const std::size_t colon = rest.find(':');
-            fields.push_back(rest.substr(0, colon));
-            if (colon == std::string_view::npos)
-                break;
-            rest.remove_prefix(colon + 1);
-        }
+    for (const std::vector<std::string_view>& fields : ColonRecords(listed.output)) {
         if (fields[0] == "pub") {
             keys.emplace_back();
             inPrimary = true;
@@ -510,6 +518,32 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
         key.exported = Gpg(home, {"--export", key.fingerprint}).output;
     std::erase_if(keys, [](const OpenPgpKey& key) { return key.exported.empty(); });
     return keys;
+}
+
+bool HeldValidByGnuPG(const std::string& keyringPath, std::string_view fingerprint) {
+    const std::filesystem::path keyring = NativePath(keyringPath);
+    const std::filesystem::path trust = keyring.parent_path() / "trustdb.gpg";
+    std::error_code error;
+    if (fingerprint.empty() || !std::filesystem::is_regular_file(trust, error))
+        return false;
+    const ScratchHome home;
+    if (home.Path().empty())
+        return false;
+    // Copies under the names gpg looks for: its own check of the trust
+    // database writes to it, which must never reach the user's.
+    const std::filesystem::path folder = NativePath(home.Path());
+    if (!std::filesystem::copy_file(keyring, folder / keyring.filename(), error) ||
+        !std::filesystem::copy_file(trust, folder / "trustdb.gpg", error))
+        return false;
+    if (!Gpg(home, {"--check-trustdb"}).started)
+        return false;
+    const ProgramRun listed =
+        Gpg(home, {"--with-colons", "--fixed-list-mode", "--list-keys", std::string(fingerprint)});
+    for (const std::vector<std::string_view>& fields : ColonRecords(listed.output)) {
+        if (fields[0] == "pub")
+            return fields.size() > 1 && (fields[1] == "f" || fields[1] == "u");
+    }
+    return false;
 }
 
 std::string UtcTime(std::int64_t seconds, bool withTime) {

@@ -95,6 +95,15 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile);
 // withTime is false.
 std::string UtcTime(std::int64_t seconds, bool withTime = true);
 
+// Whether GnuPG itself holds the key of fingerprint valid in the user's
+// keyring at keyringPath: certified by a key the user trusts, or given full
+// or ultimate trust by the user, as gpg --verify asks before it warns that
+// a key "is not certified with a trusted signature". Judged by gpg on copies
+// of the keyring and the trust database beside it, in a folder of Tamsel's
+// cache: the user's own files are only read. False where there is no trust
+// database, or GnuPG cannot be had.
+bool HeldValidByGnuPG(const std::string& keyringPath, std::string_view fingerprint);
+
 // A fingerprint in groups of four ("DF9B 9C49 ..."), as publishers print it.
 std::string GroupedFingerprint(std::string_view fingerprint);
 

@@ -45,7 +45,12 @@ protected:
         must(b.Gpg("cd", "-a --detach-sign -o CD.asc SHA256SUMS"), "sign");
         must(b.Gpg("pub", "--clearsign -o CLEAR SHA256SUMS"), "clearsign");
         must(b.Shell("", "cat STRANGER.sig PUB.sig > BOTH.sig && cat CLEAR CLEAR > TWICE"), "cat");
-        must(b.Gpg("user", "--import friend.asc"), "import");
+        // In the user's keyring: a friend's key the user gave trust to, and
+        // a stranger's imported for some other reason and never certified.
+        must(b.ImportTrusted("user", "friend.asc"), "import");
+        must(b.MakeOpenPgpKey("imported", "Imported <i@example.org>", "imported.asc"), "imported");
+        must(b.Gpg("imported", "--detach-sign -o IMPORTED.sig SHA256SUMS"), "sign");
+        must(b.Gpg("user", "--import imported.asc"), "import");
         must(b.Gpg("pub", "--export-secret-keys -a -o secret.asc"), "secret");
         std::filesystem::create_directories(b.Root() / "sys/usr/share/keyrings");
         must(b.Gpg("cd", "--export -o " +
@@ -160,6 +165,12 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
          O::OtherKey, false, ", not by the key given"},
         {"OpenPGP, user's keyring", list, At("FRIEND.sig"), user, false, O::Good, true,
          ", a key in your GnuPG keyring"},
+        {"OpenPGP, user's keyring, not certified", list, At("IMPORTED.sig"), user, false, O::NoKey,
+         true, "Imported <i@example.org>, key fingerprint ", 0},
+        {"OpenPGP, user's keyring, not certified, said", list, At("IMPORTED.sig"), user, false,
+         O::NoKey, true,
+         "not checked: its key is in your GnuPG keyring, but GnuPG does not hold "
+         "it valid"},
         {"OpenPGP, system keyring", list, At("CD.asc"), user, false, O::Good, true,
          "Debian CD signing key <cd@example.org>, key fingerprint "},
         {"OpenPGP, system keyring named", list, At("CD.asc"), user, false, O::Good, true,

@@ -114,7 +114,7 @@ protected:
 };
 
 TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
-    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    ASSERT_TRUE(m_bench->ImportTrusted("user", "publisher.asc"));
     DropFile("hello.txt");
     ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
     EXPECT_EQ(Hint(), "Hash from SHA256SUMS, signed by Publisher (click for details)");
@@ -158,7 +158,7 @@ TEST_F(SignedList, TheSignedListBesideADownloadGivesItsHashAndItsSigner) {
 // A path typed into the path box is looked at when the user leaves the box:
 // the list beside it gives the hash as it does for a dropped file.
 TEST_F(SignedList, ATypedPathLooksForTheListAsADropDoes) {
-    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    ASSERT_TRUE(m_bench->ImportTrusted("user", "publisher.asc"));
     CEditBox* path = Edit("IDC_FILE_PATH");
     path->setFocus();
     path->selectAll();
@@ -170,7 +170,7 @@ TEST_F(SignedList, ATypedPathLooksForTheListAsADropDoes) {
 }
 
 TEST_F(SignedList, ABadSignatureLeavesTheHashBoxEmptyAndSaysSoInRed) {
-    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    ASSERT_TRUE(m_bench->ImportTrusted("user", "publisher.asc"));
     // A line changed after signing: the list is not what was signed.
     test::WriteFileAt(m_bench->Folder() / "SHA256SUMS", std::string(64, 'a') + "  hello.txt\n");
     const QString before = Box();
@@ -372,7 +372,7 @@ TEST_F(SignedList, ADownloadsSigstoreBundleCountsOnceItsIdentityIsTrusted) {
 // A clearsigned list pasted from a web page: only its signed part is read,
 // and a signed line changed gives nothing.
 TEST_F(SignedList, APastedClearsignedListGivesOnlyWhatItsSignatureCovers) {
-    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    ASSERT_TRUE(m_bench->ImportTrusted("user", "publisher.asc"));
     ASSERT_TRUE(m_bench->Gpg("pub", "--clearsign -o CHECKSUM SHA256SUMS"));
     const std::string clearsigned = test::ReadFile(m_bench->Folder() / "CHECKSUM");
     Edit("IDC_FILE_PATH")->SetText(QString::fromStdString(m_bench->At("hello.txt")));
@@ -516,7 +516,7 @@ TEST_F(SignedList, EveryCallerRendersTheSameDecision) {
     };
     const Case cases[] = {
         {"unknown key", [] {}, true, kBlack},
-        {"good", [&] { ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc")); }, true,
+        {"good", [&] { ASSERT_TRUE(m_bench->ImportTrusted("user", "publisher.asc")); }, true,
          kStatusGreen},
         {"bad", [&] { test::WriteFileAt(list, std::string(64, 'a') + "  hello.txt\n"); }, false,
          kStatusRed},

@@ -125,6 +125,16 @@ void DialogModel::OnPublishedHashFound(const std::string& file, const Discovered
         ShowListOutcome(found.list, found.signature);
         return;
     case DiscoveredHash::Kind::Found:
+        // A file beside the download can hold anything, this window's own
+        // generated hash among it; only a good signature makes it the
+        // publisher's.
+        if (IsUnvouchedOutput(found.hash, found.signature)) {
+            if (heldListHash)
+                m_view.SetHashBoxText({});
+            m_listSource.reset();
+            RefuseProgramOutput();
+            return;
+        }
         m_view.SetHashBoxText(found.hash);
         m_listSource = ListSource{found.list, found.signature, found.hash, true};
         ShowListOutcome(found.list, found.signature);
@@ -161,7 +171,7 @@ void DialogModel::OnListedHash(const std::string& list, ListedHash listed) {
     if (listed.line.kind == PastedHash::Kind::Unchanged)
         listed.line.kind = PastedHash::Kind::NoMatchingLine;
     if (listed.line.kind == PastedHash::Kind::Hash &&
-        IsProducedHash(listed.line.hash, m_producedHashes)) {
+        IsUnvouchedOutput(listed.line.hash, listed.signature)) {
         RefuseProgramOutput();
         return;
     }
@@ -170,6 +180,10 @@ void DialogModel::OnListedHash(const std::string& list, ListedHash listed) {
         return;
     m_listSource = ListSource{list, listed.signature, listed.line.hash};
     ShowListOutcome(list, listed.signature);
+}
+
+bool DialogModel::IsUnvouchedOutput(const std::string& hash, const ListSignature& signature) const {
+    return signature.outcome != SignatureOutcome::Good && IsProducedHash(hash, m_producedHashes);
 }
 
 void DialogModel::ShowListOutcome(const std::string& list, const ListSignature& signature) {

@@ -80,6 +80,9 @@ public:
     void ClassifyHashText(const std::string& trimmed);
     // Says on the hint line that a text came from the program itself.
     void RefuseProgramOutput();
+    // True for a hash this window generated, coming back from a list or a
+    // file that no good signature vouches for.
+    bool IsUnvouchedOutput(const std::string& hash, const ListSignature& signature) const;
     // A checksum line or list pasted, dropped as text or as a file
     // (listFile, whose lines name files relative to its folder): the box
     // takes the hash of the line for the file in the path box. False when

@@ -126,6 +126,23 @@ TEST_F(DialogRules, TheClipboardFillsOnlyAFreeBoxAndNeverWithTheProgramsOwnHash)
     EXPECT_EQ(m_view.hint.role, StatusRole::Bad);
 }
 
+// The generated hash of a failed run, written into a file beside the
+// download, is no published hash either: the box stays empty.
+TEST_F(DialogRules, TheGeneratedHashNeverComesBackThroughAListBesideTheDownload) {
+    m_view.path = m_file;
+    Type(kOtherSha256);
+    Verify();
+    ASSERT_EQ(m_model.LastRun().outcome, Outcome::Mismatch);
+    test::WriteFileAt(m_folder / "hello.iso.sha256", std::string(kHelloSha256) + "  hello.iso\n");
+    m_view.hash = "";
+    m_model.OnDrop(m_file, false);
+    EXPECT_EQ(m_view.hash, "");
+    EXPECT_EQ(m_view.hint.text.English(),
+              "That is the hash Tamsel generated, not the one published for the download");
+    EXPECT_EQ(m_view.hint.role, StatusRole::Bad);
+    EXPECT_FALSE(m_model.PrepareRun());
+}
+
 TEST_F(DialogRules, APastedChecksumLineGivesTheHashForTheFileInThePathBox) {
     struct Case {
         const char* what;

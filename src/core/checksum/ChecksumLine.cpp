@@ -363,6 +363,24 @@ std::string ResolvedPath(std::string_view folder, std::string_view name) {
     return path;
 }
 
+// Whether a line of a list that lies in listFolder names another file than
+// path. A name with folders in it is read as --check reads it, from the
+// list's folder, when the list lies beside the file or the name climbs out
+// of its folder ("../b/x.bin" is never a line for a/x.bin); only a list
+// carried away from its files is matched by the names' trailing parts.
+bool NamesAnotherPlace(std::string_view listFolder, std::string_view name, std::string_view path) {
+    if (listFolder.empty() || !path.starts_with('/'))
+        return false;
+    const auto parts = PartsFromTheEnd(name);
+    if (!name.starts_with('/') && parts.size() < 2)
+        return false;
+    const std::string target = ResolvedPath("", path);
+    if (ResolvedPath(listFolder, name) == target)
+        return false;
+    const bool beside = target.substr(0, target.rfind('/')) == ResolvedPath("", listFolder);
+    return beside || std::find(parts.begin(), parts.end(), "..") != parts.end();
+}
+
 } // namespace
 
 PastedHash HashFromPastedText(std::string_view text, std::string_view path,
@@ -396,7 +414,9 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
             return OtherAlgorithm(line.kind);
         result.fileName = line.fileName.value_or(std::string());
         // A line for debian-12.iso is no hash for ubuntu.iso.
-        if (line.fileName && !path.empty() && SharedTrailingParts(*line.fileName, path) == 0) {
+        if (line.fileName && !path.empty() &&
+            (SharedTrailingParts(*line.fileName, path) == 0 ||
+             NamesAnotherPlace(listFolder, *line.fileName, path))) {
             result.kind = PastedHash::Kind::OtherFile;
             return result;
         }
@@ -436,7 +456,8 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
     bool tie = false;
     for (const ChecksumLine& line : named) {
         const std::size_t shared = path.empty() ? 0 : SharedTrailingParts(*line.fileName, path);
-        if (shared == 0 || shared < bestShared)
+        if (shared == 0 || shared < bestShared ||
+            NamesAnotherPlace(listFolder, *line.fileName, path))
             continue;
         if (shared == bestShared && best != nullptr) {
             tie = tie || !EqualIgnoringAsciiCase(best->hash, line.hash);

@@ -269,6 +269,16 @@ TEST(HashFromPastedText, WhatTheHashBoxReceives) {
         {"/srv/dl/image.img", kHelloSha1},
         {"/elsewhere/arm64/image.img", kHelloSha256}, // the list moved: by trailing parts
     };
+    // Beside the file, a line for another folder is another file's, as
+    // --check reads it; so is one that climbs out of the list's folder.
+    const std::string other = kHelloSha256 + "  ../b/x.bin\n"s + kHelloMd5 + "  sub/y.bin\n";
+    EXPECT_EQ(HashFromPastedText(other, "/dl/a/x.bin", "/dl/a").kind, Kind::NoMatchingLine);
+    EXPECT_EQ(HashFromPastedText(kHelloSha256 + "  ../b/x.bin\n"s, "/dl/a/x.bin", "/dl/a").kind,
+              Kind::OtherFile);
+    EXPECT_EQ(HashFromPastedText(other, "/dl/a/y.bin", "/dl/a").kind, Kind::NoMatchingLine);
+    EXPECT_EQ(HashFromPastedText(other, "/elsewhere/x.bin", "/dl/a").kind, Kind::NoMatchingLine);
+    EXPECT_EQ(HashFromPastedText(other, "/dl/b/x.bin", "/dl/a").hash, kHelloSha256);
+    EXPECT_EQ(HashFromPastedText(other, "/dl/a/sub/y.bin", "/dl/a").hash, kHelloMd5);
     for (const auto& d : dropped)
         EXPECT_EQ(HashFromPastedText(list, d.path, "/srv/dl").hash, d.hash) << d.path;
     EXPECT_EQ(HashFromPastedText(kHelloSha256 + " *debian-12.iso"s, "/dl/ubuntu.iso").fileName,

@@ -104,14 +104,24 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
     output.err = terminal.err;
     output.showProgress = IsTerminal(terminal.err);
     ReportWriter writeReport;
-    if (!request.report.empty() && SameFile(request.report, *request.file)) {
-        // Through a link or another spelling of its path, the report
-        // would overwrite the very download it speaks of.
+    // Through a link or another spelling of its path, the report would
+    // overwrite what it speaks of: the download, or what vouched for its hash.
+    const auto reportReplaces = [&](const std::string& input, const char* what) {
+        if (request.report.empty() || input.empty() || !SameFile(request.report, input))
+            return false;
         std::fprintf(terminal.err,
-                     "tamsel: --report names the file being verified; the report would "
-                     "replace it. Name another file for the report.\n");
+                     "tamsel: --report names %s; the report would replace it. Name another "
+                     "file for the report.\n",
+                     what);
+        return true;
+    };
+    const CheckOptions& given = request.check;
+    if (reportReplaces(*request.file, "the file being verified") ||
+        reportReplaces(given.key, "the key given") ||
+        reportReplaces(given.signature, "the signature given") ||
+        reportReplaces(given.trustedRoot, "the trusted root given") ||
+        reportReplaces(request.bundle, "the bundle given"))
         return 2;
-    }
     // Where the hash came from, when a list gave it: the reports say so.
     std::string checksumList;
     std::string listSignature;
@@ -170,6 +180,9 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
         case DiscoveredHash::Kind::Found:
             break;
         }
+        if (reportReplaces(found.list, "the checksum list the hash comes from") ||
+            reportReplaces(found.signature.signatureFile, "the signature of that list"))
+            return 2;
         const std::string words = found.signature.outcome == SignatureOutcome::None
                                       ? std::string("not signed")
                                       : SignatureWords(found.signature);

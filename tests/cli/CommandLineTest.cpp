@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/CheckCommand.h"
 #include "cli/CommandLine.h"
@@ -63,6 +65,47 @@ TEST(CommandLine, AReportThatCannotBeWrittenSaysSoAndExitsWithTwo) {
     files.failWrites = false;
     EXPECT_EQ(test::RunTerminal({"--verify", "--report", report, hello, kHelloMd5}, files).code, 0);
     EXPECT_NE(test::ReadFile(report).find("Successful"), std::string::npos);
+}
+
+// A report never takes the place of what it speaks of: the download, the
+// list its hash came from, or a key given. Nothing is
+// written, and every input keeps its bytes.
+TEST(CommandLine, AReportNeverReplacesAnInput) {
+    const std::filesystem::path folder = test::TempDir();
+    const std::string hello = (folder / "hello.txt").string();
+    const std::string list = (folder / "SHA256SUMS").string();
+    const std::string key = (folder / "key.pub").string();
+    test::WriteFileAt(hello, "hello\n");
+    test::WriteFileAt(list, "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03  "
+                            "hello.txt\n");
+    test::WriteFileAt(key, "untrusted comment: a key\nRWQAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"
+                           "AAAAAAAAAA\n");
+    // Another name for the download: a link, where the system gives one.
+#if defined(_WIN32)
+    const std::string sameFile = hello;
+#else
+    const std::string sameFile = (folder / "link-to-hello").string();
+    std::filesystem::create_symlink(hello, sameFile);
+#endif
+    const struct {
+        std::vector<std::string> arguments;
+        std::string said;
+    } cases[] = {
+        {{"--verify", "--report", sameFile, hello, kHelloMd5}, "the file being verified"},
+        {{"--verify", "--report", list, hello}, "the checksum list the hash comes from"},
+        {{"--verify", "--report", key, "--key", key, hello}, "the key given"},
+    };
+    for (const auto& c : cases) {
+        const std::string before =
+            test::ReadFile(hello) + test::ReadFile(list) + test::ReadFile(key);
+        const test::TerminalRun ran = test::RunTerminal(c.arguments);
+        EXPECT_EQ(ran.code, 2) << c.said;
+        EXPECT_NE(ran.err.find("--report names " + c.said + "; the report would replace it"),
+                  std::string::npos)
+            << ran.err;
+        EXPECT_EQ(test::ReadFile(hello) + test::ReadFile(list) + test::ReadFile(key), before)
+            << c.said;
+    }
 }
 
 } // namespace

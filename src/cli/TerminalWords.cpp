@@ -158,9 +158,18 @@ std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* er
     const std::optional<std::string> text = ReadSmallFile(options.key, files);
     std::string problem = "cannot be read";
     std::optional<KeySet> keys = text ? GivenKeySet(*text, problem) : std::nullopt;
-    if (!keys)
+    if (!keys) {
         std::fprintf(err, "%s: %s: %s\n", program, QuoteForMessage(options.key).c_str(),
                      problem.c_str());
+        return keys;
+    }
+    // Only the key given counts; what the user's other copies of it say
+    // (a revocation since) still holds.
+    if (!keys->openPgp.empty()) {
+        keys->openPgpCopies = keys->openPgp.front().keyrings;
+        const std::vector<OpenPgpKeyring> others = OpenPgpCopies(UserTrustSources(), files);
+        keys->openPgpCopies.insert(keys->openPgpCopies.end(), others.begin(), others.end());
+    }
     return keys;
 }
 

@@ -122,11 +122,21 @@ TEST_F(OpenPgpCheck, ARevokedKeysSignatureIsBad) {
     Shell("GNUPGHOME="s + test::ShellQuoted(m_bench->Home("pub")),
           "sed 's/^:-----/-----/' \"$GNUPGHOME\"/openpgp-revocs.d/*.rev > revoke.asc && "
           "gpg --batch --yes --import revoke.asc && gpg --batch --yes --export -a -o revoked.asc");
-    const Ran ran = Check({"--key", At("revoked.asc"), At("SHA256SUMS")});
+    Ran ran = Check({"--key", At("revoked.asc"), At("SHA256SUMS")});
     EXPECT_EQ(ran.code, 1);
     EXPECT_EQ(ran.out, "");
     EXPECT_NE(ran.err.find(": BAD OpenPGP signature"), std::string::npos) << ran.err;
     EXPECT_NE(ran.err.find("revoked"), std::string::npos) << ran.err;
+
+    // The copy from before the revocation given, while the user's keyring
+    // has the revocation: the key is revoked all the same.
+    ran = Check({"--key", At("before.asc"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    Gpg("user", "--import revoked.asc");
+    ran = Check({"--key", At("before.asc"), At("SHA256SUMS")});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.err.find(": BAD OpenPGP signature"), std::string::npos) << ran.err;
+    EXPECT_NE(ran.err.find("its key has been revoked"), std::string::npos) << ran.err;
 }
 
 TEST_F(OpenPgpCheck, AClearsignedListIsReadOnlyInItsSignedPart) {

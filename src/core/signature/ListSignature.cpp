@@ -100,6 +100,27 @@ void CheckEd25519(const Signature& signature, const KeySet& keys, std::string_vi
     result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
 }
 
+// What gpgv says of the signature that first said status, with the merged
+// copy of its key alone; status as it was where the key cannot be merged.
+OpenPgpSignatureStatus JudgedByMergedKey(std::string_view message,
+                                         std::optional<std::string_view> signature,
+                                         const std::vector<OpenPgpKeyring>& copies,
+                                         const OpenPgpSignatureStatus& status, std::int64_t now) {
+    const std::optional<std::string> merged = MergedOpenPgpKey(copies, status.fingerprint);
+    if (!merged)
+        return status;
+    OpenPgpCheck check = VerifyOpenPgp(message, signature, {{{}, *merged}}, now);
+    for (OpenPgpSignatureStatus& again : check.signatures) {
+        if (again.fingerprint == status.fingerprint &&
+            again.verdict != OpenPgpSignatureStatus::Verdict::NoKey) {
+            // The signer's words are the ones the counting keyring gave.
+            again.signer = status.signer;
+            return again;
+        }
+    }
+    return status;
+}
+
 // An OpenPGP signature (detached, or the list clearsigned): gpgv is asked
 // with the keys of each source in turn, until one source has a key that
 // made a signature of it.
@@ -128,7 +149,7 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
             result.problem = check.problem;
             return result;
         }
-        const auto best = std::max_element(
+        const OpenPgpSignatureStatus* best = &*std::max_element(
             check.signatures.begin(), check.signatures.end(),
             [](const auto& a, const auto& b) { return Weight(a.verdict) < Weight(b.verdict); });
         if (best->verdict == OpenPgpSignatureStatus::Verdict::NoKey) {
@@ -147,6 +168,12 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
             }
             continue;
         }
+        // The key as every copy of it says now: a revocation or a new expiry
+        // that reached another keyring, or a newer copy, decides.
+        OpenPgpSignatureStatus judged = *best;
+        if (keys.openPgpCopies.size() > 1)
+            judged = JudgedByMergedKey(message, signature, keys.openPgpCopies, *best, now);
+        best = &judged;
         result.keyId = best->fingerprint;
         result.fingerprint = best->fingerprint;
         result.signer = best->signer;

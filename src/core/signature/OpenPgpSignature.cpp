@@ -520,6 +520,37 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
     return keys;
 }
 
+std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& keyrings,
+                                            std::string_view fingerprint) {
+    if (fingerprint.empty() ||
+        fingerprint.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
+        return std::nullopt;
+    const ScratchHome home;
+    if (home.Path().empty())
+        return std::nullopt;
+    const std::string wanted(fingerprint);
+    for (const OpenPgpKeyring& keyring : keyrings) {
+        // A keyring on disk gives its copy of the one key; one in memory
+        // (a key file, a key of Tamsel's store) is small, and goes in whole.
+        std::string copy = keyring.bytes;
+        if (!keyring.path.empty())
+            copy = Gpg(home, {"--no-default-keyring", "--keyring", keyring.path, "--lock-never",
+                              "--export", wanted})
+                       .output;
+        if (copy.empty())
+            continue;
+        ProgramFiles input;
+        input.inputs = {copy};
+        if (!Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input)
+                 .started)
+            return std::nullopt;
+    }
+    std::string merged = Gpg(home, {"--export", wanted}).output;
+    if (merged.empty() || !IsOpenPgpPublicKey(merged))
+        return std::nullopt;
+    return merged;
+}
+
 bool HeldValidByGnuPG(const std::string& keyringPath, std::string_view fingerprint) {
     const std::filesystem::path keyring = NativePath(keyringPath);
     const std::filesystem::path trust = keyring.parent_path() / "trustdb.gpg";

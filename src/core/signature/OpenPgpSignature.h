@@ -95,6 +95,16 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile);
 // withTime is false.
 std::string UtcTime(std::int64_t seconds, bool withTime = true);
 
+// The key of fingerprint as all of keyrings hold it, its copies merged by
+// GnuPG: a revocation, a newer expiry or a new subkey that any copy carries
+// is in the one copy given back (binary packets, public parts only). Keys
+// change after they are trusted, and a publisher's revocation must reach
+// every copy Tamsel reads. Nothing when no keyring holds the key, or GnuPG
+// cannot be had. Read in a folder of Tamsel's cache: the keyrings are only
+// read.
+std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& keyrings,
+                                            std::string_view fingerprint);
+
 // Whether GnuPG itself holds the key of fingerprint valid in the user's
 // keyring at keyringPath: certified by a key the user trusts, or given full
 // or ultimate trust by the user, as gpg --verify asks before it warns that

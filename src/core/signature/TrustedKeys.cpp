@@ -181,7 +181,14 @@ KeySet LoadKeySet(const TrustSources& sources, FileSystem& files) {
         else
             keys.openPgp.push_back({{{system.path, {}}}, KeySource::System, system.name});
     }
+    for (const TrustedKeyrings& group : keys.openPgp)
+        keys.openPgpCopies.insert(keys.openPgpCopies.end(), group.keyrings.begin(),
+                                  group.keyrings.end());
     return keys;
+}
+
+std::vector<OpenPgpKeyring> OpenPgpCopies(const TrustSources& sources, FileSystem& files) {
+    return LoadKeySet(sources, files).openPgpCopies;
 }
 
 std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem) {

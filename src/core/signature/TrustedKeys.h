@@ -92,9 +92,19 @@ struct KeySet {
     std::vector<TrustedKeyrings> openPgp;
     std::vector<TrustedSshKey> ssh;
     std::vector<TrustedSigstoreSigner> sigstore;
+    // Every OpenPGP keyring Tamsel reads, whether its keys count here or
+    // not: a key that counts is judged with what every copy of it says (a
+    // revocation, a newer expiry), merged.
+    std::vector<OpenPgpKeyring> openPgpCopies;
 };
 
 KeySet LoadKeySet(const TrustSources& sources, FileSystem& files = SystemFileSystem());
+
+// The OpenPGP keyrings of sources (the store's keys, the user's keyring,
+// the system's keyrings), for openPgpCopies of a key set that does not
+// count them: a key given is judged with their copies of it too.
+std::vector<OpenPgpKeyring> OpenPgpCopies(const TrustSources& sources,
+                                          FileSystem& files = SystemFileSystem());
 
 // The key set of one public key file's text (--key): a minisign or signify
 // key, OpenPGP public keys (armored or binary), an SSH public key (KEY.pub)

@@ -68,6 +68,12 @@ protected:
                      "awk -F: '$1==\"fpr\" {print $10; exit}') 2021-01-01 && "
                      "gpg --batch --export -a -o late.asc"),
              "late expiry");
+        // The same key's expiry moved on by its owner since: a newer copy.
+        must(b.Shell("GNUPGHOME=" + test::ShellQuoted(b.Home("late")),
+                     "gpg --batch --passphrase '' --quick-set-expire $(gpg --with-colons "
+                     "--list-keys | awk -F: '$1==\"fpr\" {print $10; exit}') 0 && "
+                     "gpg --batch --export -o late-renewed.gpg"),
+             "late renewed");
         // One that expired a day after it signed.
         must(b.Gpg("old", "--faked-system-time 20200101T000000 --passphrase '' "
                           "--quick-gen-key 'Old <old@example.org>' ed25519 sign 1d"),
@@ -91,6 +97,7 @@ protected:
         must(b.Gpg("rev",
                    "--passphrase '' --quick-gen-key 'Rev <rev@example.org>' ed25519 sign 1y") &&
                  b.Gpg("rev", "--detach-sign -o REV.sig SHA256SUMS") &&
+                 b.Gpg("rev", "--export -o rev-before.gpg") &&
                  b.Shell("GNUPGHOME=" + test::ShellQuoted(b.Home("rev")),
                          "sed 's/^:-----/-----/' \"$GNUPGHOME\"/openpgp-revocs.d/*.rev > r.asc && "
                          "gpg --batch --yes --import r.asc && gpg --batch --export -a -o rev.asc"),
@@ -232,6 +239,52 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
         EXPECT_EQ(decision.text.empty(), !c.usable);
         const std::string words = DescribeSignature(decision.signature);
         EXPECT_NE(words.find(c.words), std::string::npos) << words;
+    }
+}
+
+// A key trusted in Tamsel's store is judged with every copy of it that
+// Tamsel reads: the publisher's revocation in another keyring revokes it, a
+// newer expiry there renews it.
+TEST_F(ListDecisionTable, EveryCopyOfAKeySaysWhatBecameOfIt) {
+    std::string problem;
+    const struct {
+        const char* what;
+        const char* stored;    // the copy the user trusted in Tamsel
+        const char* elsewhere; // the copy in another keyring Tamsel reads
+        const char* signature;
+        SignatureOutcome alone, merged;
+        const char* words;
+    } cases[] = {
+        {"revoked since", "rev-before.gpg", "rev.asc", "REV.sig", SignatureOutcome::Good,
+         SignatureOutcome::Bad, ": its key has been revoked"},
+        {"renewed since", "late.asc", "late-renewed.gpg", "LATE.sig", SignatureOutcome::Bad,
+         SignatureOutcome::Good, "good OpenPGP signature by Late <late@example.org>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto store = test::TempDir() / "store";
+        std::filesystem::create_directories(store);
+        const std::vector<OpenPgpKey> stored = ReadOpenPgpKeys(Read(c.stored));
+        ASSERT_EQ(stored.size(), 1u);
+        ASSERT_EQ(TrustOpenPgpKey(store.string(), stored[0]), TrustResult::Added);
+        ListPolicy policy;
+        policy.signature = At(c.signature);
+        TrustSources sources;
+        sources.store = store.string();
+        EXPECT_EQ(DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), LoadKeySet(sources), policy)
+                      .signature.outcome,
+                  c.alone);
+        // The other copy, as the user's keyring or a system keyring holds it.
+        const std::string other = (test::TempDir() / "other.gpg").string();
+        test::WriteFileAt(other, *Dearmored(Read(c.elsewhere)));
+        sources.userKeyring = other;
+        const ListDecision decision =
+            DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), LoadKeySet(sources), policy);
+        EXPECT_EQ(decision.signature.outcome, c.merged);
+        EXPECT_NE(DescribeSignature(decision.signature).find(c.words), std::string::npos)
+            << DescribeSignature(decision.signature);
+        EXPECT_NE(DescribeSignature(decision.signature).find("a key you trusted in Tamsel"),
+                  std::string::npos);
     }
 }
 

@@ -55,6 +55,7 @@ void DialogModel::AskToTrustIdentity(const UiText& where, const ListSignature& s
     switch (TrustSigstoreIdentity(folder, signature.keyId, signature.signer)) {
     case TrustResult::Added:
     case TrustResult::AlreadyTrusted:
+    case TrustResult::Updated:
         ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("The identity %1 is trusted for signatures"),
                                 {ShortSigner(signature)}),
                  StatusRole::Good);
@@ -117,9 +118,14 @@ void DialogModel::AddOpenPgpKey(const std::string& path, const std::vector<OpenP
     // among it, and is cut short so that the buttons stay on the screen.
     UiText question = UiText::Dialog(
         TAMSEL_DIALOG_TEXT("Trust this OpenPGP key for the signatures of checksum lists?"));
+    const std::string folder = TrustedKeysFolder();
     for (const OpenPgpKey& key : keys) {
         question +=
             UiText("\n\n") + UiText::Dialog(kFingerprint, {FingerprintLines(key.fingerprint)});
+        if (KeepsOpenPgpKey(folder, key.fingerprint))
+            question += UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT(
+                                           "You trust this key already: what this copy says of "
+                                           "it since (a revocation, a new expiry) is taken in."));
         if (key.revoked)
             question +=
                 UiText("\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("This key has been revoked."));
@@ -140,17 +146,23 @@ void DialogModel::AddOpenPgpKey(const std::string& path, const std::vector<OpenP
         ShowHint(UiText::Dialog(kKeyNotAdded), StatusRole::Neutral);
         return;
     }
-    const std::string folder = TrustedKeysFolder();
+    bool revoked = false;
     for (const OpenPgpKey& key : keys) {
         const TrustResult kept = TrustOpenPgpKey(folder, key);
-        if (kept != TrustResult::Added && kept != TrustResult::AlreadyTrusted) {
+        if (kept == TrustResult::NotAKey || kept == TrustResult::Failed) {
             m_view.ShowError(UiText::Dialog(kKeyNotKept, {ToValidUtf8(folder)}));
             return;
         }
+        revoked = revoked || key.revoked;
     }
-    ShowHint(
-        UiText::Dialog(kKeyTrusted, {ToValidUtf8(GroupedFingerprint(keys.front().fingerprint))}),
-        StatusRole::Good);
+    const std::string first = ToValidUtf8(GroupedFingerprint(keys.front().fingerprint));
+    if (revoked)
+        ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("The key %1 is revoked: what it signed is no "
+                                                   "longer good"),
+                                {first}),
+                 StatusRole::Bad);
+    else
+        ShowHint(UiText::Dialog(kKeyTrusted, {first}), StatusRole::Good);
     // A list its key was missing for is checked again.
     LookForPublishedHash();
 }
@@ -200,6 +212,7 @@ void DialogModel::AskToKeepSigningKey(const UiText& question, const std::string&
     switch (TrustKey(TrustedKeysFolder(), keyText)) {
     case TrustResult::Added:
     case TrustResult::AlreadyTrusted:
+    case TrustResult::Updated:
         ShowHint(UiText::Dialog(kKeyTrusted, {name}), StatusRole::Good);
         LookForPublishedHash();
         return;

@@ -296,7 +296,27 @@ TrustResult TrustOpenPgpKey(const std::string& folder, const OpenPgpKey& key, Fi
                      key.fingerprint.find_first_not_of("0123456789ABCDEF") == std::string::npos;
     if (!hex || key.exported.empty() || !IsOpenPgpPublicKey(key.exported))
         return TrustResult::NotAKey;
-    return KeepNewFile(folder, key.fingerprint + ".gpg", key.exported, files);
+    const TrustResult kept = KeepNewFile(folder, key.fingerprint + ".gpg", key.exported, files);
+    const std::string path = Utf8Path(NativePath(folder) / NativePath(key.fingerprint + ".gpg"));
+    if (kept != TrustResult::Failed || files.StatLink(path).kind != EntryKind::Regular)
+        return kept;
+    // Another copy of a key kept already: what either says of it stands.
+    const std::optional<std::string> merged =
+        MergedOpenPgpKey({{path, {}}, {{}, key.exported}}, key.fingerprint);
+    if (!merged)
+        return TrustResult::Failed;
+    if (ReadSmallFile(path, files) == merged)
+        return TrustResult::AlreadyTrusted;
+    ReplacingFile replacing(path, files);
+    if (!replacing.Create() || !replacing.Write(*merged) || !replacing.Commit())
+        return TrustResult::Failed;
+    return TrustResult::Updated;
+}
+
+bool KeepsOpenPgpKey(const std::string& folder, const std::string& fingerprint, FileSystem& files) {
+    return !folder.empty() && !fingerprint.empty() &&
+           files.StatLink(Utf8Path(NativePath(folder) / NativePath(fingerprint + ".gpg"))).kind ==
+               EntryKind::Regular;
 }
 
 } // namespace tamsel

@@ -122,6 +122,8 @@ std::string TrustedKeysFolder();
 enum class TrustResult {
     Added,          // written as a new file
     AlreadyTrusted, // the same key is there already
+    Updated,        // the key was there, and this copy said more of it (a revocation, a new
+                    // expiry, a new subkey): the kept copy now holds both
     NotAKey,        // keyText is no minisign, signify or SSH public key
     Failed,         // the file could not be written
 };
@@ -139,8 +141,15 @@ TrustResult TrustSigstoreIdentity(const std::string& folder, std::string_view id
                                   std::string_view issuer, FileSystem& files = SystemFileSystem());
 
 // Keeps one OpenPGP key (its public parts, as ReadOpenPgpKeys exported
-// them) in folder as FINGERPRINT.gpg, by the same rules.
+// them) in folder as FINGERPRINT.gpg, by the same rules; a copy of a key
+// kept already is merged with it, so that what became of the key since
+// reaches the store.
+
 TrustResult TrustOpenPgpKey(const std::string& folder, const OpenPgpKey& key,
                             FileSystem& files = SystemFileSystem());
+
+// Whether folder keeps the OpenPGP key of fingerprint.
+bool KeepsOpenPgpKey(const std::string& folder, const std::string& fingerprint,
+                     FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

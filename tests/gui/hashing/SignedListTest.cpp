@@ -227,6 +227,36 @@ TEST_F(SignedList, AnUnknownKeyIsNamedAndItsKeyFileAddedOnlyOnYes) {
         << m_information.back().toStdString();
 }
 
+// The publisher revokes a key the user trusted in Tamsel: the revoked copy
+// dropped on the window is taken into the kept one, said so, and the
+// download it vouched for turns red.
+TEST_F(SignedList, ARevokedCopyDroppedOverATrustedKeyTurnsItsDownloadsRed) {
+    m_answer = true;
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("key is unknown")) << Hint().toStdString();
+    DropFile("publisher.asc");
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+    ASSERT_TRUE(m_bench->Shell("GNUPGHOME=" + test::ShellQuoted(m_bench->Home("pub")),
+                               "sed 's/^:-----/-----/' \"$GNUPGHOME\"/openpgp-revocs.d/*.rev > "
+                               "r.asc && gpg --batch --yes --import r.asc && "
+                               "gpg --batch --yes --export -a -o revoked.asc"));
+    const std::size_t asked = m_questions.size();
+    DropFile("revoked.asc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == asked + 1; }, 20000));
+    EXPECT_TRUE(m_questions.back().contains("You trust this key already"))
+        << m_questions.back().toStdString();
+    EXPECT_TRUE(m_questions.back().contains("This key has been revoked."));
+    ASSERT_TRUE(HintSays("BAD")) << Hint().toStdString();
+    EXPECT_EQ(Hint(), "The signature of SHA256SUMS is BAD: no hash was taken (click for details)");
+    EXPECT_EQ(dialog().HintColor(), kStatusRed);
+    EXPECT_EQ(Box(), "") << "no line of the list is used";
+    EXPECT_TRUE(m_errors.isEmpty()) << m_errors.join("\n").toStdString();
+
+    ClickHint();
+    EXPECT_TRUE(m_information.back().contains("its key has been revoked"))
+        << m_information.back().toStdString();
+}
+
 TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
     // The list signed with minisign only.
     std::filesystem::remove(m_bench->Folder() / "SHA256SUMS.gpg");

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/signature/SigstoreBundle.h"
@@ -9,7 +10,8 @@ namespace tamsel {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {OptionId::Verify, "--verify", nullptr, nullptr,
+    {OptionId::Verify, "--verify", nullptr, nullptr, kWithVerify,
+
      "verify FILE against HASH without a window: prints the\n"
      "file name, hash method, both hashes and the result;\n"
      "exit status 0 when they match, 1 when they differ, 2\n"
@@ -20,10 +22,12 @@ constexpr OptionSpec kOptions[] = {
      "is checked by its own signature: a Sigstore bundle\n"
      "(FILE.sigstore.json, FILE.sigstore, FILE.bundle) or an\n"
      "SSH signature (FILE.sig)"},
-    {OptionId::Report, "--report", nullptr, "REPORT",
+    {OptionId::Report, "--report", nullptr, "REPORT", kWithVerify,
+
      "with --verify, also write the report: HTML for a name\n"
      "ending in .html, plain text otherwise"},
-    {OptionId::Check, "--check", nullptr, nullptr,
+    {OptionId::Check, "--check", nullptr, nullptr, kWithCheck,
+
      "verify every file that the checksum lists name (as\n"
      "sha256sum, md5sum or \"SHA256 (name) = hash\" lines write\n"
      "them; MD5, SHA1, SHA224, SHA256, SHA384 and SHA512 told\n"
@@ -31,20 +35,27 @@ constexpr OptionSpec kOptions[] = {
      "relative to the list's folder; \"-\" or no LIST reads\n"
      "the list from standard input. Prints \"name: OK\" or\n"
      "\"name: FAILED\"; exit status 0 when every file matched"},
-    {OptionId::List, "--list", nullptr, nullptr,
+    {OptionId::List, "--list", nullptr, nullptr, kWithList,
+
      "open the list window for LIST: every file it names\n"
      "checked as --check checks it, a row each, with counts,\n"
      "Stop, and CSV and HTML export"},
-    {OptionId::Quiet, "--quiet", nullptr, nullptr,
+    {OptionId::Quiet, "--quiet", nullptr, nullptr, kWithCheck,
+
      "with --check, print nothing for a file that is OK"},
-    {OptionId::Status, "--status", nullptr, nullptr,
+    {OptionId::Status, "--status", nullptr, nullptr, kWithCheck,
+
      "with --check, print nothing: the exit status tells"},
-    {OptionId::IgnoreMissing, "--ignore-missing", nullptr, nullptr,
+    {OptionId::IgnoreMissing, "--ignore-missing", nullptr, nullptr, kWithCheck,
+
      "with --check, pass over files that do not exist"},
-    {OptionId::Strict, "--strict", nullptr, nullptr,
+    {OptionId::Strict, "--strict", nullptr, nullptr, kWithCheck,
+
      "with --check, fail on improperly formatted lines"},
-    {OptionId::Warn, "--warn", "-w", nullptr, "with --check, name each improperly formatted line"},
-    {OptionId::Key, "--key", nullptr, "KEY",
+    {OptionId::Warn, "--warn", "-w", nullptr, kWithCheck,
+     "with --check, name each improperly formatted line"},
+    {OptionId::Key, "--key", nullptr, "KEY", kWithCheck | kWithVerifySigned,
+
      "with --check, check each list's minisign, signify,\n"
      "OpenPGP, SSH or Sigstore signature (LIST.minisig,\n"
      "LIST.sig or LIST.sigstore.json beside it, or the list\n"
@@ -52,36 +63,47 @@ constexpr OptionSpec kOptions[] = {
      "SSH allowed signers file or PEM public key (a Sigstore\n"
      "managed key); only the bytes a good signature covers\n"
      "are read. With --verify, the same for its list or FILE"},
-    {OptionId::Signature, "--signature", nullptr, "SIG",
+    {OptionId::Signature, "--signature", nullptr, "SIG", kWithCheck,
+
      "with --check, the list's signature is this file"},
-    {OptionId::Namespace, "--namespace", nullptr, "NS",
+    {OptionId::Namespace, "--namespace", nullptr, "NS", kWithCheck | kWithVerifySigned,
+
      "the namespace an SSH signature must have been made for\n"
      "(ssh-keygen -Y sign -n NS); \"file\" unless given"},
     {OptionId::CertificateIdentity, "--certificate-identity", nullptr, "ID",
+     kWithCheck | kWithVerifySigned,
+
      "a Sigstore signature is good only when its certificate\n"
      "names this identity (an e-mail address or a URI, in\n"
      "full); give --certificate-oidc-issuer with it"},
     {OptionId::CertificateIssuer, "--certificate-oidc-issuer", nullptr, "URL",
+     kWithCheck | kWithVerifySigned,
+
      "the OIDC issuer that must have vouched for that\n"
      "identity, as the certificate names it"},
-    {OptionId::TrustedRoot, "--trusted-root", nullptr, "FILE",
+    {OptionId::TrustedRoot, "--trusted-root", nullptr, "FILE", kWithCheck | kWithVerifySigned,
+
      "check Sigstore signatures against this trusted root\n"
      "(trusted_root.json) instead of the one Tamsel ships:\n"
      "the Sigstore public-good instance's, as of " TAMSEL_SIGSTORE_ROOT_DATE},
-    {OptionId::Bundle, "--bundle", nullptr, "B",
+    {OptionId::Bundle, "--bundle", nullptr, "B", kWithVerifySigned,
+
      "with --verify FILE, FILE's own signature is this file\n"
      "(a Sigstore bundle or an SSH signature)"},
-    {OptionId::RequireSignature, "--require-signature", nullptr, nullptr,
+    {OptionId::RequireSignature, "--require-signature", nullptr, nullptr, kWithCheck,
+
      "with --check, a list without a good signature fails\n"
      "and none of its files is checked"},
-    {OptionId::EndOfOptions, "--", nullptr, nullptr,
+    {OptionId::EndOfOptions, "--", nullptr, nullptr, kWithAnything,
+
      "end of options: what follows is FILE (and HASH), even\n"
      "when it starts with a dash"},
-    {OptionId::Unregister, "--unregister", nullptr, nullptr,
+    {OptionId::Unregister, "--unregister", nullptr, nullptr, kWithWindow,
+
      "remove the file-manager entries that Tamsel wrote for\n"
      "this user, and say which"},
-    {OptionId::Version, "--version", nullptr, nullptr, "print the version and exit"},
-    {OptionId::Help, "--help", "-h", nullptr, "print this help and exit"},
+    {OptionId::Version, "--version", nullptr, nullptr, kWithAnything, "print the version and exit"},
+    {OptionId::Help, "--help", "-h", nullptr, kWithAnything, "print this help and exit"},
 };
 
 const OptionSpec* FindOption(const std::string& argument) {
@@ -156,28 +178,101 @@ void PrintUsage(std::FILE* stream) {
     }
 }
 
+namespace {
+
+// The actions an option's use names, in words: "--check or --verify".
+std::string UseWords(unsigned use) {
+    std::vector<std::string> words;
+    if ((use & kWithCheck) != 0)
+        words.emplace_back("--check");
+    if ((use & kWithVerify) == kWithVerify)
+        words.emplace_back("--verify");
+    else if ((use & kWithVerifySigned) != 0)
+        words.emplace_back("--verify FILE without a hash text");
+    else if ((use & kWithVerifyHash) != 0)
+        words.emplace_back("--verify FILE HASH");
+    if ((use & kWithList) != 0)
+        words.emplace_back("--list");
+    std::string joined;
+    for (std::size_t i = 0; i < words.size(); ++i)
+        joined += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
+    return joined;
+}
+
+CommandLineRequest Refused(std::string error) {
+    CommandLineRequest request;
+    request.action = CommandLineRequest::Action::Usage;
+    request.error = std::move(error);
+    return request;
+}
+
+// Where the value of an option that takes one goes.
+std::string* ValueOf(OptionId id, CommandLineRequest& request) {
+    CheckOptions& check = request.check;
+    switch (id) {
+    case OptionId::Report:
+        return &request.report;
+    case OptionId::Key:
+        return &check.key;
+    case OptionId::Signature:
+        return &check.signature;
+    case OptionId::Namespace:
+        return &check.sshNamespace;
+    case OptionId::CertificateIdentity:
+        return &check.certificateIdentity;
+    case OptionId::CertificateIssuer:
+        return &check.certificateIssuer;
+    case OptionId::TrustedRoot:
+        return &check.trustedRoot;
+    case OptionId::Bundle:
+        return &request.bundle;
+    default:
+        return nullptr;
+    }
+}
+
+// Where a flag goes.
+bool* FlagOf(OptionId id, CommandLineRequest& request) {
+    CheckOptions& check = request.check;
+    switch (id) {
+    case OptionId::Quiet:
+        return &check.quiet;
+    case OptionId::Status:
+        return &check.status;
+    case OptionId::IgnoreMissing:
+        return &check.run.ignoreMissing;
+    case OptionId::Strict:
+        return &check.strict;
+    case OptionId::Warn:
+        return &check.warn;
+    case OptionId::RequireSignature:
+        return &check.requireSignature;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
 CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     using Action = CommandLineRequest::Action;
     CommandLineRequest request;
     std::vector<std::string> positional;
-    std::string checkOption; // the first option that belongs to --check
+    std::vector<const OptionSpec*> given; // every option, in the order given
     bool options = true;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         const OptionSpec* option = options ? FindOption(argument) : nullptr;
         if (option == nullptr) {
-            if (options && argument.size() > 1 && argument[0] == '-') {
-                request.action = Action::Usage;
-                request.error = "unknown option " + argument;
-                return request;
-            }
+            if (options && argument.size() > 1 && argument[0] == '-')
+                return Refused("unknown option " + argument);
             positional.push_back(argument);
             continue;
         }
         switch (option->id) {
         case OptionId::EndOfOptions:
             options = false;
-            break;
+            continue;
         case OptionId::Version:
             request.action = Action::Version;
             return request;
@@ -185,8 +280,9 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.action = Action::Help;
             return request;
         case OptionId::Unregister:
-            request.action = arguments.size() == 1 ? Action::Unregister : Action::Usage;
-            request.error = "--unregister takes no other argument";
+            if (arguments.size() != 1)
+                return Refused("--unregister takes no other argument");
+            request.action = Action::Unregister;
             return request;
         case OptionId::Verify:
         case OptionId::Check:
@@ -194,166 +290,91 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             const Action action = option->id == OptionId::Verify  ? Action::Verify
                                   : option->id == OptionId::Check ? Action::Check
                                                                   : Action::List;
-            if (request.action != Action::Run && request.action != action) {
-                request.action = Action::Usage;
-                request.error = "--verify, --check and --list cannot be given together";
-                return request;
-            }
+            if (request.action != Action::Run && request.action != action)
+                return Refused("--verify, --check and --list cannot be given together");
             request.action = action;
+            continue;
+        }
+        default:
             break;
         }
-        case OptionId::Key:
-        case OptionId::Signature: {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-                request.action = Action::Usage;
-                request.error = argument + " needs a file name";
-                return request;
-            }
-            (option->id == OptionId::Key ? request.check.key : request.check.signature) =
-                arguments[++i];
-            // A key serves --verify's lists too.
-            if (checkOption.empty() && option->id != OptionId::Key)
-                checkOption = argument;
-            break;
-        }
-        case OptionId::Namespace:
-        case OptionId::CertificateIdentity:
-        case OptionId::CertificateIssuer:
-        case OptionId::TrustedRoot:
-        case OptionId::Bundle: {
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-                request.action = Action::Usage;
-                request.error = argument + (option->id == OptionId::Namespace ? " needs a name"
-                                            : option->id == OptionId::TrustedRoot ||
-                                                    option->id == OptionId::Bundle
-                                                ? " needs a file name"
-                                                : " needs a value");
-                return request;
-            }
-            CheckOptions& check = request.check;
-            (option->id == OptionId::Namespace             ? check.sshNamespace
-             : option->id == OptionId::CertificateIdentity ? check.certificateIdentity
-             : option->id == OptionId::CertificateIssuer   ? check.certificateIssuer
-             : option->id == OptionId::TrustedRoot         ? check.trustedRoot
-                                                           : request.bundle) = arguments[++i];
-            break;
-        }
-        case OptionId::RequireSignature:
-            request.check.requireSignature = true;
-            if (checkOption.empty())
-                checkOption = argument;
-            break;
-        case OptionId::Report:
-            // An empty name would quietly write nothing.
-            if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
-                request.action = Action::Usage;
-                request.error = "--report needs a file name";
-                return request;
-            }
-            request.report = arguments[++i];
-            break;
-        case OptionId::Quiet:
-        case OptionId::Status:
-        case OptionId::IgnoreMissing:
-        case OptionId::Strict:
-        case OptionId::Warn: {
-            CheckOptions& check = request.check;
-            (option->id == OptionId::Quiet           ? check.quiet
-             : option->id == OptionId::Status        ? check.status
-             : option->id == OptionId::IgnoreMissing ? check.run.ignoreMissing
-             : option->id == OptionId::Strict        ? check.strict
-                                                     : check.warn) = true;
-            if (checkOption.empty())
-                checkOption = argument;
-            break;
-        }
+        given.push_back(option);
+        if (std::string* value = ValueOf(option->id, request)) {
+            // An empty value would quietly mean nothing.
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return Refused(argument + " needs " +
+                               (option->id == OptionId::Namespace ? "a name"
+                                : option->id == OptionId::CertificateIdentity ||
+                                        option->id == OptionId::CertificateIssuer
+                                    ? "a value"
+                                    : "a file name"));
+            // Given twice, one of the two would be dropped unsaid.
+            if (std::count(given.begin(), given.end(), option) > 1)
+                return Refused(std::string(option->name) + " is given twice");
+            *value = arguments[++i];
+        } else if (bool* flag = FlagOf(option->id, request)) {
+            *flag = true;
         }
     }
+
+    // What was asked, and so what each option given may go with.
+    unsigned use = kWithWindow;
+    switch (request.action) {
+    case Action::Verify:
+        if (positional.empty() || positional.size() > 2)
+            return Refused("--verify needs a file, and its hash text unless a list beside it "
+                           "names it");
+        use = positional.size() == 2 ? kWithVerifyHash : kWithVerifySigned;
+        break;
+    case Action::Check:
+        use = kWithCheck;
+        break;
+    case Action::List:
+        use = kWithList;
+        break;
+    default:
+        break;
+    }
+    for (const OptionSpec* option : given) {
+        if ((option->use & use) != 0)
+            continue;
+        if (use == kWithVerifyHash && (option->use & kWithVerifySigned) != 0)
+            return Refused(std::string(option->name) +
+                           " is for a signature, and --verify FILE HASH checks none: give no "
+                           "hash text with it");
+        return Refused(std::string(option->name) + " goes with " + UseWords(option->use));
+    }
+
     // Who must have signed: a key, or a Sigstore identity with its issuer.
     const CheckOptions& check = request.check;
-    if (check.certificateIdentity.empty() != check.certificateIssuer.empty()) {
-        request.action = Action::Usage;
-        request.error = "--certificate-identity and --certificate-oidc-issuer go together";
-        return request;
-    }
-    if (!check.certificateIdentity.empty() && !check.key.empty()) {
-        request.action = Action::Usage;
-        request.error = "--key and --certificate-identity cannot be given together";
-        return request;
-    }
-    if (!request.bundle.empty() && request.action != Action::Verify) {
-        request.action = Action::Usage;
-        request.error = "--bundle goes with --verify";
-        return request;
-    }
-    if (request.action == Action::Check) {
-        if (!request.report.empty()) {
-            request.action = Action::Usage;
-            request.error = "--report goes with --verify";
-            return request;
-        }
-        if (!request.check.signature.empty() && positional.size() > 1) {
-            request.action = Action::Usage;
-            request.error = "--signature names the signature of one list";
-            return request;
-        }
+    if (check.certificateIdentity.empty() != check.certificateIssuer.empty())
+        return Refused("--certificate-identity and --certificate-oidc-issuer go together");
+    if (!check.certificateIdentity.empty() && !check.key.empty())
+        return Refused("--key and --certificate-identity cannot be given together");
+
+    switch (request.action) {
+    case Action::Check:
+        if (!check.signature.empty() && positional.size() > 1)
+            return Refused("--signature names the signature of one list");
         request.lists = positional;
         return request;
-    }
-    if (!checkOption.empty()) {
-        request.action = Action::Usage;
-        request.error = checkOption + " goes with --check";
-        return request;
-    }
-    if (request.action == Action::List) {
-        if (positional.size() != 1 || !check.key.empty() || !check.certificateIdentity.empty() ||
-            !check.trustedRoot.empty() || !request.report.empty()) {
-            request.action = Action::Usage;
-            request.error = "--list takes one checksum list and nothing else";
-            return request;
-        }
+    case Action::List:
+        if (positional.size() != 1)
+            return Refused("--list takes one checksum list and nothing else");
         request.file = positional[0];
         return request;
-    }
-    if (request.action == Action::Verify) {
-        if (positional.empty() || positional.size() > 2) {
-            request.action = Action::Usage;
-            request.error = "--verify needs a file, and its hash text unless a list beside it "
-                            "names it";
-            return request;
-        }
+    case Action::Verify:
         request.file = positional[0];
-        if (positional.size() == 2 && !request.bundle.empty()) {
-            request.action = Action::Usage;
-            request.error = "--bundle checks FILE by its signature: give no hash text with it";
-            return request;
-        }
         if (positional.size() == 2)
             request.hash = positional[1];
         else
             request.discover = true;
         return request;
+    default:
+        break;
     }
-    for (const auto& [given, name] :
-         {std::pair{&check.key, "--key"},
-          std::pair{&check.certificateIdentity, "--certificate-identity"},
-          std::pair{&check.trustedRoot, "--trusted-root"}}) {
-        if (!given->empty()) {
-            request.action = Action::Usage;
-            request.error = std::string(name) + " goes with --check or --verify";
-            return request;
-        }
-    }
-    if (!request.report.empty()) {
-        request.action = Action::Usage;
-        request.error = "--report goes with --verify";
-        return request;
-    }
-    if (positional.size() > 1) {
-        request.action = Action::Usage;
-        request.error = "only one file can be given";
-        return request;
-    }
+    if (positional.size() > 1)
+        return Refused("only one file can be given");
     if (!positional.empty())
         request.file = positional[0];
     return request;

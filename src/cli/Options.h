@@ -37,11 +37,24 @@ enum class OptionId {
     Help,
 };
 
+// What an option may be given with: any other use is a usage error, never
+// ignored.
+enum OptionUse : unsigned {
+    kWithWindow = 1u << 0,       // no action: the window
+    kWithVerifyHash = 1u << 1,   // --verify FILE HASH
+    kWithVerifySigned = 1u << 2, // --verify FILE: the hash from a list, or FILE's signature
+    kWithCheck = 1u << 3,        // --check
+    kWithList = 1u << 4,         // --list
+    kWithVerify = kWithVerifyHash | kWithVerifySigned,
+    kWithAnything = kWithWindow | kWithVerify | kWithCheck | kWithList,
+};
+
 struct OptionSpec {
     OptionId id;
     const char* name;      // "--verify"
     const char* shortName; // "-w", or nullptr
     const char* argument;  // the value it takes ("REPORT"), or nullptr
+    unsigned use;          // OptionUse: what it may be given with
     const char* help;      // the usage text's words; '\n' breaks a line
 };
 

@@ -86,7 +86,8 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
         {{"--key", At("a.pub"), list},
          0,
          okName,
-         "tamsel: " + list + ": good " + byKey + ", the key given (trusted comment: Tamsel 6.0)\n"},
+         "tamsel: " + list + ": good " + byKey + ", the key given, in " + list +
+             ".minisig (trusted comment: Tamsel 6.0)\n"},
         // No key given: said, and the list is checked as before.
         {{list},
          0,
@@ -107,9 +108,9 @@ TEST_F(SignedCheck, EachOutcomeAsTheUserSeesIt) {
         {{"--key", At("a.pub"), "--signature", At("OTHER.minisig"), list},
          1,
          "",
-         "tamsel: " + list + ": BAD " + byKey +
-             ", the key given: the list is not what was signed, or another key with the same id "
-             "made it; none of its files is checked\n"},
+         "tamsel: " + list + ": BAD " + byKey + ", the key given, in " + At("OTHER.minisig") +
+             ": the list is not what was signed, or another key with the same id made it; none "
+             "of its files is checked\n"},
         // --key binds: with no signature, or one that is none, nothing is checked.
         {{"--key", At("a.pub"), At("hello.txt")},
          1,
@@ -189,8 +190,8 @@ TEST_F(SignedCheck, VerifyTakesTheHashFromTheListBesideTheFile) {
     ran = Run({"--verify", "--key", At("a.pub"), hello});
     EXPECT_EQ(ran.code, 0);
     EXPECT_EQ(ran.err, "tamsel: the hash comes from " + At("SHA256SUMS") + " (good " + by +
-                           " (fingerprint " + m_fingerprint +
-                           "), the key given (trusted comment: Tamsel 6.0))\n");
+                           " (fingerprint " + m_fingerprint + "), the key given, in " +
+                           At("SHA256SUMS.minisig") + " (trusted comment: Tamsel 6.0))\n");
     EXPECT_NE(ran.out.find("Hash Method:  SHA256\n"), std::string::npos);
     EXPECT_NE(ran.out.find("Result: Successful => Both Hashes are Identical\n"), std::string::npos);
 
@@ -231,7 +232,8 @@ TEST_F(SignedCheck, TheKeysTrustedInTheWindowCountHereToo) {
     const Ran ran = Check({"--require-signature", At("SHA256SUMS")});
     EXPECT_EQ(ran.code, 0) << ran.err;
     EXPECT_EQ(ran.out, "hello.txt: OK\n");
-    EXPECT_NE(ran.err.find(", a key you trusted in Tamsel (trusted comment: Tamsel 6.0)"),
+    EXPECT_NE(ran.err.find(", a key you trusted in Tamsel, in " + At("SHA256SUMS.minisig") +
+                           " (trusted comment: Tamsel 6.0)"),
               std::string::npos)
         << ran.err;
 }

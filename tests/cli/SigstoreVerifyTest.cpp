@@ -42,7 +42,8 @@ TEST(SigstoreVerify, ADownloadWithItsBundleBesideIt) {
               std::string::npos);
     EXPECT_NE(ran.out.find(std::string("Result: good Sigstore signature by ") + kIdentity +
                            " (issuer " + kIssuer +
-                           "), the identity given, signed 2024-03-19 17:26 UTC\n"),
+                           "), the identity given, signed 2024-03-19 17:26 UTC, in " + file +
+                           ".sigstore.json\n"),
               std::string::npos)
         << ran.out;
 
@@ -69,7 +70,8 @@ TEST(SigstoreVerify, ADownloadWithItsBundleBesideIt) {
     ran = test::RunTerminal({"--verify", "--bundle", rekor2, "--certificate-identity", kIdentity,
                              "--certificate-oidc-issuer", kIssuer, file});
     EXPECT_EQ(ran.code, 1);
-    EXPECT_NE(ran.out.find("BAD Sigstore signature: its log entry is from a log the trusted root "
+    EXPECT_NE(ran.out.find("BAD Sigstore signature, in " + rekor2 +
+                           ": its log entry is from a log the trusted root "
                            "does not know"),
               std::string::npos)
         << ran.out;
@@ -79,8 +81,7 @@ TEST(SigstoreVerify, ADownloadWithItsBundleBesideIt) {
     ran = test::RunTerminal({"--verify", "--certificate-identity", kIdentity,
                              "--certificate-oidc-issuer", kIssuer, file});
     EXPECT_EQ(ran.code, 1);
-    EXPECT_NE(ran.out.find("BAD Sigstore signature: the file is not what was signed"),
-              std::string::npos)
+    EXPECT_NE(ran.out.find(".sigstore.json: the file is not what was signed"), std::string::npos)
         << ran.out;
 }
 

@@ -551,10 +551,12 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
     case SignatureOutcome::Good:
         words = "good ";
         words += by;
-        if (!signature.trustedComment.empty())
-            (words += " (trusted comment: ") += VisibleText(signature.trustedComment) + ")";
         if (signature.made != 0)
             (words += ", signed ") += UtcTime(signature.made);
+        if (!signature.signatureFile.empty())
+            (words += ", in ") += file;
+        if (!signature.trustedComment.empty())
+            (words += " (trusted comment: ") += VisibleText(signature.trustedComment) + ")";
         if (!signature.note.empty())
             (words += " (") += signature.note + ")";
         if (signature.textOutside)
@@ -563,6 +565,8 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
     case SignatureOutcome::Bad:
         words = "BAD ";
         words += by;
+        if (!signature.signatureFile.empty())
+            (words += ", in ") += file;
         words +=
             signature.note.empty() ? ": the list is not what was signed" : ": " + signature.note;
         break;

@@ -86,12 +86,17 @@ struct SignatureLines {
     int errorCode = 0;   // ERRSIG's
     bool noKey = false;
     bool revoked = false;
+    std::vector<std::string> considered; // the primary keys gpgv looked at for it
     OpenPgpSignatureStatus status;
 };
 
 OpenPgpSignatureStatus Decided(SignatureLines lines, std::int64_t now) {
     using Verdict = OpenPgpSignatureStatus::Verdict;
     OpenPgpSignatureStatus status = std::move(lines.status);
+    // BADSIG names the key by its id alone: the one key gpgv looked at for
+    // it gives the full fingerprint, which is what the user compares.
+    if (status.fingerprint.size() <= 16 && lines.considered.size() == 1)
+        status.fingerprint = lines.considered.front();
     const std::string& word = lines.keyword;
     if (word == "BADSIG") {
         status.verdict = Verdict::Bad;
@@ -319,6 +324,11 @@ std::vector<OpenPgpSignatureStatus> ReadGpgvStatus(std::string_view status, std:
             const std::int64_t when = Number(Words(rest, 0).empty() ? "" : Words(rest, 0)[0]);
             if (when != 0 && (lines.status.keyExpired == 0 || when < lines.status.keyExpired))
                 lines.status.keyExpired = when;
+        } else if (keyword == "KEY_CONSIDERED") {
+            const auto words = Words(rest, 0);
+            if (!words.empty() && std::find(lines.considered.begin(), lines.considered.end(),
+                                            words[0]) == lines.considered.end())
+                lines.considered.emplace_back(words[0]);
         } else if (keyword == "KEYREVOKED") {
             lines.revoked = true;
         } else if (keyword == "NO_PUBKEY") {
@@ -518,6 +528,28 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
         key.exported = Gpg(home, {"--export", key.fingerprint}).output;
     std::erase_if(keys, [](const OpenPgpKey& key) { return key.exported.empty(); });
     return keys;
+}
+
+bool HoldsOpenPgpSecretKey(std::string_view text) {
+    if (text.find("-----BEGIN PGP PRIVATE KEY BLOCK-----") != std::string_view::npos)
+        return true;
+    const std::optional<std::string> packets = Dearmored(text);
+    if (!packets)
+        return false;
+    const ScratchHome home;
+    if (home.Path().empty())
+        return false;
+    ProgramFiles input;
+    input.inputs = {*packets};
+    const ProgramRun listed = Gpg(home, {"--list-packets", InputName(0)}, input);
+    for (std::string_view lines = listed.output; !lines.empty();) {
+        const std::size_t end = lines.find('\n');
+        const std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+        if (line.starts_with(":secret key packet:") || line.starts_with(":secret sub key packet:"))
+            return true;
+    }
+    return false;
 }
 
 std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& keyrings,

@@ -65,6 +65,11 @@ bool LooksLikeOpenPgp(std::string_view text);
 // BLOCK") or binary, starting with a public key packet. A secret key is not.
 bool IsOpenPgpPublicKey(std::string_view text);
 
+// True for OpenPGP text that holds a secret key anywhere in it: an armored
+// private key block, or a secret key packet among binary ones (as gpg
+// lists them). Tamsel never takes a secret key, even behind a public one.
+bool HoldsOpenPgpSecretKey(std::string_view text);
+
 // The binary packets of an armored OpenPGP text (its base64 checked, and its
 // checksum where it has one); a binary text as it is; nothing for anything
 // else.

@@ -199,6 +199,10 @@ std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem
         return keys;
     }
     if (IsOpenPgpPublicKey(keyText)) {
+        if (HoldsOpenPgpSecretKey(keyText)) {
+            problem = "holds a secret key: give the publisher's public key alone";
+            return std::nullopt;
+        }
         if (std::optional<std::string> packets = Dearmored(keyText);
             packets && IsOpenPgpPublicKey(*packets)) {
             keys.openPgp.push_back({{{{}, std::move(*packets)}}, KeySource::Given, {}});

@@ -320,6 +320,12 @@ TEST_F(ListDecisionTable, WhatIsGivenAsAKeyMustBeAPublicKey) {
         problem,
         "not a minisign, signify, OpenPGP, SSH or PEM public key, nor an allowed signers file");
     EXPECT_TRUE(GivenKeySet(Read("publisher.asc"), problem));
+    // A public key with a secret one after it, armored or binary.
+    EXPECT_FALSE(GivenKeySet(Read("publisher.asc") + Read("secret.asc"), problem));
+    EXPECT_EQ(problem, "holds a secret key: give the publisher's public key alone");
+    EXPECT_FALSE(
+        GivenKeySet(*Dearmored(Read("publisher.asc")) + *Dearmored(Read("secret.asc")), problem));
+    EXPECT_EQ(problem, "holds a secret key: give the publisher's public key alone");
 }
 
 TEST_F(ListDecisionTable, AKeysOwnTextIsShownNeverObeyed) {

@@ -1,0 +1,105 @@
+// What gpgv's status lines say of each signature, judged at a given time:
+// the lines as gpgv 2.2 writes them for each case (taken from real runs),
+// so that every rule that turns gpgv's word into a verdict is held here.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/signature/OpenPgpSignature.h"
+
+namespace tamsel {
+namespace {
+
+using Verdict = OpenPgpSignatureStatus::Verdict;
+
+constexpr const char* kFingerprint = "A0625B72B90CB107785A73BB6AA25607969DA9C1";
+constexpr std::int64_t kNow = 1798910895; // 2027-01-02 17:28:15 UTC
+
+std::string Considered() {
+    return std::string("[GNUPG:] NEWSIG\n[GNUPG:] KEY_CONSIDERED ") + kFingerprint + " 0\n";
+}
+// VALIDSIG with the signature's date and expiry.
+std::string Valid(std::int64_t made, std::int64_t expires = 0) {
+    return "[GNUPG:] VALIDSIG " + std::string(kFingerprint) + " 2027-01-02 " +
+           std::to_string(made) + " " + std::to_string(expires) + " 4 0 22 8 00 " + kFingerprint +
+           "\n";
+}
+
+TEST(GpgvStatus, EachWordOfGpgvBecomesAVerdict) {
+    const struct {
+        const char* what;
+        std::string status;
+        Verdict verdict;
+        std::string note;
+        std::string fingerprint = kFingerprint;
+    } cases[] = {
+        {"good", Considered() + "[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\n" + Valid(kNow - 60),
+         Verdict::Good, ""},
+        {"bad, named by its full fingerprint",
+         Considered() + "[GNUPG:] BADSIG 6AA25607969DA9C1 P <p@x>\n", Verdict::Bad, ""},
+        {"bad, two keys looked at: the id is all there is",
+         Considered() + "[GNUPG:] KEY_CONSIDERED " + std::string(40, 'B') +
+             " 0\n[GNUPG:] BADSIG 6AA25607969DA9C1 P <p@x>\n",
+         Verdict::Bad, "", "6AA25607969DA9C1"},
+        {"expired signature",
+         Considered() + "[GNUPG:] EXPSIG 6AA25607969DA9C1 P <p@x>\n" +
+             Valid(1577836800, 1577923200),
+         Verdict::Bad, "the signature expired on 2020-01-02"},
+        {"dated in the future",
+         Considered() + "[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\n" + Valid(kNow + 3600),
+         Verdict::Bad, "it is dated 2027-01-02 18:28 UTC, in the future"},
+        {"a few seconds ahead: two clocks",
+         Considered() + "[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\n" + Valid(kNow + 60),
+         Verdict::Good, ""},
+        {"revoked key", Considered() + "[GNUPG:] REVKEYSIG 6AA25607969DA9C1 P <p@x>\n" + Valid(1),
+         Verdict::Bad, "its key has been revoked"},
+        {"revoked key, said apart",
+         Considered() + "[GNUPG:] KEYREVOKED\n[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\n" +
+             Valid(1),
+         Verdict::Bad, "its key has been revoked"},
+        {"made before its key expired",
+         Considered() +
+             "[GNUPG:] KEYEXPIRED 1577923200\n[GNUPG:] EXPKEYSIG 6AA25607969DA9C1 P "
+             "<p@x>\n" +
+             Valid(1577840400),
+         Verdict::Good, "made before its key expired on 2020-01-02"},
+        {"made after its key expired",
+         Considered() +
+             "[GNUPG:] KEYEXPIRED 1577923200\n[GNUPG:] EXPKEYSIG 6AA25607969DA9C1 P "
+             "<p@x>\n" +
+             Valid(1609459200),
+         Verdict::Bad, "made after its key expired on 2020-01-02"},
+        {"expired key, no date", Considered() + "[GNUPG:] EXPKEYSIG 6AA25607969DA9C1 P <p@x>\n",
+         Verdict::Bad, "its key has expired"},
+        {"no key",
+         "[GNUPG:] NEWSIG\n[GNUPG:] ERRSIG 6AA25607969DA9C1 22 8 00 1577836800 9 " +
+             std::string(kFingerprint) + "\n[GNUPG:] NO_PUBKEY 6AA25607969DA9C1\n",
+         Verdict::NoKey, ""},
+        {"unknown algorithm",
+         "[GNUPG:] NEWSIG\n[GNUPG:] ERRSIG 6AA25607969DA9C1 99 8 00 1577836800 4 -\n",
+         Verdict::Unreadable, "gpgv cannot check it", "6AA25607969DA9C1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto signatures = ReadGpgvStatus(c.status, kNow);
+        ASSERT_EQ(signatures.size(), 1u);
+        EXPECT_EQ(signatures[0].verdict, c.verdict);
+        EXPECT_EQ(signatures[0].note, c.note);
+        EXPECT_EQ(signatures[0].fingerprint, c.fingerprint);
+    }
+}
+
+TEST(GpgvStatus, EverySignatureOfAFileIsReadInOrderWithItsSignersWords) {
+    const std::string status =
+        Considered() + "[GNUPG:] BADSIG 6AA25607969DA9C1 Eve%0AFingerprint: 1234\n" + Considered() +
+        "[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\n" + Valid(kNow - 60);
+    const auto signatures = ReadGpgvStatus(status, kNow);
+    ASSERT_EQ(signatures.size(), 2u);
+    EXPECT_EQ(signatures[0].verdict, Verdict::Bad);
+    EXPECT_EQ(signatures[0].signer, "Eve\nFingerprint: 1234"); // made visible where shown
+    EXPECT_EQ(signatures[1].verdict, Verdict::Good);
+    EXPECT_EQ(signatures[1].made, kNow - 60);
+}
+
+} // namespace
+} // namespace tamsel

@@ -25,8 +25,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(!key->blob.empty() && !key->type.empty());
     if (const auto signers = tamsel::ReadAllowedSigners(text, error)) {
         FUZZ_CHECK(!signers->empty());
-        for (const tamsel::AllowedSigner& signer : *signers)
+        for (const tamsel::AllowedSigner& signer : *signers) {
             FUZZ_CHECK(!signer.key.blob.empty());
+            FUZZ_CHECK(!signer.validAfter || !signer.validBefore ||
+                       *signer.validAfter < *signer.validBefore);
+        }
     }
+    // Principal and namespace patterns: a name against a list, both from
+    // the input; "*" takes any name, and a name without pattern characters
+    // matches itself.
+    const std::size_t split = text.find('\n');
+    const std::string_view name = text.substr(0, split);
+    const std::string_view list = split == std::string_view::npos ? "" : text.substr(split + 1);
+    const int matched = tamsel::MatchesPatternList(name, list);
+    FUZZ_CHECK(matched >= -1 && matched <= 1);
+    FUZZ_CHECK(tamsel::MatchesPatternList(name, "*") == 1);
+    if (name.find_first_of("*?,!") == std::string_view::npos)
+        FUZZ_CHECK(tamsel::MatchesPatternList(name, name) == 1);
     return 0;
 }

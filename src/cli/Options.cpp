@@ -70,6 +70,10 @@ constexpr OptionSpec kOptions[] = {
 
      "the namespace an SSH signature must have been made for\n"
      "(ssh-keygen -Y sign -n NS); \"file\" unless given"},
+    {OptionId::Principal, "--principal", nullptr, "NAME", kWithCheck | kWithVerifySigned,
+     "an SSH signature is good only when the allowed signers\n"
+     "file given with --key lets its key sign as NAME\n"
+     "(ssh-keygen -Y verify -I NAME)"},
     {OptionId::CertificateIdentity, "--certificate-identity", nullptr, "ID",
      kWithCheck | kWithVerifySigned,
 
@@ -141,7 +145,8 @@ void PrintUsage(std::FILE* stream) {
                 "                      [--warn] [--key KEY [--signature SIG]]\n" + indent +
                 "                      [--certificate-identity ID\n" + indent +
                 "                       --certificate-oidc-issuer URL]\n" + indent +
-                "                      [--namespace NS] [--trusted-root FILE]\n" + indent +
+                "                      [--namespace NS] [--principal NAME]\n" + indent +
+                "                      [--trusted-root FILE]\n" + indent +
                 "                      [--require-signature] [--] [LIST...]\n       " + name +
                 " --list LIST\n       " + name + " --unregister | --version | --help\n")
                    .c_str(),
@@ -218,6 +223,8 @@ std::string* ValueOf(OptionId id, CommandLineRequest& request) {
         return &check.signature;
     case OptionId::Namespace:
         return &check.sshNamespace;
+    case OptionId::Principal:
+        return &check.sshPrincipal;
     case OptionId::CertificateIdentity:
         return &check.certificateIdentity;
     case OptionId::CertificateIssuer:
@@ -302,12 +309,14 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         if (std::string* value = ValueOf(option->id, request)) {
             // An empty value would quietly mean nothing.
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-                return Refused(argument + " needs " +
-                               (option->id == OptionId::Namespace ? "a name"
-                                : option->id == OptionId::CertificateIdentity ||
-                                        option->id == OptionId::CertificateIssuer
-                                    ? "a value"
-                                    : "a file name"));
+                return Refused(
+                    argument + " needs " +
+                    (option->id == OptionId::Namespace || option->id == OptionId::Principal
+                         ? "a name"
+                     : option->id == OptionId::CertificateIdentity ||
+                             option->id == OptionId::CertificateIssuer
+                         ? "a value"
+                         : "a file name"));
             // Given twice, one of the two would be dropped unsaid.
             if (std::count(given.begin(), given.end(), option) > 1)
                 return Refused(std::string(option->name) + " is given twice");

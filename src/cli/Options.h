@@ -26,6 +26,7 @@ enum class OptionId {
     Key,
     Signature,
     Namespace,
+    Principal,
     CertificateIdentity,
     CertificateIssuer,
     TrustedRoot,
@@ -72,6 +73,7 @@ struct CheckOptions {
     std::string signature; // the signature file of the (one) list, instead of looking beside it
     bool requireSignature = false;     // a list without a good signature fails, unchecked
     std::string sshNamespace = "file"; // what an SSH signature must have been made for
+    std::string sshPrincipal;          // whom the allowed signers file must let sign; "": anyone
     std::string certificateIdentity;   // the Sigstore identity that must have signed
     std::string certificateIssuer;     // and the OIDC issuer that must have vouched for it
     std::string trustedRoot;           // a Sigstore trusted root file, instead of Tamsel's

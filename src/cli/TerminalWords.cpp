@@ -184,6 +184,8 @@ std::optional<ListPolicy> CommandLinePolicy(const CheckOptions& options, std::FI
         policy.signature = options.signature;
     policy.requireSignature = options.requireSignature;
     policy.sshNamespace = options.sshNamespace;
+    if (!options.sshPrincipal.empty())
+        policy.sshPrincipal = options.sshPrincipal;
     if (!options.trustedRoot.empty()) {
         policy.trustedRoot = ReadSmallFile(options.trustedRoot, files);
         if (!policy.trustedRoot || !IsSigstoreTrustedRoot(*policy.trustedRoot)) {

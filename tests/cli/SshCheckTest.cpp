@@ -81,6 +81,23 @@ TEST(SshCheck, ADownloadsOwnSignatureDecidesItsVerdict) {
     EXPECT_EQ(ran.code, 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "r.txt"));
 
+    // As GrapheneOS publishes its key: an allowed signers line, the
+    // principal asked for as ssh-keygen -Y verify -I asks.
+    const std::string allowed = (folder / "allowed_signers").string();
+    const std::string pub = test::ReadFile(key);
+    test::WriteFileAt(allowed, "contact@example.org " + pub.substr(0, pub.rfind(' ')) + "\n");
+    ran = test::RunTerminal(
+        {"--verify", "--key", allowed, "--principal", "contact@example.org", file});
+    EXPECT_EQ(ran.code, 0) << ran.out;
+    EXPECT_NE(ran.out.find("Result: good SSH signature by contact@example.org, key SHA256:"),
+              std::string::npos)
+        << ran.out;
+    ran = test::RunTerminal({"--verify", "--key", allowed, "--principal", "eve@example.org", file});
+    EXPECT_EQ(ran.code, 1);
+    EXPECT_NE(ran.out.find("does not let this key sign as \"eve@example.org\""), std::string::npos)
+        << ran.out;
+    EXPECT_EQ(ran.out.find("Generated Hash"), std::string::npos) << "hashed though refused";
+
     test::WriteFileAt(folder / "factory.zip", std::string(300000, 'y'));
     ran = test::RunTerminal({"--verify", "--key", key, file});
     EXPECT_EQ(ran.code, 1);

@@ -219,17 +219,21 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
     return result;
 }
 
-// Why an SSH key that counts may not vouch for a signature made now for
-// nameSpace; empty when it may.
-std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace, std::int64_t now) {
+// Why an SSH key that counts may not vouch for a signature checked at now,
+// for nameSpace and, when one is asked, as principal; empty when it may. The
+// allowed signers file's limits are ssh-keygen's: patterns, both ends of a
+// time inclusive.
+std::string SshLimit(const AllowedSigner& signer, const ListPolicy& policy, std::int64_t now) {
+    if (policy.sshPrincipal && MatchesPatternList(*policy.sshPrincipal, signer.principals) != 1)
+        return "the allowed signers file does not let this key sign as \"" +
+               VisibleText(*policy.sshPrincipal) + "\"";
     if (signer.validAfter && now < *signer.validAfter)
         return "the allowed signers file lets this key sign only later";
     if (signer.validBefore && now > *signer.validBefore)
         return "the allowed signers file lets this key sign no longer: it has expired";
-    if (!signer.namespaces.empty() && std::find(signer.namespaces.begin(), signer.namespaces.end(),
-                                                nameSpace) == signer.namespaces.end())
+    if (signer.namespaces && MatchesPatternList(policy.sshNamespace, *signer.namespaces) != 1)
         return "the allowed signers file does not let this key sign for \"" +
-               VisibleText(nameSpace) + "\"";
+               VisibleText(policy.sshNamespace) + "\"";
     return {};
 }
 
@@ -237,8 +241,9 @@ std::string SshLimit(const AllowedSigner& signer, const std::string& nameSpace, 
 // sign now and for the namespace expected; then the signature must hold,
 // as verify says (over a list's bytes, or a file's digest).
 template <typename Verify>
-ListSignature CheckSsh(std::string_view text, const KeySet& keys, const std::string& nameSpace,
+ListSignature CheckSsh(std::string_view text, const KeySet& keys, const ListPolicy& policy,
                        std::string file, std::int64_t now, Verify verify) {
+    const std::string& nameSpace = policy.sshNamespace;
     std::string error;
     const std::optional<SshSignature> signature = ReadSshSignature(text, error);
     if (!signature)
@@ -252,7 +257,7 @@ ListSignature CheckSsh(std::string_view text, const KeySet& keys, const std::str
     for (const TrustedSshKey& trusted : keys.ssh) {
         if (trusted.signer.key.blob != signature->key.blob)
             continue;
-        std::string why = SshLimit(trusted.signer, nameSpace, now);
+        std::string why = SshLimit(trusted.signer, policy, now);
         if (chosen == nullptr || why.empty()) {
             chosen = &trusted;
             limit = std::move(why);
@@ -308,7 +313,7 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
         result.tool = "signify";
         CheckEd25519(*signify, keys, listText, VerifySignify, result);
     } else if (LooksLikeSshSignature(*text)) {
-        result = CheckSsh(*text, keys, policy.sshNamespace, file, now,
+        result = CheckSsh(*text, keys, policy, file, now,
                           [&](const SshSignature& ssh) { return VerifySsh(ssh, listText); });
     } else if (LooksLikeSigstoreBundle(*text)) {
         const std::optional<std::string> digest = RawDigest("SHA256", listText);
@@ -375,8 +380,8 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
         }
         result.signature = CheckSigstore(*text, *digest, keys, policy, signatureFile, now);
     } else if (LooksLikeSshSignature(*text)) {
-        result.signature = CheckSsh(
-            *text, keys, policy.sshNamespace, signatureFile, now, [&](const SshSignature& ssh) {
+        result.signature =
+            CheckSsh(*text, keys, policy, signatureFile, now, [&](const SshSignature& ssh) {
                 const std::optional<std::string> digest =
                     hash(ssh.hashAlgorithm == "sha256" ? Algorithm::SHA256 : Algorithm::SHA512);
                 return digest ? VerifySshDigest(ssh, *digest) : SignatureVerdict::Unavailable;

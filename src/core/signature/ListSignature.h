@@ -53,10 +53,11 @@ struct ListSignature {
 
 // What the caller asks of a list's signature.
 struct ListPolicy {
-    std::optional<std::string> signature;   // the signature file the user named
-    bool requireSignature = false;          // only a good signature lets the list be used
-    std::string sshNamespace = "file";      // what an SSH signature must have been made for
-    std::optional<std::string> trustedRoot; // a Sigstore trusted root's text, instead of Tamsel's
+    std::optional<std::string> signature;    // the signature file the user named
+    bool requireSignature = false;           // only a good signature lets the list be used
+    std::string sshNamespace = "file";       // what an SSH signature must have been made for
+    std::optional<std::string> sshPrincipal; // whom the allowed signers file must let sign
+    std::optional<std::string> trustedRoot;  // a Sigstore trusted root's text, instead of Tamsel's
 };
 
 struct ListDecision {

@@ -146,11 +146,21 @@ bool IsKeyType(std::string_view field) {
     return field.starts_with("ssh-") || field.starts_with("ecdsa-") || field.starts_with("sk-");
 }
 
-// An allowed signers time: YYYYMMDD[HHMM[SS]], local unless it ends in Z.
+// An allowed signers time, as ssh-keygen reads it: YYYYMMDD[HHMM[SS]], in
+// local time unless it ends in "Z" or "UTC" (either case); not before 1970.
 std::optional<std::int64_t> ReadTime(std::string_view text) {
-    const bool utc = text.ends_with('Z') || text.ends_with('z');
-    if (utc)
-        text.remove_suffix(1);
+    bool utc = false;
+    for (const std::string_view suffix : {std::string_view("UTC"), std::string_view("Z")}) {
+        const std::string_view end =
+            text.substr(text.size() >= suffix.size() ? text.size() - suffix.size() : 0);
+        if (end.size() == suffix.size() &&
+            std::equal(end.begin(), end.end(), suffix.begin(),
+                       [](char a, char b) { return std::toupper(a) == b; })) {
+            text.remove_suffix(suffix.size());
+            utc = true;
+            break;
+        }
+    }
     if ((text.size() != 8 && text.size() != 12 && text.size() != 14) ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
@@ -168,60 +178,181 @@ std::optional<std::int64_t> ReadTime(std::string_view text) {
     time.tm_min = number(10, 2);
     time.tm_sec = number(12, 2);
     time.tm_isdst = -1;
-    if (time.tm_mon > 11 || time.tm_mday < 1 || time.tm_mday > 31 || time.tm_hour > 23 ||
-        time.tm_min > 59 || time.tm_sec > 60)
+    // The C library's own ranges, as strptime takes them.
+    if (time.tm_mon < 0 || time.tm_mon > 11 || time.tm_mday < 1 || time.tm_mday > 31 ||
+        time.tm_hour > 23 || time.tm_min > 59 || time.tm_sec > 61)
         return std::nullopt;
 #if defined(_WIN32)
     const std::time_t seconds = utc ? _mkgmtime(&time) : std::mktime(&time);
 #else
     const std::time_t seconds = utc ? timegm(&time) : std::mktime(&time);
 #endif
-    if (seconds == static_cast<std::time_t>(-1))
+    if (seconds <= 0)
         return std::nullopt;
     return static_cast<std::int64_t>(seconds);
 }
 
-// The options of an allowed signers line into signer; false for one that
-// is not understood. certificateAuthority is set for cert-authority.
-bool ReadOptions(std::string_view options, AllowedSigner& signer, bool& certificateAuthority) {
-    while (!options.empty()) {
-        bool quoted = false;
-        std::size_t end = 0;
-        for (; end < options.size() && (quoted || options[end] != ','); ++end) {
-            if (options[end] == '"')
-                quoted = !quoted;
-        }
-        const std::string_view option = options.substr(0, end);
-        options.remove_prefix(std::min(options.size(), end + 1));
-        const std::size_t equals = option.find('=');
-        std::string name(option.substr(0, equals));
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-        std::string_view value =
-            equals == std::string_view::npos ? std::string_view() : option.substr(equals + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-            value = value.substr(1, value.size() - 2);
-        if (name == "cert-authority" && equals == std::string_view::npos) {
-            certificateAuthority = true;
-        } else if (name == "namespaces" && !value.empty()) {
-            for (std::size_t start = 0; start <= value.size();) {
-                const std::size_t comma = std::min(value.find(',', start), value.size());
-                signer.namespaces.emplace_back(Trimmed(value.substr(start, comma - start)));
-                start = comma + 1;
+// One field of an allowed signers line as ssh-keygen splits it: up to a
+// blank, or, from a double quote, up to the next one with the quotes taken
+// out ("ann smith", command="x" as command=x). Nothing for a quote that is
+// never closed.
+std::optional<std::string> Token(std::string_view& rest) {
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t\r\n")));
+    const std::size_t stop = rest.find_first_of(" \t\r\n\"");
+    std::string token(rest.substr(0, stop));
+    if (stop == std::string_view::npos) {
+        rest = {};
+        return token;
+    }
+    if (rest[stop] == '"') {
+        const std::size_t close = rest.find('"', stop + 1);
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        token += rest.substr(stop + 1, close - stop - 1);
+        rest.remove_prefix(close + 1);
+    } else {
+        rest.remove_prefix(stop);
+    }
+    rest.remove_prefix(std::min(rest.size(), rest.find_first_not_of(" \t\r\n")));
+    return token;
+}
+
+// The options field: up to the first blank outside double quotes, \"
+// standing for a quote inside them. Nothing for a quote never closed.
+std::optional<std::string_view> OptionsField(std::string_view& rest) {
+    bool quoted = false;
+    std::size_t end = 0;
+    for (; end < rest.size() && (quoted || (rest[end] != ' ' && rest[end] != '\t')); ++end) {
+        if (rest[end] == '\\' && end + 1 < rest.size() && rest[end + 1] == '"')
+            ++end;
+        else if (rest[end] == '"')
+            quoted = !quoted;
+    }
+    if (quoted)
+        return std::nullopt;
+    const std::string_view field = rest.substr(0, end);
+    rest.remove_prefix(end);
+    return field;
+}
+
+// The options of an allowed signers line into signer, as ssh-keygen takes
+// them: cert-authority, namespaces="...", valid-after="...",
+// valid-before="...", names in any case, values quoted, separated by
+// commas. Why the line is refused, or nothing.
+std::optional<std::string> ReadOptions(std::string_view options, AllowedSigner& signer,
+                                       bool& certificateAuthority) {
+    const auto named = [&](std::string_view name) {
+        return options.size() >= name.size() &&
+               std::equal(name.begin(), name.end(), options.begin(), [](char a, char b) {
+                   return a == std::tolower(static_cast<unsigned char>(b));
+               });
+    };
+    // A value in double quotes, \" for a quote in it.
+    const auto quoted = [&](std::string& value) -> std::optional<std::string> {
+        if (options.empty() || options.front() != '"')
+            return "missing start quote";
+        for (std::size_t at = 1; at < options.size(); ++at) {
+            if (options[at] == '\\' && at + 1 < options.size() && options[at + 1] == '"') {
+                value += '"';
+                ++at;
+            } else if (options[at] == '"') {
+                options.remove_prefix(at + 1);
+                return std::nullopt;
+            } else {
+                value += options[at];
             }
-        } else if (name == "valid-after" || name == "valid-before") {
+        }
+        return "missing end quote";
+    };
+    bool after = false, before = false;
+    while (!options.empty()) {
+        if (named("cert-authority")) {
+            options.remove_prefix(14);
+            certificateAuthority = true;
+        } else if (named("namespaces=")) {
+            options.remove_prefix(11);
+            if (signer.namespaces)
+                return "multiple \"namespaces\" clauses";
+            std::string value;
+            if (auto problem = quoted(value))
+                return problem;
+            signer.namespaces = std::move(value);
+        } else if (named("valid-after=") || named("valid-before=")) {
+            const bool isAfter = named("valid-after=");
+            options.remove_prefix(isAfter ? 12 : 13);
+            bool& seen = isAfter ? after : before;
+            if (seen)
+                return isAfter ? "multiple \"valid-after\" clauses"
+                               : "multiple \"valid-before\" clauses";
+            seen = true;
+            std::string value;
+            if (auto problem = quoted(value))
+                return problem;
             const std::optional<std::int64_t> time = ReadTime(value);
             if (!time)
-                return false;
-            (name == "valid-after" ? signer.validAfter : signer.validBefore) = time;
+                return isAfter ? "invalid \"valid-after\" time" : "invalid \"valid-before\" time";
+            (isAfter ? signer.validAfter : signer.validBefore) = time;
+        } else {
+            return "unknown key option";
+        }
+        if (options.empty())
+            break;
+        if (options.front() != ',')
+            return "unknown key option";
+        options.remove_prefix(1);
+        if (options.empty())
+            return "unexpected end-of-options";
+    }
+    if (signer.validAfter && signer.validBefore && *signer.validBefore <= *signer.validAfter)
+        return "\"valid-before\" time is before \"valid-after\"";
+    return std::nullopt;
+}
+
+// One shell-style pattern, '*' any run and '?' any one character, matched
+// case by case, as OpenSSH's match_pattern does.
+bool MatchesPattern(std::string_view text, std::string_view pattern) {
+    std::size_t t = 0, p = 0;
+    std::size_t starAt = std::string_view::npos, resumeAt = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starAt = p++;
+            resumeAt = t;
+        } else if (starAt != std::string_view::npos) {
+            p = starAt + 1;
+            t = ++resumeAt;
         } else {
             return false;
         }
     }
-    return true;
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
 }
 
 } // namespace
+
+int MatchesPatternList(std::string_view text, std::string_view list) {
+    bool matched = false;
+    for (std::size_t start = 0; start <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', start), list.size());
+        std::string_view pattern = list.substr(start, comma - start);
+        start = comma + 1;
+        const bool negated = pattern.starts_with('!');
+        if (negated)
+            pattern.remove_prefix(1);
+        if (MatchesPattern(text, pattern)) {
+            if (negated)
+                return -1;
+            matched = true;
+        }
+    }
+    return matched ? 1 : 0;
+}
+
+namespace {} // namespace
 
 std::optional<SshPublicKey> ReadSshPublicKey(std::string_view line, std::string& error) {
     line = Trimmed(line);
@@ -264,44 +395,58 @@ std::string SshFingerprint(const SshPublicKey& key) {
 
 std::optional<std::vector<AllowedSigner>> ReadAllowedSigners(std::string_view text,
                                                              std::string& error) {
+    // Line by line as ssh-keygen reads them: a line it cannot take is
+    // passed over, never the whole file.
     std::vector<AllowedSigner> signers;
+    std::string skipped;
     std::size_t lineNumber = 0;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
-        std::string_view line = Trimmed(text.substr(0, end));
+        std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(text.size(), end + 1));
         ++lineNumber;
+        line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t\r\n")));
         if (line.empty() || line.front() == '#')
             continue;
-        const std::string where = "line " + std::to_string(lineNumber);
+        const auto skip = [&](const char* why) {
+            if (skipped.empty())
+                skipped = "line " + std::to_string(lineNumber) + ": " + why;
+        };
         AllowedSigner signer;
-        signer.principals = std::string(NextField(line));
-        std::string_view field = NextField(line);
-        bool certificateAuthority = false;
-        if (!field.empty() && !IsKeyType(field)) {
-            if (!ReadOptions(field, signer, certificateAuthority)) {
-                error = where + " has an option Tamsel does not know";
-                return std::nullopt;
-            }
-            field = NextField(line);
+        const std::optional<std::string> principals = Token(line);
+        if (!principals || line.empty()) {
+            skip("invalid line");
+            continue;
         }
-        const std::string_view keyText = NextField(line);
-        if (!IsKeyType(field) || keyText.empty()) {
-            error = where + " is no allowed signers line";
-            return std::nullopt;
+        signer.principals = *principals;
+        bool certificateAuthority = false;
+        if (!IsKeyType(line.substr(0, line.find_first_of(" \t")))) {
+            const std::optional<std::string_view> options = OptionsField(line);
+            if (!options) {
+                skip("invalid options");
+                continue;
+            }
+            if (const auto problem = ReadOptions(*options, signer, certificateAuthority)) {
+                skip(problem->c_str());
+                continue;
+            }
         }
         std::string keyError;
-        const std::optional<SshPublicKey> key =
-            ReadSshPublicKey(std::string(field) + " " + std::string(keyText), keyError);
-        // A certificate authority, or a kind of key Tamsel cannot check,
-        // vouches for nothing here; the file's other lines still count.
-        if (!key || certificateAuthority)
+        const std::optional<SshPublicKey> key = ReadSshPublicKey(line, keyError);
+        if (!key) {
+            skip("invalid key");
+            continue;
+        }
+        // A certificate authority's key vouches only for certificates, which
+        // Tamsel does not check: never for a plain key's signature.
+        if (certificateAuthority)
             continue;
         signer.key = *key;
         signers.push_back(std::move(signer));
     }
     if (signers.empty()) {
-        error = "holds no SSH key that Tamsel can check";
+        error = skipped.empty() ? "holds no SSH key that Tamsel can check"
+                                : "holds no SSH key that Tamsel can check (" + skipped + ")";
         return std::nullopt;
     }
     return signers;
@@ -313,10 +458,19 @@ bool LooksLikeSshSignature(std::string_view text) {
 
 std::optional<SshSignature> ReadSshSignature(std::string_view text, std::string& error) {
     error = "is no SSH signature";
-    text = Trimmed(text);
-    if (!text.starts_with(kBegin) || !text.ends_with(kEnd))
+    // As ssh-keygen reads it: the armor from the file's first byte, the
+    // body up to the first end line; what follows that is not read.
+    if (!text.starts_with(kBegin))
         return std::nullopt;
-    text = text.substr(kBegin.size(), text.size() - kBegin.size() - kEnd.size());
+    text.remove_prefix(kBegin.size());
+    if (text.starts_with("\r"))
+        text.remove_prefix(1);
+    if (!text.starts_with("\n"))
+        return std::nullopt;
+    const std::size_t end = text.find("\n" + std::string(kEnd));
+    if (end == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(0, end);
     std::string base64;
     for (char c : text) {
         if (c != '\n' && c != '\r' && c != ' ' && c != '\t')

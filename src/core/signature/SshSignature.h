@@ -33,18 +33,25 @@ std::optional<SshPublicKey> ReadSshPublicKeyFile(std::string_view text, std::str
 // A key as ssh-keygen -l prints it: "SHA256:" and the base64 of its digest.
 std::string SshFingerprint(const SshPublicKey& key);
 
-// A line of an allowed signers file (ssh-keygen(1)): who may sign with a
-// key, for which namespaces, and when. Lines for certificate authorities
-// are left out: Tamsel checks no certificates.
+// A line of an allowed signers file, as ssh-keygen(1) reads it: who may
+// sign with a key, for which namespaces, and when. Lines for certificate
+// authorities are left out: Tamsel checks no certificates.
 struct AllowedSigner {
-    std::string principals; // as written: "ann@example.org,*@example.net"
+    std::string principals; // the patterns, as ssh-keygen takes the field: "ann@example.org,*@x"
     SshPublicKey key;
-    std::vector<std::string> namespaces;                 // empty: any
-    std::optional<std::int64_t> validAfter, validBefore; // seconds since 1970, UTC
+    std::optional<std::string> namespaces;               // the patterns it may sign for; none: any
+    std::optional<std::int64_t> validAfter, validBefore; // seconds since 1970, both inclusive
 };
 
-// The text of an allowed signers file; nothing, with why in error, for a
-// text that has no key line or a line that is no such line.
+// How OpenSSH matches a text against a comma-separated list of patterns
+// ('*', '?', and '!' before a pattern that must not match): 1 when one
+// matches, 0 when none does, -1 when a negated one does.
+int MatchesPatternList(std::string_view text, std::string_view list);
+
+// The text of an allowed signers file, line by line as ssh-keygen reads it:
+// a line it would pass over (an unknown option, an unquoted value, a bad
+// key) is passed over here too. Nothing, with why in error, for a text with
+// no line Tamsel can use.
 std::optional<std::vector<AllowedSigner>> ReadAllowedSigners(std::string_view text,
                                                              std::string& error);
 

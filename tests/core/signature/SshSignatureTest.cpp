@@ -222,5 +222,131 @@ TEST_F(SshSignatures, WhatIsNoSignatureOrKeyIsSaidSo) {
     EXPECT_FALSE(GivenKeySet(SignerLine("a@b", "unknown-option", "p521"), problem));
 }
 
+// Allowed signers files as ssh-keygen reads them: each case is judged by
+// ssh-keygen -Y verify itself (-I for the principal asked, -n for the
+// namespace), and Tamsel must say good exactly when it does.
+TEST_F(SshSignatures, AllowedSignersAreReadAsSshKeygenReadsThem) {
+    const std::string ann = SignerLine("ann@example.org", "", "ed25519");
+    const std::string key = ann.substr(std::string("ann@example.org ").size());
+    const struct {
+        const char* what;
+        std::string allowed;
+        const char* principal;
+        const char* nameSpace = "file";
+        const char* signature = "ed25519.sig";
+    } cases[] = {
+        {"plain", ann, "ann@example.org"},
+        {"another principal", ann, "bob@example.org"},
+        {"quoted namespaces", "ann@example.org namespaces=\"file\" " + key, "ann@example.org"},
+        {"unquoted namespaces", "ann@example.org namespaces=file " + key, "ann@example.org"},
+        {"a namespace list", "ann@example.org namespaces=\"git,file\" " + key, "ann@example.org"},
+        {"a blank in the list", "ann@example.org namespaces=\"git, file\" " + key,
+         "ann@example.org"},
+        {"any namespace", "ann@example.org namespaces=\"*\" " + key, "ann@example.org"},
+        {"a namespace pattern", "ann@example.org namespaces=\"fi*\" " + key, "ann@example.org"},
+        {"a negated namespace", "ann@example.org namespaces=\"!file,*\" " + key, "ann@example.org"},
+        {"another namespace alone", "ann@example.org namespaces=\"!git,*\" " + key,
+         "ann@example.org"},
+        {"no namespace", "ann@example.org namespaces=\"\" " + key, "ann@example.org"},
+        {"names in capitals", "ann@example.org NAMESPACES=\"file\" " + key, "ann@example.org"},
+        {"twice", "ann@example.org namespaces=\"git\",namespaces=\"file\" " + key,
+         "ann@example.org"},
+        {"valid after, quoted", "ann@example.org valid-after=\"20200101\" " + key,
+         "ann@example.org"},
+        {"valid after, unquoted", "ann@example.org valid-after=20200101 " + key, "ann@example.org"},
+        {"valid after, UTC", "ann@example.org valid-after=\"20200101120000UTC\" " + key,
+         "ann@example.org"},
+        {"valid after, ten digits", "ann@example.org valid-after=\"2020010112\" " + key,
+         "ann@example.org"},
+        {"valid before, past", "ann@example.org valid-before=\"20200101Z\" " + key,
+         "ann@example.org"},
+        {"valid before, future", "ann@example.org valid-before=\"29990101\" " + key,
+         "ann@example.org"},
+        {"valid after, future", "ann@example.org valid-after=\"29990101\" " + key,
+         "ann@example.org"},
+        {"before before after",
+         "ann@example.org valid-before=\"20200101\",valid-after=\"20300101\" " + key,
+         "ann@example.org"},
+        {"an unknown option", "ann@example.org foo=\"bar\" " + key, "ann@example.org"},
+        {"an unknown option on another line", "ann@example.org foo=\"bar\" " + key + ann,
+         "ann@example.org"},
+        {"a trailing comma", "ann@example.org namespaces=\"file\", " + key, "ann@example.org"},
+        {"a certificate authority", "ann@example.org cert-authority " + key, "ann@example.org"},
+        {"principals listed", "a@x,ann@example.org " + key, "ann@example.org"},
+        {"a principal pattern", "*@example.org " + key, "ann@example.org"},
+        {"a principal pattern, elsewhere", "*@example.org " + key, "ann@example.org.evil"},
+        {"a negated principal", "!ann@example.org,* " + key, "ann@example.org"},
+        {"another negated", "!bob@example.org,* " + key, "ann@example.org"},
+        {"principals in capitals", "ANN@example.org " + key, "ann@example.org"},
+        {"an options prefix as the principal", "command=\"x\" " + key, "ann@example.org"},
+        {"that prefix, asked as ssh-keygen takes it", "command=\"x\" " + key, "command=x"},
+        {"a quoted principal with a blank", "\"ann smith\" " + key, "ann smith"},
+        {"an unclosed quote", "\"ann@example.org " + key, "ann@example.org"},
+        {"a pattern asked as itself", ann, "*"},
+        {"comments, blanks, CRLF",
+         "# signers\r\n\r\n  \t" + ann.substr(0, ann.size() - 1) + " laptop\r\n",
+         "ann@example.org"},
+        {"a bad key line, then a good one", "ann@example.org ssh-ed25519 AAAA\n" + ann,
+         "ann@example.org"},
+        {"made for git", ann, "ann@example.org", "file", "git.sig"},
+        {"made for git, git asked", "ann@example.org namespaces=\"git\" " + key, "ann@example.org",
+         "git", "git.sig"},
+    };
+    int goods = 0, bads = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileAt(*s_folder / "allowed", c.allowed);
+        const bool reference = Shell(std::string("ssh-keygen -Y verify -f allowed -I ") +
+                                     test::ShellQuoted(c.principal) + " -n " + c.nameSpace +
+                                     " -s " + c.signature + " < SHA256SUMS");
+        std::string problem;
+        const std::optional<KeySet> keys = GivenKeySet(c.allowed, problem);
+        bool good = false;
+        if (keys) {
+            ListPolicy policy;
+            policy.signature = At(c.signature);
+            policy.sshNamespace = c.nameSpace;
+            policy.sshPrincipal = c.principal;
+            good =
+                DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), *keys, policy).signature.outcome ==
+                SignatureOutcome::Good;
+        }
+        EXPECT_EQ(good, reference) << c.allowed << problem;
+        (reference ? goods : bads) += 1;
+    }
+    // The oracle itself answered both ways.
+    EXPECT_GT(goods, 10);
+    EXPECT_GT(bads, 10);
+}
+
+// A signature file as ssh-keygen reads one: the armor from the first byte,
+// the first signature of several, what follows the end line not read.
+TEST_F(SshSignatures, SignatureFilesAreReadAsSshKeygenReadsThem) {
+    const std::string good = Read("ed25519.sig");
+    const std::string git = Read("git.sig");
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"as written", good},
+        {"text after the end line", good + "trailing words\n"},
+        {"two signatures, this one first", good + git},
+        {"two signatures, the other first", git + good},
+        {"a blank line before it", "\n" + good},
+        {"no final line break", good.substr(0, good.size() - 1)},
+    };
+    test::WriteFileAt(*s_folder / "allowed", SignerLine("ann@example.org", "", "ed25519"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFileAt(*s_folder / "case.sig", c.text);
+        const bool reference = Shell("ssh-keygen -Y verify -f allowed -I ann@example.org -n file "
+                                     "-s case.sig < SHA256SUMS");
+        const bool ours =
+            Decide("SHA256SUMS", "case.sig", Given(Read("allowed"))).signature.outcome ==
+            SignatureOutcome::Good;
+        EXPECT_EQ(ours, reference);
+    }
+}
+
 } // namespace
 } // namespace tamsel

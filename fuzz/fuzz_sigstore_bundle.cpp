@@ -4,6 +4,7 @@
 // real bundles reach the log entries, proofs, checkpoints and timestamps.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,7 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               0xe5, 0x7c, 0xd3, 0x32, 0xff, 0x95, 0x7c, 0x3f,
                                               0x70, 0x43, 0xfd, 0xda, 0x35, 0x4c, 0x4c, 0xbb,
                                               0x19, 0x0a, 0x30, 0xd5, 0x6e, 0xfa, 0x01, 0xbf};
-    const std::string_view digest(reinterpret_cast<const char*>(kDigest), sizeof kDigest);
+    const tamsel::ArtifactDigest digest = [](tamsel::Algorithm algorithm) {
+        return algorithm == tamsel::Algorithm::SHA256
+                   ? std::optional<std::string>(
+                         std::string(reinterpret_cast<const char*>(kDigest), sizeof kDigest))
+                   : std::nullopt;
+    };
     tamsel::LooksLikeSigstoreBundle(text);
     const tamsel::SigstoreCheck check =
         tamsel::VerifySigstoreBundle(text, tamsel::BuiltInSigstoreRoot(), digest, 1800000000);

@@ -53,6 +53,13 @@ std::string Sha256(std::string_view message) {
     return std::string(reinterpret_cast<char*>(digest), length);
 }
 
+std::string Sha512(std::string_view message) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(message.data(), message.size(), digest, &length, EVP_sha512(), nullptr);
+    return std::string(reinterpret_cast<char*>(digest), length);
+}
+
 std::string Base64(std::string_view bytes) {
     std::string text(4 * ((bytes.size() + 2) / 3) + 1, '\0');
     const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), Bytes(bytes),
@@ -243,19 +250,27 @@ SigstoreForge::~SigstoreForge() = default;
 
 std::string SigstoreForge::TrustedRoot(const ForgeOptions& options) const {
     const Keys& k = *m_keys;
-    const auto authority = [](std::initializer_list<X509*> chain) {
+    const auto authority = [](std::initializer_list<X509*> chain,
+                              std::optional<std::int64_t> end = std::nullopt) {
         Json certificates = Json::array();
         for (X509* certificate : chain)
             certificates.push_back({{"rawBytes", Base64(Der(certificate))}});
-        return Json{{"certChain", {{"certificates", certificates}}},
-                    {"validFor", {{"start", Rfc3339(kLongAgo)}}}};
+        Json validFor = {{"start", Rfc3339(kLongAgo)}};
+        if (end)
+            validFor["end"] = Rfc3339(*end);
+        return Json{{"certChain", {{"certificates", certificates}}}, {"validFor", validFor}};
     };
     const std::optional<std::int64_t> logEnd =
         options.logKeyExpiredBefore ? std::optional<std::int64_t>(kLongAgo + 86400) : std::nullopt;
+    Json logs = {LogEntryOfRoot(k.log.get(), "https://log.example.org", logEnd)};
+    if (options.logListedTwice)
+        logs.insert(logs.begin(),
+                    LogEntryOfRoot(k.log.get(), "https://log.example.org", kLongAgo + 86400));
     const Json root = {
         {"mediaType", "application/vnd.dev.sigstore.trustedroot+json;version=0.1"},
-        {"tlogs", {LogEntryOfRoot(k.log.get(), "https://log.example.org", logEnd)}},
-        {"certificateAuthorities", {authority({k.authorityCertificate.get()})}},
+        {"tlogs", logs},
+        {"certificateAuthorities",
+         {authority({k.authorityCertificate.get()}, options.authorityEnd)}},
         {"ctlogs", {LogEntryOfRoot(k.ctLog.get(), "https://ct.example.org", std::nullopt)}},
         {"timestampAuthorities",
          {authority({k.timestamperCertificate.get(), k.timestampRootCertificate.get()})}}};
@@ -271,17 +286,26 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
     Certificate leaf =
         Issue("", k.signer.get(), k.authorityCertificate.get(),
               o.strangerAuthority ? k.stranger.get() : k.authority.get(), o.signedAt - 60,
-              o.signedAt + 600, "critical,CA:FALSE", "critical,digitalSignature", "codeSigning");
+              o.signedAt + 600, o.leafIsAuthority ? "critical,CA:TRUE" : "critical,CA:FALSE",
+              "critical,digitalSignature", o.extendedKeyUsage);
     AddExtension(leaf.get(), k.authorityCertificate.get(), NID_subject_alt_name,
                  "critical,URI:" + o.identity);
     {
+        // The issuer: a DER UTF8String in the newer extension, the bare
+        // text in the first one.
         ASN1_UTF8STRING* text = ASN1_UTF8STRING_new();
         ASN1_STRING_set(text, o.issuer.data(), static_cast<int>(o.issuer.size()));
         unsigned char* bytes = nullptr;
-        const int length = i2d_ASN1_UTF8STRING(text, &bytes);
+        int length = i2d_ASN1_UTF8STRING(text, &bytes);
+        if (o.firstIssuerExtension) {
+            OPENSSL_free(bytes);
+            bytes = static_cast<unsigned char*>(OPENSSL_memdup(o.issuer.data(), o.issuer.size()));
+            length = static_cast<int>(o.issuer.size());
+        }
         ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
         ASN1_OCTET_STRING_set(value, bytes, length);
-        ASN1_OBJECT* oid = OBJ_txt2obj("1.3.6.1.4.1.57264.1.8", 1);
+        ASN1_OBJECT* oid = OBJ_txt2obj(
+            o.firstIssuerExtension ? "1.3.6.1.4.1.57264.1.1" : "1.3.6.1.4.1.57264.1.8", 1);
         X509_EXTENSION* extension = X509_EXTENSION_create_by_OBJ(nullptr, oid, 0, value);
         X509_add_ext(leaf.get(), extension, -1);
         X509_EXTENSION_free(extension);
@@ -325,9 +349,11 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
 
     // The signature, over the file or over an envelope naming it.
     const std::string subject = o.statementOfAnotherFile ? Sha256("another file") : digest;
+    const Json subjectDigest = o.subjectBySha512 ? Json{{"sha512", Hex(Sha512(artifact))}}
+                                                 : Json{{"sha256", Hex(subject)}};
     const std::string payload = Json{
         {"_type", "https://in-toto.io/Statement/v1"},
-        {"subject", {{{"name", "artifact"}, {"digest", {{"sha256", Hex(subject)}}}}}},
+        {"subject", {{{"name", "artifact"}, {"digest", subjectDigest}}}},
         {"predicateType", "https://example.org/predicate"},
         {"predicate",
          Json::object()}}.dump();
@@ -340,7 +366,21 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
     // The log's entry of it, its promise, and its place in a tree of two.
     const std::string certificatePem = Base64(Pem(leaf.get()));
     Json body;
-    if (o.envelope) {
+    if (o.envelope && o.intotoEntry) {
+        // As Rekor keeps an intoto entry: the payload's digest, not the
+        // payload; the signature and the certificate in base64 twice.
+        body = {
+            {"apiVersion", "0.0.2"},
+            {"kind", "intoto"},
+            {"spec",
+             {{"content",
+               {{"envelope",
+                 {{"payloadType", payloadType},
+                  {"signatures",
+                   {{{"sig", Base64(Base64(signature))}, {"publicKey", Base64(certificatePem)}}}}}},
+                {"payloadHash", {{"algorithm", "sha256"}, {"value", Hex(Sha256(payload))}}},
+                {"hash", {{"algorithm", "sha256"}, {"value", Hex(Sha256(payload))}}}}}}}};
+    } else if (o.envelope) {
         body = {
             {"apiVersion", "0.0.1"},
             {"kind", "dsse"},
@@ -359,12 +399,13 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
     }
     const std::string bodyText = body.dump();
     const std::string logId = Sha256(PublicDer(k.log.get()));
-    const std::int64_t integratedTime = o.lateEntry ? o.signedAt + 3600 : o.signedAt;
-    Json entry = {
-        {"logIndex", "1"},
-        {"logId", {{"keyId", Base64(logId)}}},
-        {"kindVersion", {{"kind", o.envelope ? "dsse" : "hashedrekord"}, {"version", "0.0.1"}}},
-        {"canonicalizedBody", Base64(bodyText)}};
+    const std::int64_t integratedTime =
+        (o.lateEntry ? o.signedAt + 3600 : o.signedAt) + o.entryLater;
+    const char* kind = o.envelope ? (o.intotoEntry ? "intoto" : "dsse") : "hashedrekord";
+    Json entry = {{"logIndex", "1"},
+                  {"logId", {{"keyId", Base64(logId)}}},
+                  {"kindVersion", {{"kind", kind}, {"version", o.intotoEntry ? "0.0.2" : "0.0.1"}}},
+                  {"canonicalizedBody", Base64(bodyText)}};
     if (o.promise) {
         const std::string promised = "{\"body\":\"" + Base64(bodyText) +
                                      "\",\"integratedTime\":" + std::to_string(integratedTime) +
@@ -377,7 +418,8 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
     const std::string sibling = Sha256(std::string(1, '\0') + "an earlier entry");
     const std::string leafHash = Sha256(std::string(1, '\0') + bodyText);
     const std::string root = Sha256(std::string(1, '\x01') + sibling + leafHash);
-    const std::string note = "log.example.org\n2\n" + Base64(root) + "\n";
+    const std::string note =
+        o.checkpointOrigin + (o.checkpointOfAnotherSize ? "\n3\n" : "\n2\n") + Base64(root) + "\n";
     const std::string noteSignature =
         Sign(o.strangerCheckpoint ? k.stranger.get() : k.log.get(), note);
     entry["inclusionProof"] = {
@@ -386,7 +428,7 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
         {"rootHash", Base64(root)},
         {"hashes", {Base64(o.corruptProof ? Sha256("not the sibling") : sibling)}},
         {"checkpoint",
-         {{"envelope", note + "\n\xe2\x80\x94 log.example.org " +
+         {{"envelope", note + "\n\xe2\x80\x94 " + o.checkpointOrigin + " " +
                            Base64(logId.substr(0, 4) + noteSignature) + "\n"}}}};
 
     Json material = {{"certificate", {{"rawBytes", Base64(Der(leaf.get()))}}},
@@ -397,8 +439,9 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
         EVP_PKEY* stamperKey = o.strangerTimestamper ? k.stranger.get() : k.timestamper.get();
         material["timestampVerificationData"] = {
             {"rfc3161Timestamps",
-             {{{"signedTimestamp", Base64(Timestamp(signature, stamper, stamperKey,
-                                                    static_cast<long>(o.signedAt)))}}}}};
+             {{{"signedTimestamp",
+                Base64(Timestamp(signature, stamper, stamperKey,
+                                 static_cast<long>(o.signedAt + o.timestampLater)))}}}}};
     }
     Json bundle = {{"mediaType", "application/vnd.dev.sigstore.bundle.v0.3+json"},
                    {"verificationMaterial", material}};
@@ -408,7 +451,7 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
                                   {"signatures", {{{"sig", Base64(signature)}}}}};
     else
         bundle["messageSignature"] = {
-            {"messageDigest", {{"algorithm", "SHA2_256"}, {"digest", Base64(digest)}}},
+            {"messageDigest", {{"algorithm", o.digestAlgorithm}, {"digest", Base64(digest)}}},
             {"signature", Base64(signature)}};
     return bundle.dump();
 }

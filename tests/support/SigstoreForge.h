@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tamsel::test {
@@ -33,6 +34,18 @@ struct ForgeOptions {
     bool bodyOfAnotherFile = false;      // the log entry records another digest
     bool envelope = false;               // a DSSE envelope with an in-toto statement
     bool statementOfAnotherFile = false; // its subject is another file's digest
+    bool subjectBySha512 = false;        // its subject names the file's SHA-512 alone
+    bool intotoEntry = false; // the envelope logged as Rekor's intoto kind, without its payload
+    std::string extendedKeyUsage = "codeSigning"; // the leaf's; empty: none at all
+    bool leafIsAuthority = false;                 // the leaf says it is a certificate authority
+    bool firstIssuerExtension = false;            // the issuer in the first extension (.1.1) only
+    std::optional<std::int64_t> authorityEnd;     // the root's window for the authority ends then
+    std::int64_t timestampLater = 0;              // the timestamp this much after signedAt
+    std::int64_t entryLater = 0;                  // the log's time this much after signedAt
+    std::string digestAlgorithm = "SHA2_256";     // what the message signature says it signs
+    bool checkpointOfAnotherSize = false;         // the checkpoint names another tree size
+    std::string checkpointOrigin = "log.example.org"; // and the signer's name in it
+    bool logListedTwice = false; // the root names the log twice, the first window long past
 };
 
 class SigstoreForge {

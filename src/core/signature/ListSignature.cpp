@@ -1,6 +1,7 @@
 #include "core/signature/ListSignature.h"
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "core/hashing/ProviderDigest.h"
@@ -316,10 +317,10 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
         result = CheckSsh(*text, keys, policy, file, now,
                           [&](const SshSignature& ssh) { return VerifySsh(ssh, listText); });
     } else if (LooksLikeSigstoreBundle(*text)) {
-        const std::optional<std::string> digest = RawDigest("SHA256", listText);
-        if (!digest)
-            return Unreadable("Sigstore", file, "cannot be checked: no SHA-256 here");
-        result = CheckSigstore(*text, *digest, keys, policy, file, now);
+        result = CheckSigstore(
+            *text,
+            [&](Algorithm algorithm) { return RawDigest(InfoFor(algorithm).name, listText); }, keys,
+            policy, file, now);
     } else if (LooksLikeOpenPgp(*text)) {
         return CheckOpenPgp(listText, *text, keys, file, now);
     } else if (auto pair = DetachedSigstorePair(file, *text, files)) {
@@ -372,13 +373,21 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
         return std::string(reinterpret_cast<const char*>(digest), *size);
     };
     if (LooksLikeSigstoreBundle(*text)) {
-        const std::optional<std::string> digest = hash(Algorithm::SHA256);
-        if (!digest) {
+        // Hashed by the algorithm the bundle names, once each.
+        std::map<Algorithm, std::optional<std::string>> digests;
+        result.signature = CheckSigstore(
+            *text,
+            [&](Algorithm algorithm) {
+                if (!digests.contains(algorithm))
+                    digests[algorithm] = hash(algorithm);
+                return digests[algorithm];
+            },
+            keys, policy, signatureFile, now);
+        if (result.fileUnreadable) {
             result.signature = Unreadable("Sigstore", signatureFile, "was not checked");
             result.signature.outcome = SignatureOutcome::Unavailable;
             return result;
         }
-        result.signature = CheckSigstore(*text, *digest, keys, policy, signatureFile, now);
     } else if (LooksLikeSshSignature(*text)) {
         result.signature =
             CheckSsh(*text, keys, policy, signatureFile, now, [&](const SshSignature& ssh) {

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/hashing/FileDigest.h"
+#include "core/hashing/HashText.h"
 #include "core/signature/Ed25519Signature.h"
 #include "core/signature/SigstoreCrypto.h"
 #include "core/signature/SigstoreData.h"
@@ -128,8 +129,11 @@ bool BodyMatches(const LogEntry& entry, const Bundle& bundle, const Signer& sign
         const Json& content = MemberOrNull(spec, "content");
         const Json& envelope = MemberOrNull(content, "envelope");
         const Json& signatures = MemberOrNull(envelope, "signatures");
+        // The log keeps the payload's digest, not the payload: where a body
+        // still carries it, it must be this one.
+        const std::optional<std::string> payload = Text(envelope, "payload");
         return bundle.envelope && Text(envelope, "payloadType") == bundle.payloadType &&
-               SameBytes(Text(envelope, "payload"), bundle.payload) &&
+               (!payload || SameBytes(payload, bundle.payload)) &&
                Text(MemberOrNull(content, "payloadHash"), "value") ==
                    Hex(sigstore::Sha256(bundle.payload)) &&
                signatures.is_array() && signatures.size() == 1 &&
@@ -174,7 +178,10 @@ std::optional<std::string> RootFromProof(const InclusionProof& proof, std::strin
 
 // A checkpoint (a signed note): its origin, the tree's size and head, and a
 // signature by the log's key (the first four bytes of a signature line name
-// the key; other lines are witnesses' cosignatures).
+// the key; other lines are witnesses' cosignatures). The origin and the
+// signer's name are the log's own, where the trusted root says where the
+// log is: Rekor's "rekor.sigstore.dev - 1193050959916656506", or the host
+// alone.
 bool CheckpointHolds(std::string_view note, const LogKey& log, const InclusionProof& proof) {
     const std::size_t split = note.find("\n\n");
     if (split == std::string_view::npos)
@@ -190,6 +197,9 @@ bool CheckpointHolds(std::string_view note, const LogKey& log, const InclusionPr
         lines[1].find_first_not_of("0123456789") != std::string_view::npos ||
         lines[1] != std::to_string(proof.size) || DecodeBase64(lines[2]) != proof.root)
         return false;
+    const std::string_view origin = lines[0].substr(0, lines[0].find(" - "));
+    if (!log.host.empty() && origin != log.host)
+        return false;
     constexpr std::string_view kDash = "\xe2\x80\x94 ";
     std::string_view signatures = note.substr(split + 2);
     while (!signatures.empty()) {
@@ -199,6 +209,9 @@ bool CheckpointHolds(std::string_view note, const LogKey& log, const InclusionPr
             end == std::string_view::npos ? std::string_view() : signatures.substr(end + 1);
         const std::size_t space = line.rfind(' ');
         if (!line.starts_with(kDash) || space == std::string_view::npos || space < kDash.size())
+            continue;
+        const std::string_view name = line.substr(kDash.size(), space - kDash.size());
+        if (!log.host.empty() && name != log.host)
             continue;
         const std::optional<std::string> signature = DecodeBase64(line.substr(space + 1));
         if (signature && signature->size() > 4 && log.keyId.size() >= 4 &&
@@ -226,19 +239,11 @@ SigstoreCheck Failed(std::string problem) {
     return check;
 }
 
-// One log entry: a log the root knows, a body that is this signature's, and
-// the log's word for it. A signed entry timestamp adds its time to times.
-std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundle,
-                                      const Signer& signer, std::string_view sha256,
-                                      const TrustedRoot& root, std::int64_t now,
-                                      std::vector<std::int64_t>& times) {
-    const LogKey* log = nullptr;
-    for (const LogKey& known : root.logs) {
-        if (known.keyId == entry.logId)
-            log = &known;
-    }
-    if (log == nullptr)
-        return "its log entry is from a log the trusted root does not know";
+// One log entry by the log of the root that log is.
+std::optional<std::string> CheckEntryOfLog(const LogEntry& entry, const Bundle& bundle,
+                                           const Signer& signer, std::string_view sha256,
+                                           const LogKey& log, std::int64_t now,
+                                           std::vector<std::int64_t>& times) {
     if (!BodyMatches(entry, bundle, signer, sha256))
         return "its log entry is not of this signature over this file";
     if (bundle.minor == 1 && !entry.promise)
@@ -246,9 +251,9 @@ std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundl
     if (bundle.minor >= 2 && (!entry.proof || !entry.proof->checkpoint))
         return "its log entry has no inclusion proof up to a checkpoint";
     if (entry.promise) {
-        if (entry.integratedTime == 0 || !PromiseHolds(entry, *log))
+        if (entry.integratedTime == 0 || !PromiseHolds(entry, log))
             return "its log entry's signed timestamp is not the log's";
-        if (!Window{log->start, log->end}.Holds(entry.integratedTime))
+        if (!Window{log.start, log.end}.Holds(entry.integratedTime))
             return "its log entry's time is outside its log's key's time";
         if (entry.integratedTime > now + 60)
             return "its log entry's time is in the future";
@@ -258,10 +263,33 @@ std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundl
         if (RootFromProof(*entry.proof, entry.body) != entry.proof->root)
             return "its log entry's inclusion proof does not lead to the tree head";
         if (entry.proof->checkpoint &&
-            !CheckpointHolds(*entry.proof->checkpoint, *log, *entry.proof))
+            !CheckpointHolds(*entry.proof->checkpoint, log, *entry.proof))
             return "its log's checkpoint is not signed by the log or not of this tree";
     }
     return std::nullopt;
+}
+
+// One log entry: a log the root knows, a body that is this signature's, and
+// the log's word for it. A signed entry timestamp adds its time to times.
+std::optional<std::string> CheckEntry(const LogEntry& entry, const Bundle& bundle,
+                                      const Signer& signer, std::string_view sha256,
+                                      const TrustedRoot& root, std::int64_t now,
+                                      std::vector<std::int64_t>& times) {
+    // A log the root names more than once (its key kept, its window moved)
+    // is any of them whose window holds the entry's time.
+    std::optional<std::string> problem =
+        "its log entry is from a log the trusted root does not know";
+    for (const LogKey& log : root.logs) {
+        if (log.keyId != entry.logId)
+            continue;
+        std::vector<std::int64_t> vouched;
+        problem = CheckEntryOfLog(entry, bundle, signer, sha256, log, now, vouched);
+        if (!problem) {
+            times.insert(times.end(), vouched.begin(), vouched.end());
+            return std::nullopt;
+        }
+    }
+    return problem;
 }
 
 // The signature itself, by key: over the file's digest, or over the
@@ -273,10 +301,12 @@ bool SignatureHolds(const Bundle& bundle, const std::string& key, std::string_vi
 }
 
 // What the signature is said to be over: the digest a message signature
-// names, or the subjects of the envelope's in-toto statement.
-std::optional<std::string> ContentProblem(const Bundle& bundle, std::string_view sha256) {
+// names, or the subjects of the envelope's in-toto statement. A subject
+// names the file when its strongest digest Tamsel can take is the file's.
+std::optional<std::string> ContentProblem(const Bundle& bundle, std::string_view sha256,
+                                          const ArtifactDigest& digestOf) {
     if (!bundle.envelope) {
-        if (bundle.digest && (bundle.digestAlgorithm != "SHA2_256" || *bundle.digest != sha256))
+        if (bundle.digestAlgorithm != "SHA2_256" || bundle.digest != sha256)
             return "the file is not what was signed";
         return std::nullopt;
     }
@@ -284,10 +314,21 @@ std::optional<std::string> ContentProblem(const Bundle& bundle, std::string_view
         return "its envelope holds no in-toto statement";
     const Json statement = Json::parse(bundle.payload, nullptr, false);
     const Json& subjects = MemberOrNull(statement, "subject");
-    const std::string hex = Hex(sha256);
+    static constexpr std::pair<const char*, Algorithm> kStrongestFirst[] = {
+        {"sha512", Algorithm::SHA512},
+        {"sha384", Algorithm::SHA384},
+        {"sha256", Algorithm::SHA256}};
     for (const Json& subject : subjects.is_array() ? subjects : Json::array()) {
-        if (Text(MemberOrNull(subject, "digest"), "sha256") == hex)
-            return std::nullopt;
+        const Json& digests = MemberOrNull(subject, "digest");
+        for (const auto& [name, algorithm] : kStrongestFirst) {
+            const std::optional<std::string> named = Text(digests, name);
+            if (!named)
+                continue;
+            const std::optional<std::string> digest = digestOf(algorithm);
+            if (digest && EqualIgnoringAsciiCase(*named, Hex(*digest)))
+                return std::nullopt;
+            break;
+        }
     }
     return "its statement does not name this file";
 }
@@ -320,7 +361,7 @@ bool ReadSigstorePublicKey(std::string_view pem, std::string& fingerprint) {
 }
 
 SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trustedRoot,
-                                   std::string_view sha256, std::int64_t now,
+                                   const ArtifactDigest& digestOf, std::int64_t now,
                                    const std::vector<std::string>& managedKeys) {
     SigstoreCheck check;
     if (!sigstore::CryptoAvailable()) {
@@ -337,7 +378,18 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
     if (!bundle)
         return check;
 
-    if (const auto problem = ContentProblem(*bundle, sha256))
+    // A message signature is over the file's SHA-256; an envelope's
+    // statement names the digests it names.
+    std::string sha256;
+    if (!bundle->envelope) {
+        const std::optional<std::string> digest = digestOf(Algorithm::SHA256);
+        if (!digest) {
+            check.problem = "its file could not be hashed";
+            return check;
+        }
+        sha256 = *digest;
+    }
+    if (const auto problem = ContentProblem(*bundle, sha256, digestOf))
         return Failed(*problem);
 
     // Who signed: the certificate's key, or the managed key that verifies.
@@ -351,11 +403,8 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
             check.problem = "has a certificate that cannot be read";
             return check;
         }
-        for (std::size_t i = 1; i < bundle->certificates.size(); ++i) {
-            const auto other = sigstore::ReadCertificate(bundle->certificates[i]);
-            if (!other || other->selfIssued)
-                return Failed("its certificate chain carries a root of its own");
-        }
+        // The certificates after the first are not used: only the trusted
+        // root's authorities can vouch for it.
         if (leaf->authority)
             return Failed("its certificate is a certificate authority's");
         signer = {leaf->der, *key};

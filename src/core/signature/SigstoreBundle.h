@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/hashing/Algorithm.h"
 
 namespace tamsel {
 
@@ -47,7 +50,11 @@ struct SigstoreCheck {
     std::int64_t signedAt = 0;  // the earliest time a log or authority vouches for
 };
 
-// Checks bundle for the file whose SHA-256 is sha256 (32 raw bytes) against
+// The signed file's digest by an algorithm, as raw bytes; nothing where it
+// cannot be had. Asked only for what a bundle names.
+using ArtifactDigest = std::function<std::optional<std::string>(Algorithm)>;
+
+// Checks bundle for the file whose digests digestOf gives against
 // trustedRoot (the JSON text): the signature, the certificate's chain to a
 // certificate authority and its certificate transparency stamp, every log
 // entry (its body, its signed entry timestamp, its inclusion proof up to a
@@ -57,7 +64,7 @@ struct SigstoreCheck {
 // certificate. now (seconds since 1970) is the time it is checked at: no
 // time it names may lie ahead of it. Who signed is the caller's to judge.
 SigstoreCheck VerifySigstoreBundle(std::string_view bundle, std::string_view trustedRoot,
-                                   std::string_view sha256, std::int64_t now,
+                                   const ArtifactDigest& digestOf, std::int64_t now,
                                    const std::vector<std::string>& managedKeys = {});
 
 // True for a PEM public key ("-----BEGIN PUBLIC KEY-----") OpenSSL reads;

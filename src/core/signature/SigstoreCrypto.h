@@ -19,8 +19,7 @@ struct Certificate {
     std::string identity; // the subject alternative name: a URI or an e-mail address
     std::string issuer;   // the OIDC issuer extension's text
     std::int64_t notBefore = 0, notAfter = 0;
-    bool authority = false;  // a certificate authority's (basic constraints CA)
-    bool selfIssued = false; // its subject is its issuer
+    bool authority = false; // a certificate authority's (basic constraints CA)
 };
 std::optional<Certificate> ReadCertificate(std::string_view der);
 
@@ -42,9 +41,11 @@ bool VerifyMessage(std::string_view key, std::string_view message, std::string_v
 // The same over a SHA-256 digest already taken; Ed25519 cannot sign so.
 bool VerifySha256Digest(std::string_view key, std::string_view digest, std::string_view signature);
 
-// Whether leaf chains to the last certificate of authority (the root, the
-// others intermediates) at the time at; issuerKey receives the key of the
-// certificate that signed the leaf.
+// Whether leaf, a signing certificate, chains to the last certificate of
+// authority (the root, the others intermediates) at the time at (every
+// certificate's window inclusive), each certificate of the chain that names
+// what its key is for letting it sign code; issuerKey receives the key of
+// the certificate that signed the leaf.
 bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authority, std::int64_t at,
                  std::string& issuerKey);
 
@@ -53,6 +54,7 @@ struct LogKey {
     std::string keyId; // the log's id: SHA-256 of its key's DER
     std::string key;   // SubjectPublicKeyInfo DER
     std::optional<std::int64_t> start, end;
+    std::string host; // where the log is (its baseUrl's host): its checkpoints' origin
 };
 
 // Whether the leaf carries a stamp (an embedded SCT) that one of logs signed

@@ -1,16 +1,23 @@
 #include "core/signature/SigstoreData.h"
 
+#include <algorithm>
+#include <charconv>
+#include <set>
+#include <utility>
+
 #include "core/signature/Ed25519Signature.h"
 
 namespace tamsel::sigstore {
 
 // The JSON a bundle and a trusted root are written in, read without
-// exceptions: nothing wherever a member is missing or of another type.
+// exceptions: nothing wherever a member is missing or of another type. As
+// protobuf's JSON mapping has it, a member that is null is not there
+// (npm's bundles of 2023 write "inclusionProof": null).
 const Json* Member(const Json& object, const char* key) {
     if (!object.is_object())
         return nullptr;
     const auto found = object.find(key);
-    return found == object.end() ? nullptr : &*found;
+    return found == object.end() || found->is_null() ? nullptr : &*found;
 }
 
 const Json& MemberOrNull(const Json& object, const char* key) {
@@ -28,7 +35,24 @@ std::optional<std::string> Text(const Json& object, const char* key) {
 
 std::optional<std::string> Bytes(const Json& object, const char* key) {
     const std::optional<std::string> text = Text(object, key);
-    return text ? DecodeBase64(*text) : std::nullopt;
+    return text ? ProtobufBytes(*text) : std::nullopt;
+}
+
+std::optional<std::string> ProtobufBytes(std::string_view text) {
+    // Protobuf's JSON takes the standard alphabet or the URL-safe one, with
+    // or without padding; line breaks are no part of it.
+    std::string standard;
+    standard.reserve(text.size() + 3);
+    for (const char c : text) {
+        if (c == '\r' || c == '\n')
+            continue;
+        standard += c == '-' ? '+' : c == '_' ? '/' : c;
+    }
+    if (standard.empty())
+        return std::string();
+    while (standard.size() % 4 != 0)
+        standard += '=';
+    return DecodeBase64(standard);
 }
 
 namespace {
@@ -44,16 +68,12 @@ std::optional<std::int64_t> Number(const Json& object, const char* key) {
     if (!value->is_string())
         return std::nullopt;
     const std::string& text = value->get_ref<const std::string&>();
-    const bool negative = text.starts_with('-');
-    if (text.size() == (negative ? 1u : 0u) || text.size() > 19)
-        return std::nullopt;
     std::int64_t number = 0;
-    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return std::nullopt;
-        number = number * 10 + (text[i] - '0');
-    }
-    return negative ? -number : number;
+    const auto [end, problem] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (problem != std::errc() || end != text.data() + text.size() || text.empty() ||
+        text.front() == '+')
+        return std::nullopt;
+    return number;
 }
 
 std::int64_t DaysFromCivil(std::int64_t year, unsigned month, unsigned day) {
@@ -108,18 +128,28 @@ std::optional<std::int64_t> Rfc3339(std::string_view text) {
            *hour * 3600 + *minute * 60 + *second - offset;
 }
 
-// A window as the trusted root gives it; one without a start is no window:
-// what it bounds is not used.
+// A window as the trusted root gives it: a side it does not give is open.
+// Nothing for a time that is none.
 std::optional<Window> ReadWindow(const Json& validFor) {
     Window window;
-    const std::optional<std::string> start = Text(validFor, "start");
-    if (!start || !(window.start = Rfc3339(*start)))
-        return std::nullopt;
+    if (const std::optional<std::string> start = Text(validFor, "start")) {
+        if (!(window.start = Rfc3339(*start)))
+            return std::nullopt;
+    }
     if (const std::optional<std::string> end = Text(validFor, "end")) {
         if (!(window.end = Rfc3339(*end)))
             return std::nullopt;
     }
     return window;
+}
+
+// The host of an address ("https://rekor.sigstore.dev/api" gives
+// "rekor.sigstore.dev"): what a log's checkpoints name as their origin.
+std::string HostOf(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    if (scheme != std::string_view::npos)
+        url.remove_prefix(scheme + 3);
+    return std::string(url.substr(0, url.find_first_of("/:?#")));
 }
 
 std::vector<LogKey> ReadLogs(const Json& list) {
@@ -131,11 +161,13 @@ std::vector<LogKey> ReadLogs(const Json& list) {
         const std::optional<std::string> raw = Bytes(publicKey, "rawBytes");
         const std::optional<std::string> keyId = Bytes(MemberOrNull(entry, "logId"), "keyId");
         const std::optional<Window> window = ReadWindow(MemberOrNull(publicKey, "validFor"));
-        if (!raw || !keyId || !window)
+        // A log's key must say from when: one that does not is not used.
+        if (!raw || !keyId || !window || !window->start)
             continue;
         const std::optional<std::string> key = sigstore::PublicKeyDer(*raw);
         if (key)
-            logs.push_back({*keyId, *key, window->start, window->end});
+            logs.push_back({*keyId, *key, window->start, window->end,
+                            HostOf(Text(entry, "baseUrl").value_or(""))});
     }
     return logs;
 }
@@ -187,7 +219,7 @@ std::optional<InclusionProof> ReadProof(const Json& json, std::string& error) {
     proof.root = *root;
     for (const Json& hash : hashes.is_array() ? hashes : Json::array()) {
         std::optional<std::string> bytes =
-            hash.is_string() ? DecodeBase64(hash.get<std::string>()) : std::nullopt;
+            hash.is_string() ? ProtobufBytes(hash.get<std::string>()) : std::nullopt;
         if (!bytes || bytes->size() != 32) {
             error = "has an inclusion proof with a hash that is none";
             return std::nullopt;
@@ -195,6 +227,10 @@ std::optional<InclusionProof> ReadProof(const Json& json, std::string& error) {
         proof.hashes.push_back(std::move(*bytes));
     }
     proof.checkpoint = Text(MemberOrNull(json, "checkpoint"), "envelope");
+    if (!proof.checkpoint || proof.checkpoint->empty()) {
+        error = "has an inclusion proof without the checkpoint it leads to";
+        return std::nullopt;
+    }
     return proof;
 }
 
@@ -205,7 +241,7 @@ std::optional<LogEntry> ReadEntry(const Json& json, std::string& error) {
     const Json& kindVersion = MemberOrNull(json, "kindVersion");
     const auto kind = Text(kindVersion, "kind"), version = Text(kindVersion, "version");
     const auto bodyText = Text(json, "canonicalizedBody");
-    const auto body = bodyText ? DecodeBase64(*bodyText) : std::nullopt;
+    const auto body = bodyText ? ProtobufBytes(*bodyText) : std::nullopt;
     if (!logId || !index || !kind || !version || !body) {
         error = "has a log entry it does not give in full";
         return std::nullopt;
@@ -269,7 +305,20 @@ std::optional<Bundle> ReadBundle(std::string_view text, std::string& error) {
         error = "is not a Sigstore bundle of a version Tamsel knows";
         return std::nullopt;
     }
+    // What the bundle schema keeps apart (a oneof) is never given twice.
     const Json& material = MemberOrNull(json, "verificationMaterial");
+    const auto given = [](const Json& object, std::initializer_list<const char*> keys) {
+        return std::count_if(keys.begin(), keys.end(),
+                             [&](const char* key) { return Member(object, key) != nullptr; });
+    };
+    if (given(material, {"certificate", "x509CertificateChain", "publicKey"}) > 1) {
+        error = "names more than one of a certificate, a certificate chain and a key";
+        return std::nullopt;
+    }
+    if (given(json, {"messageSignature", "dsseEnvelope"}) > 1) {
+        error = "holds both a message signature and an envelope";
+        return std::nullopt;
+    }
     if (const Json* single = Member(material, "certificate")) {
         if (const auto der = Bytes(*single, "rawBytes"))
             bundle.certificates.push_back(*der);
@@ -292,10 +341,16 @@ std::optional<Bundle> ReadBundle(std::string_view text, std::string& error) {
         return std::nullopt;
     }
     const Json& entries = MemberOrNull(material, "tlogEntries");
+    std::set<std::pair<std::string, std::int64_t>> seen;
     for (const Json& entry : entries.is_array() ? entries : Json::array()) {
         std::optional<LogEntry> read = ReadEntry(entry, error);
         if (!read)
             return std::nullopt;
+        // One entry counted twice would count as two logs' word.
+        if (!seen.emplace(read->logId, read->index).second) {
+            error = "has the same log entry twice";
+            return std::nullopt;
+        }
         bundle.entries.push_back(std::move(*read));
     }
     const Json& stamps =
@@ -316,9 +371,12 @@ std::optional<Bundle> ReadBundle(std::string_view text, std::string& error) {
             return std::nullopt;
         }
         bundle.signature = *signature;
-        if (const Json* digest = Member(*message, "messageDigest")) {
-            bundle.digestAlgorithm = Text(*digest, "algorithm");
-            bundle.digest = Bytes(*digest, "digest");
+        const Json& digest = MemberOrNull(*message, "messageDigest");
+        bundle.digestAlgorithm = Text(digest, "algorithm");
+        bundle.digest = Bytes(digest, "digest");
+        if (!bundle.digestAlgorithm || !bundle.digest) {
+            error = "has a message signature without the digest it signs";
+            return std::nullopt;
         }
     } else if (const Json* envelope = Member(json, "dsseEnvelope")) {
         bundle.envelope = true;

@@ -22,12 +22,15 @@ const Json* Member(const Json& object, const char* key);
 const Json& MemberOrNull(const Json& object, const char* key);
 std::optional<std::string> Text(const Json& object, const char* key);
 std::optional<std::string> Bytes(const Json& object, const char* key);
+// Bytes as protobuf's JSON writes them: base64, standard or URL-safe,
+// padded or not.
+std::optional<std::string> ProtobufBytes(std::string_view text);
 
 // A time the trusted root gives a key or an authority: from start to end,
-// both included; no end is open.
+// both included; a side not given is open.
 struct Window {
     std::optional<std::int64_t> start, end;
-    bool Holds(std::int64_t at) const { return start && *start <= at && (!end || at <= *end); }
+    bool Holds(std::int64_t at) const { return (!start || *start <= at) && (!end || at <= *end); }
 };
 
 // A certificate or timestamp authority of the trusted root.
@@ -78,8 +81,8 @@ struct Bundle {
     std::string payload, payloadType;
 };
 
-// A trusted root's text; nothing for a text that is no JSON object. Logs and
-// authorities it gives without a window's start are left out.
+// A trusted root's text; nothing for a text that is no JSON object. Logs it
+// gives without their key's start are left out.
 std::optional<TrustedRoot> ReadTrustedRoot(std::string_view text);
 
 // A bundle's text; nothing, with why in error, for anything else.

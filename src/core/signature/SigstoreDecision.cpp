@@ -4,8 +4,9 @@
 
 namespace tamsel {
 
-ListSignature CheckSigstore(std::string_view bundle, std::string_view sha256, const KeySet& keys,
-                            const ListPolicy& policy, std::string file, std::int64_t now) {
+ListSignature CheckSigstore(std::string_view bundle, const ArtifactDigest& digestOf,
+                            const KeySet& keys, const ListPolicy& policy, std::string file,
+                            std::int64_t now) {
     ListSignature result;
     result.tool = "Sigstore";
     result.signatureFile = std::move(file);
@@ -16,7 +17,7 @@ ListSignature CheckSigstore(std::string_view bundle, std::string_view sha256, co
     }
     const SigstoreCheck check = VerifySigstoreBundle(
         bundle, policy.trustedRoot ? std::string_view(*policy.trustedRoot) : BuiltInSigstoreRoot(),
-        sha256, now, managedKeys);
+        digestOf, now, managedKeys);
     result.keyId = check.identity;
     result.made = check.signedAt;
     result.signer = check.issuer;

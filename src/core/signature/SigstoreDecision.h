@@ -9,13 +9,15 @@
 #include <string_view>
 
 #include "core/signature/ListSignature.h"
+#include "core/signature/SigstoreBundle.h"
 
 namespace tamsel {
 
 // The outcome of the bundle whose text is bundle, for the bytes whose
-// SHA-256 is sha256 (raw), found at file, checked at now.
-ListSignature CheckSigstore(std::string_view bundle, std::string_view sha256, const KeySet& keys,
-                            const ListPolicy& policy, std::string file, std::int64_t now);
+// digests digestOf gives, found at file, checked at now.
+ListSignature CheckSigstore(std::string_view bundle, const ArtifactDigest& digestOf,
+                            const KeySet& keys, const ListPolicy& policy, std::string file,
+                            std::int64_t now);
 
 // A detached signature with its certificate beside it (cosign's FILE.sig
 // and FILE.pem or FILE.cert): named, but not checkable offline, as it

@@ -10,6 +10,7 @@
 
 #include <ctime>
 #include <memory>
+#include <string_view>
 
 #include "core/signature/SigstoreCrypto.h"
 
@@ -74,25 +75,55 @@ std::string AsnText(const ASN1_STRING* text) {
                        static_cast<std::size_t>(ASN1_STRING_length(text)));
 }
 
-// The certificate's OIDC issuer: the newer extension holds a DER UTF8String,
-// the older one the bare text.
+// The certificate's OIDC issuer: the newer extension (.8) holds a DER
+// UTF8String, and is read where it is; the first one (.1), of certificates
+// from before it, the bare text. A newer one that is no string names no
+// issuer.
 std::string OidcIssuer(X509* certificate) {
-    for (const char* oid : {"1.3.6.1.4.1.57264.1.8", "1.3.6.1.4.1.57264.1.1"}) {
-        std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>> object(OBJ_txt2obj(oid, 1));
+    for (const std::string_view oid : {"1.3.6.1.4.1.57264.1.8", "1.3.6.1.4.1.57264.1.1"}) {
+        std::unique_ptr<ASN1_OBJECT, Deleter<ASN1_OBJECT_free>> object(
+            OBJ_txt2obj(std::string(oid).c_str(), 1));
         const int index = object ? X509_get_ext_by_OBJ(certificate, object.get(), -1) : -1;
         if (index < 0)
             continue;
         const ASN1_OCTET_STRING* data = X509_EXTENSION_get_data(X509_get_ext(certificate, index));
         const std::string value = AsnText(data);
-        if (oid[21] == '1')
+        if (oid.ends_with(".1.1"))
             return value;
         const unsigned char* cursor = Bytes(value);
         std::unique_ptr<ASN1_UTF8STRING, Deleter<ASN1_UTF8STRING_free>> text(
             d2i_ASN1_UTF8STRING(nullptr, &cursor, static_cast<long>(value.size())));
-        if (text)
-            return AsnText(text.get());
+        if (!text || cursor != Bytes(value) + value.size())
+            return {};
+        return AsnText(text.get());
     }
     return {};
+}
+
+// Whether every certificate of chain was valid at at, both ends of its
+// time included, as the reference verifiers count them (OpenSSL's own check
+// takes a certificate's last second as past it).
+bool ValidThroughout(STACK_OF(X509) * chain, std::int64_t at) {
+    for (int i = 0; i < sk_X509_num(chain); ++i) {
+        X509* member = sk_X509_value(chain, i);
+        const auto from = Seconds(X509_get0_notBefore(member));
+        const auto to = Seconds(X509_get0_notAfter(member));
+        if (!from || !to || at < *from || at > *to)
+            return false;
+    }
+    return true;
+}
+
+// Whether every certificate of chain that limits what its key may do lets
+// it sign code, as a signing certificate's chain must.
+bool SignsCode(STACK_OF(X509) * chain) {
+    for (int i = 0; i < sk_X509_num(chain); ++i) {
+        X509* member = sk_X509_value(chain, i);
+        if ((X509_get_extension_flags(member) & EXFLAG_XKUSAGE) != 0 &&
+            (X509_get_extended_key_usage(member) & (XKU_CODE_SIGN | XKU_ANYEKU)) == 0)
+            return false;
+    }
+    return true;
 }
 
 const EVP_MD* DigestFor(EVP_PKEY* key) {
@@ -128,7 +159,6 @@ std::optional<Certificate> ReadCertificate(std::string_view der) {
     result.notAfter = *notAfter;
     const std::uint32_t flags = X509_get_extension_flags(certificate.get());
     result.authority = (flags & EXFLAG_CA) != 0;
-    result.selfIssued = (flags & EXFLAG_SI) != 0;
     auto* names = static_cast<GENERAL_NAMES*>(
         X509_get_ext_d2i(certificate.get(), NID_subject_alt_name, nullptr, nullptr));
     for (int i = 0; names != nullptr && i < sk_GENERAL_NAME_num(names); ++i) {
@@ -237,11 +267,13 @@ bool VerifyChain(std::string_view leaf, const std::vector<std::string>& authorit
     if (!context || X509_STORE_CTX_init(context.get(), store.get(), certificate.get(),
                                         intermediates.get()) != 1)
         return false;
-    X509_VERIFY_PARAM_set_time(X509_STORE_CTX_get0_param(context.get()), static_cast<time_t>(at));
+    // The times are judged below, each end included.
+    X509_VERIFY_PARAM_set_flags(X509_STORE_CTX_get0_param(context.get()),
+                                X509_V_FLAG_NO_CHECK_TIME);
     if (X509_verify_cert(context.get()) != 1)
         return false;
     STACK_OF(X509)* chain = X509_STORE_CTX_get0_chain(context.get());
-    if (sk_X509_num(chain) < 2)
+    if (sk_X509_num(chain) < 2 || !ValidThroughout(chain, at) || !SignsCode(chain))
         return false;
     const auto key = KeyDer(X509_get0_pubkey(sk_X509_value(chain, 1)));
     if (!key)
@@ -327,6 +359,14 @@ std::optional<std::int64_t> VerifyTimestamp(std::string_view response, std::stri
     const auto at = info ? Seconds(TS_TST_INFO_get_time(info)) : std::nullopt;
     if (!at) {
         problem = "a timestamp in it cannot be read";
+        return std::nullopt;
+    }
+    // SHA-1 no longer binds a timestamp to what it stamps.
+    const X509_ALGOR* imprint = TS_MSG_IMPRINT_get_algo(TS_TST_INFO_get_msg_imprint(info));
+    const ASN1_OBJECT* algorithm = nullptr;
+    X509_ALGOR_get0(&algorithm, nullptr, nullptr, imprint);
+    if (algorithm == nullptr || OBJ_obj2nid(algorithm) == NID_sha1) {
+        problem = "a timestamp in it stamps a SHA-1 digest";
         return std::nullopt;
     }
     if (authority.empty())

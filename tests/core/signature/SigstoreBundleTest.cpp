@@ -4,7 +4,10 @@
 // the tests' own, in which every part can be made to go wrong alone.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -174,6 +177,53 @@ TEST_F(ForgedBundles, EachCheckRefusesOnItsOwn) {
          SignatureOutcome::Bad, "timestamp"},
         {"nothing to say when it was signed", [](Options& o) { o.promise = false; },
          SignatureOutcome::Bad, "vouches for when it was signed"},
+        // Held as the reference verifiers hold them.
+        {"a leaf for servers, not for signing code",
+         [](Options& o) { o.extendedKeyUsage = "serverAuth"; }, SignatureOutcome::Bad,
+         "from no certificate authority"},
+        {"a leaf that names no use", [](Options& o) { o.extendedKeyUsage.clear(); },
+         SignatureOutcome::Good, "good"},
+        {"a leaf that is an authority", [](Options& o) { o.leafIsAuthority = true; },
+         SignatureOutcome::Bad, "is a certificate authority's"},
+        {"logged after the root's window for its authority",
+         [](Options& o) { o.authorityEnd = o.signedAt - 1; }, SignatureOutcome::Bad,
+         "from no certificate authority"},
+        {"its authority's window closes between the log's time and the timestamp's",
+         [](Options& o) {
+             o.timestamp = true;
+             o.timestampLater = 120;
+             o.authorityEnd = o.signedAt + 60;
+         },
+         SignatureOutcome::Bad, "from no certificate authority"},
+        {"logged at its certificate's last second", [](Options& o) { o.entryLater = 600; },
+         SignatureOutcome::Good, "good"},
+        {"logged in the future", [](Options& o) { o.signedAt = std::time(nullptr) + 86400; },
+         SignatureOutcome::Bad, "in the future"},
+        {"a digest by another algorithm than the file's",
+         [](Options& o) { o.digestAlgorithm = "SHA2_512"; }, SignatureOutcome::Bad,
+         "the file is not what was signed"},
+        {"a checkpoint of another tree size", [](Options& o) { o.checkpointOfAnotherSize = true; },
+         SignatureOutcome::Bad, "checkpoint"},
+        {"a checkpoint of another log's origin",
+         [](Options& o) { o.checkpointOrigin = "log.example.net"; }, SignatureOutcome::Bad,
+         "checkpoint"},
+        {"a log the root names twice, the first window long past",
+         [](Options& o) { o.logListedTwice = true; }, SignatureOutcome::Good, "good"},
+        {"an issuer in the first extension alone",
+         [](Options& o) { o.firstIssuerExtension = true; }, SignatureOutcome::Good,
+         "(issuer https://issuer.example.org)"},
+        {"a statement naming the file by SHA-512 alone",
+         [](Options& o) {
+             o.envelope = true;
+             o.subjectBySha512 = true;
+         },
+         SignatureOutcome::Good, "good"},
+        {"an envelope logged as Rekor's intoto kind",
+         [](Options& o) {
+             o.envelope = true;
+             o.intotoEntry = true;
+         },
+         SignatureOutcome::Good, "good"},
         {"another identity", [](Options& o) { o.identity = "https://example.org/evil.yml"; },
          SignatureOutcome::OtherKey, "by https://example.org/evil.yml (issuer "},
         {"the identity, vouched for by another issuer",
@@ -185,6 +235,85 @@ TEST_F(ForgedBundles, EachCheckRefusesOnItsOwn) {
         Options options;
         row.change(options);
         const SignedFile checked = Outcome(options);
+        const std::string words = DescribeSignature(checked.signature);
+        EXPECT_EQ(checked.signature.outcome, row.expected) << words;
+        EXPECT_NE(words.find(row.words), std::string::npos) << words;
+    }
+}
+
+// What protobuf's JSON mapping allows a writer is read, and what the bundle
+// schema keeps apart is refused whole, as the reference verifiers do.
+TEST_F(ForgedBundles, TheBundleSchemaIsReadAsTheReferenceVerifiersReadIt) {
+    using Json = nlohmann::json;
+    const Json made = Json::parse(s_forge->Bundle("a release\n"));
+    const auto urlSafe = [](std::string text) {
+        std::replace(text.begin(), text.end(), '+', '-');
+        std::replace(text.begin(), text.end(), '/', '_');
+        while (text.ends_with('='))
+            text.pop_back();
+        return text;
+    };
+    const struct {
+        const char* what;
+        void (*change)(Json&, decltype(urlSafe)&);
+        SignatureOutcome expected;
+        const char* words;
+    } rows[] = {
+        {"as made", [](Json&, decltype(urlSafe)&) {}, SignatureOutcome::Good, "good"},
+        {"members written as null",
+         [](Json& b, decltype(urlSafe)&) {
+             b["verificationMaterial"]["timestampVerificationData"] = nullptr;
+             b["verificationMaterial"]["tlogEntries"][0]["inclusionPromise"]["extra"] = nullptr;
+         },
+         SignatureOutcome::Good, "good"},
+        {"base64, URL-safe and unpadded",
+         [](Json& b, decltype(urlSafe)& safe) {
+             Json& signature = b["messageSignature"]["signature"];
+             signature = safe(signature.get<std::string>());
+             Json& digest = b["messageSignature"]["messageDigest"]["digest"];
+             digest = safe(digest.get<std::string>());
+         },
+         SignatureOutcome::Good, "good"},
+        {"a certificate and a chain",
+         [](Json& b, decltype(urlSafe)&) {
+             Json& material = b["verificationMaterial"];
+             material["x509CertificateChain"] = {{"certificates", {material["certificate"]}}};
+         },
+         SignatureOutcome::Unreadable, "more than one of a certificate"},
+        {"a certificate beside a key",
+         [](Json& b, decltype(urlSafe)&) {
+             b["verificationMaterial"]["publicKey"] = {{"hint", "a key"}};
+         },
+         SignatureOutcome::Unreadable, "more than one of a certificate"},
+        {"a message signature without its digest",
+         [](Json& b, decltype(urlSafe)&) { b["messageSignature"].erase("messageDigest"); },
+         SignatureOutcome::Unreadable, "without the digest it signs"},
+        {"a message signature and an envelope",
+         [](Json& b, decltype(urlSafe)&) {
+             b["dsseEnvelope"] = {{"payload", "e30="}, {"payloadType", "x"}, {"signatures", {}}};
+         },
+         SignatureOutcome::Unreadable, "both a message signature and an envelope"},
+        {"the same log entry twice",
+         [](Json& b, decltype(urlSafe)&) {
+             Json& entries = b["verificationMaterial"]["tlogEntries"];
+             entries.push_back(entries[0]);
+         },
+         SignatureOutcome::Unreadable, "the same log entry twice"},
+    };
+    const fs::path folder = test::TempDir() / "schema";
+    fs::create_directories(folder);
+    test::WriteFileAt(folder / "release.tar", "a release\n");
+    ListPolicy policy;
+    policy.trustedRoot = s_forge->TrustedRoot();
+    const test::ForgeOptions defaults;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Json bundle = made;
+        row.change(bundle, urlSafe);
+        test::WriteFileAt(folder / "release.tar.sigstore.json", bundle.dump());
+        const SignedFile checked =
+            Check(folder / "release.tar", folder / "release.tar.sigstore.json",
+                  Expecting(defaults.identity, defaults.issuer), policy);
         const std::string words = DescribeSignature(checked.signature);
         EXPECT_EQ(checked.signature.outcome, row.expected) << words;
         EXPECT_NE(words.find(row.words), std::string::npos) << words;

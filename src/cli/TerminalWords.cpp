@@ -164,11 +164,13 @@ std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* er
         return keys;
     }
     // Only the key given counts; what the user's other copies of it say
-    // (a revocation since) still holds.
+    // (a revocation since, a publisher's list of revoked keys) still holds.
     if (!keys->openPgp.empty()) {
+        KeySet others = LoadKeySet(UserTrustSources(), files);
         keys->openPgpCopies = keys->openPgp.front().keyrings;
-        const std::vector<OpenPgpKeyring> others = OpenPgpCopies(UserTrustSources(), files);
-        keys->openPgpCopies.insert(keys->openPgpCopies.end(), others.begin(), others.end());
+        keys->openPgpCopies.insert(keys->openPgpCopies.end(), others.openPgpCopies.begin(),
+                                   others.openPgpCopies.end());
+        keys->revoked = std::move(others.revoked);
     }
     return keys;
 }

@@ -6,11 +6,11 @@
 
 #include "cli/ProgressLine.h"
 #include "cli/TerminalWords.h"
-#include "core/checksum/ListDiscovery.h"
 #include "core/hashing/HashText.h"
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
+#include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifySession.h"
 
 namespace tamsel {

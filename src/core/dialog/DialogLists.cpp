@@ -212,6 +212,12 @@ void DialogModel::ShowListOutcome(const std::string& list, const ListSignature& 
                                                   "trust yet (click to see who)");
             break;
         }
+        if (signature.tool == "OpenPGP" && !signature.note.empty()) {
+            // The key is there, but its source does not let it vouch here.
+            hint = TAMSEL_DIALOG_TEXT(
+                "Hash from %1; its signer's key does not count for this file (click for why)");
+            break;
+        }
         hint = signsFile ? TAMSEL_DIALOG_TEXT("%1 signs this file, but its signer's key is unknown "
                                               "(click to see how to add it)")
                          : TAMSEL_DIALOG_TEXT("Hash from %1; its signer's key is unknown (click to "

@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "core/checksum/ChecksumLine.h"
-#include "core/checksum/ListDiscovery.h"
 #include "core/dialog/DialogView.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifySession.h"
 
 namespace tamsel {

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "core/checksum/ChecksumLine.h"
 #include "core/hashing/ProviderDigest.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/Ed25519Signature.h"
@@ -122,11 +123,64 @@ OpenPgpSignatureStatus JudgedByMergedKey(std::string_view message,
     return status;
 }
 
-// An OpenPGP signature (detached, or the list clearsigned): gpgv is asked
-// with the keys of each source in turn, until one source has a key that
-// made a signature of it.
+// The files a list names, for a publisher's keyring to vouch for; a list
+// of one bare hash (FILE.sha256) names the file its own name names.
+std::vector<std::string> NamesInList(std::string_view text, const std::string& list) {
+    std::vector<std::string> names;
+    ChecksumListReader reader;
+    for (const std::string_view line : SplitLines(text)) {
+        if (const std::optional<ChecksumLine> read = reader.Read(line);
+            read && read->fileName && read->Valid())
+            names.push_back(*read->fileName);
+    }
+    if (names.empty() && !list.empty() && list != "-") {
+        const std::string name = list.substr(list.find_last_of("/\\") + 1);
+        names.push_back(name.substr(0, name.rfind('.')));
+    }
+    return names;
+}
+
+// Why a key of group that made a good signature does not count, by the
+// rules of the source it came from; empty when it counts. names: the files
+// the signed list names.
+std::string WhyNotCounting(const TrustedKeyrings& group, const OpenPgpSignatureStatus& status,
+                           const std::vector<std::string>& names) {
+    // A key imported into the user's keyring for any reason vouches for
+    // nothing by being there: it counts as GnuPG would count it.
+    if (group.source == KeySource::UserKeyring &&
+        !HeldValidByGnuPG(group.keyrings.front().path, status.fingerprint))
+        return "its key is in your GnuPG keyring, but GnuPG does not hold it valid: neither you "
+               "nor a key you trust has certified it";
+    if (!group.system)
+        return {};
+    // A system's keyring says who a publisher's keys are, not that they
+    // may vouch for everything.
+    const SystemKeyring& system = *group.system;
+    if (!VouchesFor(system, names))
+        return "its key is in your system's " + system.name + ", which vouches only for " +
+               system.publisher + "'s own files, and not for this one";
+    if (!system.trustedList.empty()) {
+        const std::optional<std::string> text =
+            ReadSmallFile(system.trustedList, SystemFileSystem());
+        const std::vector<std::string> masters = FingerprintList(text.value_or(""));
+        constexpr std::size_t kCertificationsNeeded = 3;
+        if (std::find(masters.begin(), masters.end(), status.fingerprint) == masters.end() &&
+            CertifiedBy(group.keyrings.front().path, status.fingerprint, masters) <
+                kCertificationsNeeded)
+            return "its key is in your system's " + system.name +
+                   ", but not certified by three "
+                   "of " +
+                   system.publisher + "'s master keys";
+    }
+    return {};
+}
+
+// An OpenPGP signature (detached, or the list clearsigned) of the list at
+// list: gpgv is asked with the keys of each source in turn, until one
+// source has a key that made a signature of it and counts.
 ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_view> signature,
-                           const KeySet& keys, std::string file, std::int64_t now) {
+                           const KeySet& keys, std::string file, const std::string& list,
+                           std::int64_t now) {
     ListSignature result;
     result.tool = "OpenPGP";
     result.signatureFile = std::move(file);
@@ -137,8 +191,10 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
     if (groups.empty())
         groups.push_back(&kNone); // still asked: for what the signature names
     std::optional<OpenPgpCheck> unknown;
-    std::optional<OpenPgpSignatureStatus> uncertified;
-    std::optional<OpenPgpCheck> uncertifiedCheck;
+    // The first good signature by a key that is there but does not count,
+    // and why.
+    std::optional<std::pair<OpenPgpSignatureStatus, OpenPgpCheck>> held;
+    std::string why;
     for (const TrustedKeyrings* group : groups) {
         OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings, now);
         if (!check.available) {
@@ -158,22 +214,30 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
                 unknown = std::move(check);
             continue;
         }
-        // A key of the user's keyring counts only as GnuPG would count it:
-        // one imported for any reason vouches for nothing by being there.
-        if (best->verdict == OpenPgpSignatureStatus::Verdict::Good &&
-            group->source == KeySource::UserKeyring &&
-            !HeldValidByGnuPG(group->keyrings.front().path, best->fingerprint)) {
-            if (!uncertified) {
-                uncertified = *best;
-                uncertifiedCheck = std::move(check);
+        if (best->verdict == OpenPgpSignatureStatus::Verdict::Good) {
+            std::string notCounting = WhyNotCounting(
+                *group, *best, NamesInList(signature ? message : check.signedText, list));
+            if (!notCounting.empty()) {
+                if (!held) {
+                    held.emplace(*best, std::move(check));
+                    why = std::move(notCounting);
+                }
+                continue;
             }
-            continue;
         }
         // The key as every copy of it says now: a revocation or a new expiry
         // that reached another keyring, or a newer copy, decides.
         OpenPgpSignatureStatus judged = *best;
         if (keys.openPgpCopies.size() > 1)
             judged = JudgedByMergedKey(message, signature, keys.openPgpCopies, *best, now);
+        // A publisher's list of revoked keys revokes its keys wherever they
+        // come from.
+        for (const auto& [fingerprint, list] : keys.revoked) {
+            if (fingerprint == judged.fingerprint) {
+                judged.verdict = OpenPgpSignatureStatus::Verdict::Bad;
+                judged.note = "its key is on " + list + "'s list of revoked keys";
+            }
+        }
         best = &judged;
         result.keyId = best->fingerprint;
         result.fingerprint = best->fingerprint;
@@ -199,17 +263,17 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         return result;
     }
     result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
-    if (uncertified) {
+    if (held) {
         // Named as the keyring has it, and why it does not count.
-        result.keyId = uncertified->fingerprint;
-        result.fingerprint = uncertified->fingerprint;
-        result.signer = uncertified->signer;
-        result.made = uncertified->made;
-        result.note = "its key is in your GnuPG keyring, but GnuPG does not hold it valid: "
-                      "neither you nor a key you trust has certified it";
-        result.textOutside = uncertifiedCheck->textOutside;
+        const auto& [status, check] = *held;
+        result.keyId = status.fingerprint;
+        result.fingerprint = status.fingerprint;
+        result.signer = status.signer;
+        result.made = status.made;
+        result.note = std::move(why);
+        result.textOutside = check.textOutside;
         if (!signature)
-            result.signedText = std::move(uncertifiedCheck->signedText);
+            result.signedText = check.signedText;
         return result;
     }
     // No key that counts made any of them: the first is named.
@@ -296,9 +360,9 @@ ListSignature CheckSsh(std::string_view text, const KeySet& keys, const ListPoli
 }
 
 // One signature file's outcome for the list.
-ListSignature CheckSignatureFile(std::string_view listText, const std::string& file,
-                                 const KeySet& keys, const ListPolicy& policy, std::int64_t now,
-                                 FileSystem& files) {
+ListSignature CheckSignatureFile(const std::string& list, std::string_view listText,
+                                 const std::string& file, const KeySet& keys,
+                                 const ListPolicy& policy, std::int64_t now, FileSystem& files) {
     const std::optional<std::string> text = ReadSmallFile(file, files);
     if (!text)
         return Unreadable("", file, "cannot be read");
@@ -322,7 +386,7 @@ ListSignature CheckSignatureFile(std::string_view listText, const std::string& f
             [&](Algorithm algorithm) { return RawDigest(InfoFor(algorithm).name, listText); }, keys,
             policy, file, now);
     } else if (LooksLikeOpenPgp(*text)) {
-        return CheckOpenPgp(listText, *text, keys, file, now);
+        return CheckOpenPgp(listText, *text, keys, file, list, now);
     } else if (auto pair = DetachedSigstorePair(file, *text, files)) {
         return std::move(*pair);
     } else {
@@ -452,7 +516,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
     const std::int64_t now = files.Now();
     // OpenPGP's clearsigned form: the signed text inside the list.
     if (!signature && IsClearsigned(listText))
-        return CheckOpenPgp(listText, std::nullopt, keys, "", now);
+        return CheckOpenPgp(listText, std::nullopt, keys, "", list, now);
 
     // signify's embedded form: the list is the signature file.
     if (!signature && listText.starts_with(kEmbedded)) {
@@ -472,7 +536,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
     // one that says most decides, so that a signature by an unknown key put
     // beside a good one cannot hide it.
     if (signature)
-        return CheckSignatureFile(listText, *signature, keys, policy, now, files);
+        return CheckSignatureFile(list, listText, *signature, keys, policy, now, files);
     ListSignature decided;
     if (list == "-")
         return decided;
@@ -480,7 +544,7 @@ ListSignature CheckListSignature(const std::string& list, std::string_view listT
         const std::string beside = list + suffix;
         if (files.Stat(beside).kind != EntryKind::Regular)
             continue;
-        ListSignature result = CheckSignatureFile(listText, beside, keys, policy, now, files);
+        ListSignature result = CheckSignatureFile(list, listText, beside, keys, policy, now, files);
         if (Weight(result.outcome) > Weight(decided.outcome))
             decided = std::move(result);
         if (decided.outcome == SignatureOutcome::Good)

@@ -583,6 +583,39 @@ std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& k
     return merged;
 }
 
+std::size_t CertifiedBy(const std::string& keyringPath, std::string_view fingerprint,
+                        const std::vector<std::string>& certifiers) {
+    if (fingerprint.empty() || certifiers.empty())
+        return 0;
+    const ScratchHome home;
+    if (home.Path().empty())
+        return 0;
+    const ProgramRun listed =
+        Gpg(home, {"--no-default-keyring", "--keyring", keyringPath, "--lock-never",
+                   "--with-colons", "--check-signatures", std::string(fingerprint)});
+    // A good certification ("sig:!", classes 10 to 13) by a certifier's key,
+    // less those it revoked since ("rev:!", class 30).
+    std::vector<std::string> certified, revoked;
+    for (const std::vector<std::string_view>& fields : ColonRecords(listed.output)) {
+        if ((fields[0] != "sig" && fields[0] != "rev") || fields.size() < 13 || fields[1] != "!")
+            continue;
+        const std::string_view issuer = fields[12];
+        const std::string_view type = fields[10];
+        if (std::find(certifiers.begin(), certifiers.end(), issuer) == certifiers.end())
+            continue;
+        if (fields[0] == "sig" && type.size() == 3 && type.starts_with('1') && type[1] <= '3')
+            certified.emplace_back(issuer);
+        else if (fields[0] == "rev" && type.starts_with("30"))
+            revoked.emplace_back(issuer);
+    }
+    std::sort(certified.begin(), certified.end());
+    certified.erase(std::unique(certified.begin(), certified.end()), certified.end());
+    return static_cast<std::size_t>(
+        std::count_if(certified.begin(), certified.end(), [&](const std::string& issuer) {
+            return std::find(revoked.begin(), revoked.end(), issuer) == revoked.end();
+        }));
+}
+
 bool HeldValidByGnuPG(const std::string& keyringPath, std::string_view fingerprint) {
     const std::filesystem::path keyring = NativePath(keyringPath);
     const std::filesystem::path trust = keyring.parent_path() / "trustdb.gpg";

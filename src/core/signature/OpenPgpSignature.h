@@ -110,6 +110,12 @@ std::string UtcTime(std::int64_t seconds, bool withTime = true);
 std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& keyrings,
                                             std::string_view fingerprint);
 
+// How many of certifiers (full fingerprints) certify the key of fingerprint
+// in the keyring at keyringPath, each certification checked by gpg; one
+// revoked since counts for nothing. The keyring is only read.
+std::size_t CertifiedBy(const std::string& keyringPath, std::string_view fingerprint,
+                        const std::vector<std::string>& certifiers);
+
 // Whether GnuPG itself holds the key of fingerprint valid in the user's
 // keyring at keyringPath: certified by a key the user trusts, or given full
 // or ultimate trust by the user, as gpg --verify asks before it warns that

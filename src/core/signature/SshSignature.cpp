@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "core/hashing/ProviderDigest.h"
+#include "core/text/Wildcard.h"
 
 namespace tamsel {
 namespace {
@@ -308,30 +309,6 @@ std::optional<std::string> ReadOptions(std::string_view options, AllowedSigner& 
     return std::nullopt;
 }
 
-// One shell-style pattern, '*' any run and '?' any one character, matched
-// case by case, as OpenSSH's match_pattern does.
-bool MatchesPattern(std::string_view text, std::string_view pattern) {
-    std::size_t t = 0, p = 0;
-    std::size_t starAt = std::string_view::npos, resumeAt = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == text[t])) {
-            ++t;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            resumeAt = t;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            t = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 } // namespace
 
 int MatchesPatternList(std::string_view text, std::string_view list) {
@@ -343,7 +320,7 @@ int MatchesPatternList(std::string_view text, std::string_view list) {
         const bool negated = pattern.starts_with('!');
         if (negated)
             pattern.remove_prefix(1);
-        if (MatchesPattern(text, pattern)) {
+        if (MatchesWildcard(text, pattern)) {
             if (negated)
                 return -1;
             matched = true;

@@ -14,6 +14,7 @@
 #include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/SigstoreBundle.h"
+#include "core/text/Wildcard.h"
 
 namespace tamsel {
 namespace {
@@ -130,20 +131,83 @@ TrustResult KeepNewFile(const std::string& folder, const std::string& name, std:
 } // namespace
 
 std::vector<SystemKeyring> SystemKeyrings(const std::string& root) {
+    // The publishers' keyrings Debian packages, each with the files of its
+    // publisher, as the publisher names them.
     static const SystemKeyring kKnown[] = {
-        {"usr/share/keyrings/debian-role-keys.gpg", "debian-keyring", false},
-        {"usr/share/gnupg/distsigkey.gpg", "GnuPG distribution keys", false},
-        {"usr/share/keyrings/archlinux.gpg", "archlinux-keyring", false},
-        {"usr/share/signify-openbsd-keys", "signify-openbsd-keys", true},
+        {"usr/share/keyrings/debian-role-keys.gpg",
+         "debian-keyring",
+         false,
+         "Debian",
+         {"debian-*"},
+         "",
+         ""},
+        {"usr/share/gnupg/distsigkey.gpg",
+         "GnuPG distribution keys",
+         false,
+         "GnuPG",
+         {"gnupg-*", "gnupg-w32-*", "libgcrypt-*", "libgpg-error-*", "libassuan-*", "libksba-*",
+          "npth-*", "ntbtls-*", "pinentry-*", "gpgme-*", "gpa-*", "dirmngr-*"},
+         "",
+         ""},
+        {"usr/share/keyrings/archlinux.gpg",
+         "archlinux-keyring",
+         false,
+         "Arch Linux",
+         {"archlinux-*", "*.pkg.tar.*"},
+         "usr/share/keyrings/archlinux-revoked",
+         "usr/share/keyrings/archlinux-trusted"},
+        {"usr/share/signify-openbsd-keys",
+         "signify-openbsd-keys",
+         true,
+         "OpenBSD",
+         {"bsd",          "bsd.*",        "base*.tgz",     "comp*.tgz",  "man*.tgz",
+          "game*.tgz",    "xbase*.tgz",   "xshare*.tgz",   "xfont*.tgz", "xserv*.tgz",
+          "install*.iso", "install*.img", "miniroot*.img", "cd*.iso",    "floppy*.img",
+          "INSTALL.*",    "BUILDINFO",    "pxeboot",       "cdboot",     "cdbr",
+          "index.txt",    "SHA256"},
+         "",
+         ""},
     };
     std::vector<SystemKeyring> found;
     for (const SystemKeyring& known : kKnown) {
-        const std::string path = Utf8Path(NativePath(root) / NativePath(known.path));
-        const EntryKind kind = SystemFileSystem().Stat(path).kind;
+        SystemKeyring keyring = known;
+        const auto below = [&](const std::string& path) {
+            return path.empty() ? path : Utf8Path(NativePath(root) / NativePath(path));
+        };
+        keyring.path = below(known.path);
+        keyring.revokedList = below(known.revokedList);
+        keyring.trustedList = below(known.trustedList);
+        const EntryKind kind = SystemFileSystem().Stat(keyring.path).kind;
         if (kind == (known.folder ? EntryKind::Directory : EntryKind::Regular))
-            found.push_back({path, known.name, known.folder});
+            found.push_back(std::move(keyring));
     }
     return found;
+}
+
+std::vector<std::string> FingerprintList(std::string_view text) {
+    std::vector<std::string> fingerprints;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(text.size(), end + 1));
+        line = line.substr(0, line.find_first_of(": \t\r#"));
+        std::string fingerprint(line);
+        std::transform(fingerprint.begin(), fingerprint.end(), fingerprint.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if ((fingerprint.size() == 40 || fingerprint.size() == 64) &&
+            fingerprint.find_first_not_of("0123456789ABCDEF") == std::string::npos)
+            fingerprints.push_back(std::move(fingerprint));
+    }
+    return fingerprints;
+}
+
+bool VouchesFor(const SystemKeyring& keyring, const std::vector<std::string>& names) {
+    return !names.empty() && std::all_of(names.begin(), names.end(), [&](const std::string& path) {
+        const std::string name = path.substr(path.find_last_of("/\\") + 1);
+        return std::any_of(
+            keyring.vouchesFor.begin(), keyring.vouchesFor.end(),
+            [&](const std::string& pattern) { return MatchesWildcard(name, pattern); });
+    });
 }
 
 void SetSystemKeyringRoot(std::string root) {
@@ -179,16 +243,17 @@ KeySet LoadKeySet(const TrustSources& sources, FileSystem& files) {
             AddPublicKeys(StoreFiles(system.path, ".pub", files), KeySource::System, system.name,
                           keys, files);
         else
-            keys.openPgp.push_back({{{system.path, {}}}, KeySource::System, system.name});
+            keys.openPgp.push_back({{{system.path, {}}}, KeySource::System, system.name, system});
+        if (!system.revokedList.empty()) {
+            const std::optional<std::string> text = ReadSmallFile(system.revokedList, files);
+            for (std::string& fingerprint : FingerprintList(text.value_or("")))
+                keys.revoked.emplace_back(std::move(fingerprint), system.name);
+        }
     }
     for (const TrustedKeyrings& group : keys.openPgp)
         keys.openPgpCopies.insert(keys.openPgpCopies.end(), group.keyrings.begin(),
                                   group.keyrings.end());
     return keys;
-}
-
-std::vector<OpenPgpKeyring> OpenPgpCopies(const TrustSources& sources, FileSystem& files) {
-    return LoadKeySet(sources, files).openPgpCopies;
 }
 
 std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem) {

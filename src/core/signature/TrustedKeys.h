@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/io/FileSystem.h"
@@ -33,12 +34,28 @@ enum class KeySource {
 };
 
 // A publishers' keyring of the system: an OpenPGP keyring file, or a folder
-// of signify public keys.
+// of signify public keys. It says who its publisher's keys are, not that
+// they may vouch for anything: a key of it counts only for the files of its
+// publisher (by the names in vouchesFor), and only as the publisher's own
+// rule lets it.
 struct SystemKeyring {
     std::string path;
     std::string name; // as the user knows it: "debian-keyring"
     bool folder = false;
+    std::string publisher;               // whose files: "Debian"
+    std::vector<std::string> vouchesFor; // the names of those files: shell patterns
+    std::string revokedList;             // a file of the fingerprints revoked since, if any
+    std::string trustedList;             // a file of the publisher's master keys, if any: then
+                                         // a key counts when three of them certify it
 };
+
+// The lines of a publisher's list of fingerprints (archlinux-revoked, or
+// archlinux-trusted's "FINGERPRINT:4:"): each its first field, upper-case.
+std::vector<std::string> FingerprintList(std::string_view text);
+
+// Whether every name (the files a list names, or the download) is one of
+// the keyring's publisher's; none is none of them.
+bool VouchesFor(const SystemKeyring& keyring, const std::vector<std::string>& names);
 
 struct TrustSources {
     std::string store;       // Tamsel's folder of approved keys; empty for none
@@ -83,6 +100,7 @@ struct TrustedKeyrings {
     std::vector<OpenPgpKeyring> keyrings;
     KeySource source = KeySource::Tamsel;
     std::string sourceName;
+    std::optional<SystemKeyring> system; // a system keyring's scope and rule
 };
 
 // Every key that counts for one check, the sources in their order.
@@ -96,15 +114,12 @@ struct KeySet {
     // not: a key that counts is judged with what every copy of it says (a
     // revocation, a newer expiry), merged.
     std::vector<OpenPgpKeyring> openPgpCopies;
+    // The fingerprints a publisher's list says are revoked, with whose list
+    // it is: revoked wherever the key comes from.
+    std::vector<std::pair<std::string, std::string>> revoked;
 };
 
 KeySet LoadKeySet(const TrustSources& sources, FileSystem& files = SystemFileSystem());
-
-// The OpenPGP keyrings of sources (the store's keys, the user's keyring,
-// the system's keyrings), for openPgpCopies of a key set that does not
-// count them: a key given is judged with their copies of it too.
-std::vector<OpenPgpKeyring> OpenPgpCopies(const TrustSources& sources,
-                                          FileSystem& files = SystemFileSystem());
 
 // The key set of one public key file's text (--key): a minisign or signify
 // key, OpenPGP public keys (armored or binary), an SSH public key (KEY.pub)

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "core/checksum/ListDiscovery.h"
 #include "core/desktop/DesktopFiles.h"
+#include "core/verify/ListDiscovery.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {

@@ -16,7 +16,6 @@
 #include <filesystem>
 
 #include "core/checksum/CheckRun.h"
-#include "core/checksum/ListDiscovery.h"
 #include "core/desktop/WindowsShell.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashText.h"
@@ -26,6 +25,7 @@
 #include "core/process/WindowsCommandLine.h"
 #include "core/report/ReportFile.h"
 #include "core/report/Reports.h"
+#include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifyRules.h"
 #include "support/TestEnvironment.h"
 

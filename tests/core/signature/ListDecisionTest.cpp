@@ -42,7 +42,11 @@ protected:
         must(b.Gpg("pub", "--detach-sign -o PUB.sig SHA256SUMS"), "sign");
         must(b.Gpg("stranger", "--detach-sign -o STRANGER.sig SHA256SUMS"), "sign");
         must(b.Gpg("mine", "--detach-sign -o FRIEND.sig SHA256SUMS"), "sign");
-        must(b.Gpg("cd", "-a --detach-sign -o CD.asc SHA256SUMS"), "sign");
+        // Debian's own list, and the same key over another publisher's.
+        test::WriteFileAt(b.Folder() / "debian-12.8.0-amd64-netinst.iso", "an image\n");
+        must(b.Shell("", "sha256sum debian-12.8.0-amd64-netinst.iso > DEBIANSUMS"), "list");
+        must(b.Gpg("cd", "-a --detach-sign -o CD.asc DEBIANSUMS"), "sign");
+        must(b.Gpg("cd", "-a --detach-sign -o CD-OTHER.asc SHA256SUMS"), "sign");
         must(b.Gpg("pub", "--clearsign -o CLEAR SHA256SUMS"), "clearsign");
         must(b.Shell("", "cat STRANGER.sig PUB.sig > BOTH.sig && cat CLEAR CLEAR > TWICE"), "cat");
         // In the user's keyring: a friend's key the user gave trust to, and
@@ -178,10 +182,14 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
          O::NoKey, true,
          "not checked: its key is in your GnuPG keyring, but GnuPG does not hold "
          "it valid"},
-        {"OpenPGP, system keyring", list, At("CD.asc"), user, false, O::Good, true,
+        {"OpenPGP, system keyring", At("DEBIANSUMS"), At("CD.asc"), user, false, O::Good, true,
          "Debian CD signing key <cd@example.org>, key fingerprint "},
-        {"OpenPGP, system keyring named", list, At("CD.asc"), user, false, O::Good, true,
-         ", a key in your system's debian-keyring"},
+        {"OpenPGP, system keyring named", At("DEBIANSUMS"), At("CD.asc"), user, false, O::Good,
+         true, ", a key in your system's debian-keyring"},
+        {"OpenPGP, system keyring, another publisher's file", list, At("CD-OTHER.asc"), user, false,
+         O::NoKey, true,
+         "not checked: its key is in your system's debian-keyring, which vouches only for "
+         "Debian's own files, and not for this one"},
         {"OpenPGP, unknown key", list, At("STRANGER.sig"), user, false, O::NoKey, true,
          "not checked: the key is not in your keyring"},
         {"OpenPGP, unknown key, required", list, At("STRANGER.sig"), user, true, O::NoKey, false,
@@ -286,6 +294,97 @@ TEST_F(ListDecisionTable, EveryCopyOfAKeySaysWhatBecameOfIt) {
         EXPECT_NE(DescribeSignature(decision.signature).find("a key you trusted in Tamsel"),
                   std::string::npos);
     }
+}
+
+// A publisher's keyring with its own rule, as archlinux-keyring has it:
+// master keys (archlinux-trusted) certify the packagers' keys, three of them
+// make a packager's key count, a key on its list of revoked keys is revoked
+// wherever it comes from, and no key of it vouches for another publisher's
+// files.
+TEST_F(ListDecisionTable, APublishersKeyringVouchesByItsOwnRuleForItsOwnFiles) {
+    const test::SigningBench& b = *s_bench;
+    const auto gpg = [&](const std::string& arguments) {
+        ASSERT_TRUE(b.Gpg("arch", arguments)) << arguments;
+    };
+    const auto fingerprint = [&](const std::string& email) {
+        std::string printed = test::RunCommand("GNUPGHOME=" + test::ShellQuoted(b.Home("arch")) +
+                                               " gpg --with-colons --list-keys " + email +
+                                               " | awk -F: '$1==\"fpr\" {print $10; exit}'");
+        return printed.substr(0, printed.find('\n'));
+    };
+    for (const char* who : {"master1", "master2", "master3", "three", "two", "gone"})
+        gpg(std::string("--passphrase '' --quick-gen-key '") + who + " <" + who +
+            "@archlinux.example>' ed25519 cert,sign never");
+    for (const char* packager : {"three", "two", "gone"}) {
+        for (const char* master : {"master1", "master2", "master3"}) {
+            if (std::string(packager) == "two" && std::string(master) == "master3")
+                continue;
+            gpg(std::string("-u ") + master + "@archlinux.example --quick-sign-key " +
+                fingerprint(std::string(packager) + "@archlinux.example"));
+        }
+    }
+    const std::filesystem::path root = b.Root() / "arch-root";
+    const std::filesystem::path keyrings = root / "usr/share/keyrings";
+    std::filesystem::create_directories(keyrings);
+    gpg("--export -o " + test::ShellQuoted((keyrings / "archlinux.gpg").string()));
+    std::string masters;
+    for (const char* master : {"master1", "master2", "master3"})
+        masters += fingerprint(std::string(master) + "@archlinux.example") + ":4:\n";
+    test::WriteFileAt(keyrings / "archlinux-trusted", masters);
+    test::WriteFileAt(keyrings / "archlinux-revoked", fingerprint("gone@archlinux.example") + "\n");
+
+    const std::string iso = "archlinux-2027.01.01-x86_64.iso";
+    test::WriteFileAt(b.Folder() / iso, "an image\n");
+    ASSERT_TRUE(b.Shell("", "sha256sum " + iso + " > ARCHSUMS"));
+    for (const char* packager : {"three", "two", "gone"}) {
+        gpg(std::string("-u ") + packager + "@archlinux.example --detach-sign -o " +
+            test::ShellQuoted(At(std::string("arch-") + packager + ".sig")) + " " +
+            test::ShellQuoted(At("ARCHSUMS")));
+    }
+    gpg("-u three@archlinux.example --detach-sign -o " + test::ShellQuoted(At("arch-other.sig")) +
+        " " + test::ShellQuoted(At("SHA256SUMS")));
+
+    TrustSources sources;
+    sources.system = SystemKeyrings(root.string());
+    ASSERT_EQ(sources.system.size(), 1u);
+    const KeySet keys = LoadKeySet(sources);
+    const struct {
+        const char* what;
+        const char* list;
+        const char* signature;
+        SignatureOutcome outcome;
+        const char* words;
+    } cases[] = {
+        {"certified by three master keys", "ARCHSUMS", "arch-three.sig", SignatureOutcome::Good,
+         ", a key in your system's archlinux-keyring"},
+        {"certified by two", "ARCHSUMS", "arch-two.sig", SignatureOutcome::NoKey,
+         "not checked: its key is in your system's archlinux-keyring, but not certified by three "
+         "of Arch Linux's master keys"},
+        {"on the list of revoked keys", "ARCHSUMS", "arch-gone.sig", SignatureOutcome::Bad,
+         ": its key is on archlinux-keyring's list of revoked keys"},
+        {"another publisher's file", "SHA256SUMS", "arch-other.sig", SignatureOutcome::NoKey,
+         "which vouches only for Arch Linux's own files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ListPolicy policy;
+        policy.signature = At(c.signature);
+        const ListDecision decision = DecideList(At(c.list), Read(c.list), keys, policy);
+        EXPECT_EQ(decision.signature.outcome, c.outcome);
+        const std::string words = DescribeSignature(decision.signature);
+        EXPECT_NE(words.find(c.words), std::string::npos) << words;
+    }
+
+    // The revoked key given by itself is revoked all the same.
+    std::string problem;
+    KeySet given = *GivenKeySet(test::RunCommand("GNUPGHOME=" + test::ShellQuoted(b.Home("arch")) +
+                                                 " gpg --export gone@archlinux.example"),
+                                problem);
+    given.revoked = keys.revoked;
+    ListPolicy policy;
+    policy.signature = At("arch-gone.sig");
+    EXPECT_EQ(DecideList(At("ARCHSUMS"), Read("ARCHSUMS"), given, policy).signature.outcome,
+              SignatureOutcome::Bad);
 }
 
 TEST_F(ListDecisionTable, TheLookAlikeKeyIsAnotherKeyAndBothCanBeKept) {

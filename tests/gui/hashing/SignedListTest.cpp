@@ -521,15 +521,30 @@ TEST_F(SignedList, ASystemKeyringsKeyIsNamedAsSuch) {
     ASSERT_TRUE(m_bench->Gpg(
         "pub", "--export -o " +
                    test::ShellQuoted((root / "usr/share/keyrings/debian-role-keys.gpg").string())));
+    // A Debian image beside its list, and the same key over another file's.
+    std::filesystem::create_directories(m_bench->Folder() / "debian");
+    test::WriteFileAt(m_bench->Folder() / "debian" / "debian-12.8.0-amd64-netinst.iso", "image\n");
+    ASSERT_TRUE(m_bench->Shell("", "cd debian && sha256sum debian-12.8.0-amd64-netinst.iso > "
+                                   "SHA256SUMS"));
+    ASSERT_TRUE(m_bench->Gpg("pub", "--detach-sign -o debian/SHA256SUMS.sign debian/SHA256SUMS"));
     SetSystemKeyringRoot(root.string());
-    DropFile("hello.txt");
+    DropFile("debian/debian-12.8.0-amd64-netinst.iso");
     const bool good = HintSays("signed by Publisher");
+    ClickHint();
+    DropFile("hello.txt");
+    const bool held = HintSays("does not count for this file");
     SetSystemKeyringRoot("/");
     ASSERT_TRUE(good) << Hint().toStdString();
+    ASSERT_TRUE(held) << Hint().toStdString();
+    EXPECT_EQ(Hint(), "Hash from SHA256SUMS; its signer's key does not count for this file "
+                      "(click for why)");
+    EXPECT_NE(dialog().HintColor(), kStatusGreen);
     ClickHint();
-    ASSERT_EQ(m_information.size(), 1);
+    ASSERT_EQ(m_information.size(), 2);
     EXPECT_TRUE(m_information[0].contains(", a key in your system's debian-keyring"))
         << m_information[0].toStdString();
+    EXPECT_TRUE(m_information[1].contains("which vouches only for Debian's own files"))
+        << m_information[1].toStdString();
 }
 
 // Every caller renders the one decision: the command line's exit status,

@@ -1,4 +1,4 @@
-#include "core/checksum/ListDiscovery.h"
+#include "core/verify/ListDiscovery.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -7,9 +7,12 @@
 
 #include "cli/CheckCommand.h"
 #include "cli/Options.h"
+#include "cli/TerminalWords.h"
 #include "cli/VerifyCommand.h"
 #include "core/desktop/DesktopFiles.h"
 #include "core/product/Settings.h"
+#include "core/signature/OpenPgpSignature.h"
+#include "core/signature/TrustedKeys.h"
 
 namespace tamsel {
 namespace {
@@ -24,6 +27,60 @@ bool HasDisplay() {
 #else
     return true;
 #endif
+}
+
+// tamsel --trusted: what the store keeps, then the other sources of trust
+// and what each vouches for.
+int ListTrustedSources(const Terminal& terminal) {
+    const std::string folder = TrustedKeysFolderIfThere();
+    const std::vector<StoredTrust> kept = ListTrusted(folder, *terminal.files);
+    if (kept.empty())
+        std::fprintf(terminal.out, "No key or identity is trusted in Tamsel yet.\n");
+    else
+        std::fprintf(terminal.out, "Trusted in Tamsel (%s):\n", folder.c_str());
+    for (const StoredTrust& trust : kept) {
+        const std::string name =
+            trust.kind == "OpenPGP key" || trust.kind == "minisign or signify key"
+                ? GroupedFingerprint(trust.name)
+                : trust.name;
+        std::fprintf(terminal.out, "  %s %s%s%s\n    %s\n", trust.kind.c_str(), name.c_str(),
+                     trust.state.empty() ? "" : ", ", trust.state.c_str(),
+                     trust.description.c_str());
+    }
+    std::fprintf(terminal.out, "Forget one with: tamsel --forget FINGERPRINT\n\nAlso counted:\n");
+    const TrustSources sources = UserTrustSources();
+    if (!sources.userKeyring.empty())
+        std::fprintf(terminal.out,
+                     "  your GnuPG keyring (%s): the keys GnuPG holds valid, for any file\n",
+                     sources.userKeyring.c_str());
+    for (const SystemKeyring& system : sources.system)
+        std::fprintf(terminal.out, "  your system's %s (%s): %s's keys, for %s's files only\n",
+                     system.name.c_str(), system.path.c_str(), system.publisher.c_str(),
+                     system.publisher.c_str());
+    if (sources.userKeyring.empty() && sources.system.empty())
+        std::fprintf(terminal.out, "  nothing else: no GnuPG keyring, no publisher's keyring\n");
+    return 0;
+}
+
+// tamsel --forget FINGERPRINT.
+int ForgetTrustedKey(const std::string& name, const Terminal& terminal) {
+    switch (ForgetTrusted(TrustedKeysFolderIfThere(), name, *terminal.files)) {
+    case ForgetResult::Forgotten:
+        std::fprintf(terminal.out, "%s is no longer trusted in Tamsel.\n",
+                     QuoteForMessage(name).c_str());
+        return 0;
+    case ForgetResult::NotFound:
+        std::fprintf(terminal.err,
+                     "tamsel: no key or identity %s is trusted in Tamsel (tamsel --trusted lists "
+                     "them)\n",
+                     QuoteForMessage(name).c_str());
+        return 1;
+    case ForgetResult::Failed:
+        break;
+    }
+    std::fprintf(terminal.err, "tamsel: %s could not be forgotten: its file could not be removed\n",
+                 QuoteForMessage(name).c_str());
+    return 1;
 }
 
 } // namespace
@@ -71,6 +128,10 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
                          "No file-manager entry of Tamsel's was found for this user.\n");
         return result.denied.empty() ? 0 : 1;
     }
+    case Action::Trusted:
+        return ListTrustedSources(terminal);
+    case Action::Forget:
+        return ForgetTrustedKey(request.forget, terminal);
     case Action::Run:
     case Action::List:
         break;

@@ -102,6 +102,12 @@ constexpr OptionSpec kOptions[] = {
 
      "end of options: what follows is FILE (and HASH), even\n"
      "when it starts with a dash"},
+    {OptionId::Trusted, "--trusted", nullptr, nullptr, kWithWindow,
+     "list the keys and Sigstore identities trusted in Tamsel\n"
+     "(in the window), with their fingerprints, and the other\n"
+     "sources of trust and what each vouches for"},
+    {OptionId::Forget, "--forget", nullptr, "FINGERPRINT", kWithWindow,
+     "trust a key or identity that --trusted lists no more"},
     {OptionId::Unregister, "--unregister", nullptr, nullptr, kWithWindow,
 
      "remove the file-manager entries that Tamsel wrote for\n"
@@ -148,7 +154,8 @@ void PrintUsage(std::FILE* stream) {
                 "                      [--namespace NS] [--principal NAME]\n" + indent +
                 "                      [--trusted-root FILE]\n" + indent +
                 "                      [--require-signature] [--] [LIST...]\n       " + name +
-                " --list LIST\n       " + name + " --unregister | --version | --help\n")
+                " --list LIST\n       " + name + " --trusted | --forget FINGERPRINT\n       " +
+                name + " --unregister | --version | --help\n")
                    .c_str(),
                stream);
     std::fputs("\n"
@@ -287,9 +294,17 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.action = Action::Help;
             return request;
         case OptionId::Unregister:
+        case OptionId::Trusted:
             if (arguments.size() != 1)
-                return Refused("--unregister takes no other argument");
-            request.action = Action::Unregister;
+                return Refused(argument + " takes no other argument");
+            request.action = option->id == OptionId::Trusted ? Action::Trusted : Action::Unregister;
+            return request;
+        case OptionId::Forget:
+            if (arguments.size() != 2 || i != 0 || arguments[1].empty())
+                return Refused("--forget takes one fingerprint, as --trusted lists it, and "
+                               "nothing else");
+            request.action = Action::Forget;
+            request.forget = arguments[1];
             return request;
         case OptionId::Verify:
         case OptionId::Check:

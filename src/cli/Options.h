@@ -33,6 +33,8 @@ enum class OptionId {
     Bundle,
     RequireSignature,
     EndOfOptions,
+    Trusted,
+    Forget,
     Unregister,
     Version,
     Help,
@@ -87,6 +89,8 @@ struct CommandLineRequest {
         Verify,
         Check,
         List,
+        Trusted,
+        Forget,
         Unregister,
         Usage
     } action = Action::Run;
@@ -95,6 +99,7 @@ struct CommandLineRequest {
     bool discover = false;           // Verify: no hash given; a list beside the file gives it
     std::string report;              // Verify: where to write a report, if anywhere
     std::string bundle;              // Verify: the file's own signature, instead of beside it
+    std::string forget;              // Forget: the fingerprint or name of what to forget
     std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
     CheckOptions check;              // Check: its options
     std::string error;               // Usage: what was wrong

@@ -236,6 +236,30 @@ TEST_F(SignedCheck, TheKeysTrustedInTheWindowCountHereToo) {
                            " (trusted comment: Tamsel 6.0)"),
               std::string::npos)
         << ran.err;
+
+    // Listed with its fingerprint and its own words, forgotten by the
+    // fingerprint as the list groups it: the list is unchecked again.
+    Ran listed = Run({"--trusted"});
+    EXPECT_EQ(listed.code, 0);
+    EXPECT_NE(listed.out.find("Trusted in Tamsel (" + TrustedKeysFolder() + "):\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("  minisign or signify key " + m_fingerprint + "\n"),
+              std::string::npos)
+        << listed.out;
+    EXPECT_NE(listed.out.find("    minisign public key " + m_keyId), std::string::npos)
+        << listed.out;
+    Ran forgotten = Run({"--forget", m_fingerprint});
+    EXPECT_EQ(forgotten.code, 0) << forgotten.err;
+    EXPECT_EQ(forgotten.out, "'" + m_fingerprint + "' is no longer trusted in Tamsel.\n");
+    EXPECT_EQ(Check({"--require-signature", At("SHA256SUMS")}).code, 1);
+    listed = Run({"--trusted"});
+    EXPECT_NE(listed.out.find("No key or identity is trusted in Tamsel yet.\n"), std::string::npos)
+        << listed.out;
+    forgotten = Run({"--forget", m_fingerprint});
+    EXPECT_EQ(forgotten.code, 1);
+    EXPECT_NE(forgotten.err.find("is trusted in Tamsel (tamsel --trusted lists them)"),
+              std::string::npos);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/SigstoreBundle.h"
+#include "core/text/VisibleText.h"
 #include "core/text/Wildcard.h"
 
 namespace tamsel {
@@ -386,6 +387,79 @@ bool KeepsOpenPgpKey(const std::string& folder, const std::string& fingerprint, 
     return !folder.empty() && !fingerprint.empty() &&
            files.StatLink(Utf8Path(NativePath(folder) / NativePath(fingerprint + ".gpg"))).kind ==
                EntryKind::Regular;
+}
+
+std::string TrustedKeysFolderIfThere() {
+    const std::string folder = StoreFolderIfThere();
+    return SystemFileSystem().StatLink(folder).kind == EntryKind::Directory ? folder
+                                                                            : std::string();
+}
+
+std::vector<StoredTrust> ListTrusted(const std::string& folder, FileSystem& files) {
+    std::vector<StoredTrust> kept;
+    std::vector<std::string> paths;
+    for (const char* suffix : {".gpg", ".pub", ".identity"}) {
+        const std::vector<std::string> some = StoreFiles(folder, suffix, files);
+        paths.insert(paths.end(), some.begin(), some.end());
+    }
+    std::sort(paths.begin(), paths.end());
+    for (const std::string& path : paths) {
+        const std::optional<std::string> text = ReadSmallFile(path, files);
+        if (!text)
+            continue;
+        StoredTrust trust;
+        trust.path = path;
+        std::string problem;
+        if (path.ends_with(".gpg")) {
+            const std::vector<OpenPgpKey> keys = ReadOpenPgpKeys(*text);
+            if (keys.empty())
+                continue;
+            trust.kind = "OpenPGP key";
+            trust.name = keys.front().fingerprint;
+            trust.description =
+                keys.front().userIds.empty() ? std::string() : keys.front().userIds.front();
+            trust.state = keys.front().revoked ? "revoked" : keys.front().expired ? "expired" : "";
+        } else if (const auto key = ReadPublicKey(*text, problem)) {
+            trust.kind = "minisign or signify key";
+            trust.name = KeyFingerprint(*key);
+            trust.description = key->comment;
+        } else if (const auto ssh = ReadSshPublicKeyFile(*text, problem)) {
+            trust.kind = "SSH key";
+            trust.name = SshFingerprint(*ssh);
+            trust.description = ssh->comment;
+        } else if (const auto signer = ReadIdentityFile(*text)) {
+            trust.kind = "Sigstore identity";
+            trust.name = Utf8Path(NativePath(path).stem());
+            trust.description = signer->identity + " (issuer " + signer->issuer + ")";
+        } else {
+            continue;
+        }
+        trust.description = VisibleText(trust.description);
+        kept.push_back(std::move(trust));
+    }
+    return kept;
+}
+
+ForgetResult ForgetTrusted(const std::string& folder, std::string_view name, FileSystem& files) {
+    // A fingerprint as publishers print it: in groups, in either case.
+    const auto plain = [](std::string_view text) {
+        std::string result;
+        for (const char c : text) {
+            if (c != ' ')
+                result += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        return result;
+    };
+    const std::string wanted = plain(name);
+    for (const StoredTrust& trust : ListTrusted(folder, files)) {
+        // An SSH fingerprint is base64, whose letter case counts.
+        const bool same =
+            trust.kind == "SSH key" ? trust.name == name : plain(trust.name) == wanted;
+        if (!same)
+            continue;
+        return files.Remove(trust.path) ? ForgetResult::Forgotten : ForgetResult::Failed;
+    }
+    return ForgetResult::NotFound;
 }
 
 } // namespace tamsel

@@ -167,4 +167,35 @@ TrustResult TrustOpenPgpKey(const std::string& folder, const OpenPgpKey& key,
 bool KeepsOpenPgpKey(const std::string& folder, const std::string& fingerprint,
                      FileSystem& files = SystemFileSystem());
 
+// One key or identity kept in the store, as the user is shown it.
+struct StoredTrust {
+    std::string kind;        // "OpenPGP key", "minisign or signify key", "SSH key",
+                             // "Sigstore identity"
+    std::string name;        // what --forget takes: the full fingerprint (SHA256:... for an
+                             // SSH key), or the identity file's name
+    std::string description; // what the key says of itself, made visible; an identity and
+                             // its issuer
+    std::string state;       // "revoked", "expired", or empty
+    std::string path;        // its file in the store
+};
+
+// What the store at folder keeps, in the order of its files' names.
+std::vector<StoredTrust> ListTrusted(const std::string& folder,
+                                     FileSystem& files = SystemFileSystem());
+
+enum class ForgetResult {
+    Forgotten, // its file is gone: it counts no more
+    NotFound,  // no key or identity of that name is kept
+    Failed,    // its file could not be removed
+};
+
+// Removes what the store keeps under name, as ListTrusted gives it (an
+// OpenPGP or minisign fingerprint also in groups of four or lower case).
+ForgetResult ForgetTrusted(const std::string& folder, std::string_view name,
+                           FileSystem& files = SystemFileSystem());
+
+// The store's folder if it is there; empty when it is not: looking at it
+// makes nothing.
+std::string TrustedKeysFolderIfThere();
+
 } // namespace tamsel

@@ -105,6 +105,7 @@ bool MainWindow::Create(HINSTANCE instance, const std::optional<std::string>& fi
     m_workers.Attach(m_window);
     if (HMENU menu = GetSystemMenu(m_window, FALSE)) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, ID_SYSMENU_TRUSTED, L"&Trusted keys and identities...");
         AppendMenuW(menu, MF_STRING, ID_SYSMENU_ABOUT, L"&About Tamsel...");
     }
     CreateControls();
@@ -362,6 +363,10 @@ LRESULT MainWindow::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == ID_SYSMENU_ABOUT) {
             ShowAbout();
+            return 0;
+        }
+        if ((wParam & 0xFFF0) == ID_SYSMENU_TRUSTED) {
+            m_model->OnTrustedKeysAsked();
             return 0;
         }
         break;

@@ -111,6 +111,8 @@ private:
     void ShowError(const UiText& text) override;
     bool AskYesNo(const UiText& text) override;
     void ShowInformation(const UiText& text) override;
+    std::optional<std::size_t> ChooseOne(const UiText& question,
+                                         const std::vector<std::string>& items) override;
     std::optional<SaveChoice> ChooseSaveFile(const std::string& initialName,
                                              const std::vector<UiText>& filters) override;
     void OpenReport(const ExportTarget& report) override;

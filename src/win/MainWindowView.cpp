@@ -132,6 +132,26 @@ void MainWindow::ShowInformation(const UiText& text) {
     MessageBoxW(m_window, Wide(text.English()).c_str(), L"Tamsel", MB_OK | MB_ICONINFORMATION);
 }
 
+std::optional<std::size_t> MainWindow::ChooseOne(const UiText& question,
+                                                 const std::vector<std::string>& items) {
+    // One item at a time, with the system's own message box: Yes takes it,
+    // No goes on to the next, Cancel ends the choice.
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::wstring text = Wide(question.English()) + L"\n\n" + Wide(items[i]) + L"\n\n" +
+                                  std::to_wstring(i + 1) + L" / " + std::to_wstring(items.size());
+        switch (MessageBoxW(m_window, text.c_str(), L"Tamsel",
+                            MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2)) {
+        case IDYES:
+            return i;
+        case IDNO:
+            continue;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<SaveChoice> MainWindow::ChooseSaveFile(const std::string& initialName,
                                                      const std::vector<UiText>& filters) {
     std::wstring path = Wide(initialName);

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> questions;
     std::deque<bool> answers; // No once they run out
     std::vector<std::string> information;
+    std::vector<std::vector<std::string>> choices;     // the items each choice offered
+    std::deque<std::optional<std::size_t>> picks;      // none chosen once they run out
     std::vector<std::string> saveDialogs;              // the initial name each was opened with
     std::deque<std::optional<SaveChoice>> saveChoices; // cancelled once they run out
     std::vector<ExportTarget> openedReports;
@@ -59,6 +61,15 @@ public:
         return answer;
     }
     void ShowInformation(const UiText& text) override { information.push_back(text.English()); }
+    std::optional<std::size_t> ChooseOne(const UiText&,
+                                         const std::vector<std::string>& items) override {
+        choices.push_back(items);
+        if (picks.empty())
+            return std::nullopt;
+        const auto pick = picks.front();
+        picks.pop_front();
+        return pick;
+    }
     std::optional<SaveChoice> ChooseSaveFile(const std::string& initialName,
                                              const std::vector<UiText>&) override {
         saveDialogs.push_back(initialName);

@@ -6,7 +6,8 @@ namespace tamsel {
 enum DialogId { IDD_ABOUTBOX = 100, IDD_MAIN_DIALOG = 102 };
 enum StringId { IDS_ABOUT_MENU = 101 };
 enum ImageId { IDI_APP = 128, IDB_BANNER = 129, IDB_ABOUT_PICTURE = 130, IDB_BADGE = 152 };
-enum CommandId { ID_SYSMENU_ABOUT = 16 };
+// The window menu's own items (multiples of 16, as system menu commands are).
+enum CommandId { ID_SYSMENU_ABOUT = 16, ID_SYSMENU_TRUSTED = 32 };
 
 enum ControlId {
     IDC_STATIC = -1,

@@ -21,6 +21,7 @@
 #include "core/dialog/DialogView.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/OpenPgpSignature.h"
+#include "core/signature/TrustedKeys.h"
 #include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifySession.h"
 
@@ -80,6 +81,7 @@ public:
     void ClassifyHashText(const std::string& trimmed);
     // Says on the hint line that a text came from the program itself.
     void RefuseProgramOutput();
+    void OfferToForget(const std::vector<StoredTrust>& kept);
     // True for a hash this window generated, coming back from a list or a
     // file that no good signature vouches for.
     bool IsUnvouchedOutput(const std::string& hash, const ListSignature& signature) const;
@@ -91,6 +93,10 @@ public:
 
     const Hint& CurrentHint() const { return m_hint; }
     void OnHintClicked();
+
+    // The keys and identities the user trusted in Tamsel, listed (read on a
+    // worker), one of them forgotten on request.
+    void OnTrustedKeysAsked();
 
     // The Verify command: checks the inputs (telling the user what is
     // wrong) and gives the session to hash; then RunStarted locks the

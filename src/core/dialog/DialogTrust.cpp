@@ -223,4 +223,63 @@ void DialogModel::AskToKeepSigningKey(const UiText& question, const std::string&
     }
 }
 
+void DialogModel::OnTrustedKeysAsked() {
+    m_view.RunInBackground(
+        [this](std::stop_token) -> DialogView::Continuation {
+            std::vector<StoredTrust> kept = ListTrusted(TrustedKeysFolderIfThere());
+            return [this, kept = std::move(kept)] { OfferToForget(kept); };
+        },
+        nullptr);
+}
+
+void DialogModel::OfferToForget(const std::vector<StoredTrust>& kept) {
+    if (kept.empty()) {
+        m_view.ShowInformation(UiText::Dialog(TAMSEL_DIALOG_TEXT(
+            "No key or identity is trusted in Tamsel yet. Drop a publisher's public key file on "
+            "this window to trust it; keys GnuPG holds valid in your keyring, and your system's "
+            "publishers' keyrings for their own files, count without that.")));
+        return;
+    }
+    // Each as the user compares it: its kind, its whole fingerprint, and
+    // what it says of itself, made visible.
+    std::vector<std::string> items;
+    for (const StoredTrust& trust : kept) {
+        const bool grouped = trust.kind == "OpenPGP key" || trust.kind == "minisign or signify key";
+        std::string item =
+            trust.kind + " " + (grouped ? GroupedFingerprint(trust.name) : trust.name);
+        if (!trust.state.empty())
+            (item += " (") += trust.state + ")";
+        if (!trust.description.empty())
+            (item += ": ") += trust.description;
+        items.push_back(ToValidUtf8(item));
+    }
+    const std::optional<std::size_t> chosen = m_view.ChooseOne(
+        UiText::Dialog(TAMSEL_DIALOG_TEXT("Trusted in Tamsel for checksum lists and downloads. "
+                                          "Choose one to forget it:")),
+        items);
+    if (!chosen || *chosen >= kept.size())
+        return;
+    const StoredTrust& trust = kept[*chosen];
+    if (!m_view.AskYesNo(UiText::Dialog(
+            TAMSEL_DIALOG_TEXT("Forget %1? What it signed is then good no more, until you trust "
+                               "it again."),
+            {items[*chosen]})))
+        return;
+    switch (ForgetTrusted(TrustedKeysFolderIfThere(), trust.name)) {
+    case ForgetResult::Forgotten:
+        ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("%1 is no longer trusted"),
+                                {ToValidUtf8(trust.kind + " " + trust.name.substr(0, 16))}),
+                 StatusRole::Neutral);
+        // What the forgotten key vouched for is looked at again.
+        if (m_listSource && m_listSource->besideFile)
+            LookForPublishedHash();
+        return;
+    case ForgetResult::NotFound:
+    case ForgetResult::Failed:
+        m_view.ShowError(
+            UiText::Dialog(TAMSEL_DIALOG_TEXT("%1 could not be forgotten"), {items[*chosen]}));
+        return;
+    }
+}
+
 } // namespace tamsel

@@ -73,6 +73,10 @@ public:
     virtual void ShowError(const UiText& text) = 0;
     virtual bool AskYesNo(const UiText& text) = 0;
     virtual void ShowInformation(const UiText& text) = 0;
+    // One of items (outside text, shown as it is) chosen after question;
+    // nothing when the user chose none.
+    virtual std::optional<std::size_t> ChooseOne(const UiText& question,
+                                                 const std::vector<std::string>& items) = 0;
     // The save dialog, starting at initialName, with filters (translated
     // by the view); nothing when cancelled.
     virtual std::optional<SaveChoice> ChooseSaveFile(const std::string& initialName,

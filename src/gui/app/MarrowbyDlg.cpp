@@ -38,6 +38,8 @@ namespace tamsel {
 namespace {
 
 const char* const kAboutMenuText = QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg", "&About Tamsel...");
+const char* const kTrustedMenuText =
+    QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg", "&Trusted keys and identities...");
 
 bool IsLinkId(int id) {
     return id == IDC_HELP_LINK || id == IDC_ABOUT_LINK || id == IDC_UPDATE_LINK ||
@@ -292,6 +294,8 @@ bool CMarrowbyDlg::OnInitDialog() {
 #if defined(Q_OS_WIN)
     if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
         AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+        AppendMenuW(menu, MF_STRING, ID_SYSMENU_TRUSTED,
+                    reinterpret_cast<const wchar_t*>(tr(kTrustedMenuText).utf16()));
         AppendMenuW(menu, MF_STRING, ID_SYSMENU_ABOUT,
                     reinterpret_cast<const wchar_t*>(tr(kAboutMenuText).utf16()));
     }
@@ -496,6 +500,8 @@ void CMarrowbyDlg::OnSysCommand(int commandId) {
     if ((commandId & 0xFFF0) == ID_SYSMENU_ABOUT) {
         CAboutDlg about(this);
         about.exec();
+    } else if ((commandId & 0xFFF0) == ID_SYSMENU_TRUSTED) {
+        m_model->OnTrustedKeysAsked();
     }
 }
 
@@ -513,17 +519,23 @@ void CMarrowbyDlg::contextMenuEvent(QContextMenuEvent* event) {
 #else
     // Where there is no system menu to extend, the About item lives here.
     QMenu menu(this);
+    QAction* trusted = menu.addAction(tr(kTrustedMenuText));
+    trusted->setObjectName(QStringLiteral("ID_SYSMENU_TRUSTED"));
     QAction* about = menu.addAction(tr(kAboutMenuText));
     about->setObjectName(QStringLiteral("ID_SYSMENU_ABOUT"));
-    if (menu.exec(event->globalPos()) == about)
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == about)
         OnSysCommand(ID_SYSMENU_ABOUT);
+    else if (chosen == trusted)
+        OnSysCommand(ID_SYSMENU_TRUSTED);
 #endif
 }
 
 #if defined(Q_OS_WIN)
 bool CMarrowbyDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
     auto* msg = static_cast<MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && (msg->wParam & 0xFFF0) == ID_SYSMENU_ABOUT) {
+    if (msg->message == WM_SYSCOMMAND && ((msg->wParam & 0xFFF0) == ID_SYSMENU_ABOUT ||
+                                          (msg->wParam & 0xFFF0) == ID_SYSMENU_TRUSTED)) {
         OnSysCommand(static_cast<int>(msg->wParam));
         *result = 0;
         return true;

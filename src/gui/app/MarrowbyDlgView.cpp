@@ -102,6 +102,17 @@ void CMarrowbyDlg::ShowInformation(const UiText& text) {
     platform::ShowInformation(this, Rendered(text));
 }
 
+std::optional<std::size_t> CMarrowbyDlg::ChooseOne(const UiText& question,
+                                                   const std::vector<std::string>& items) {
+    QStringList shown;
+    for (const std::string& item : items)
+        shown << QString::fromStdString(item);
+    const std::optional<int> chosen = platform::ChooseOne(this, Rendered(question), shown);
+    if (!chosen || *chosen < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(*chosen);
+}
+
 std::optional<SaveChoice> CMarrowbyDlg::ChooseSaveFile(const std::string& initialName,
                                                        const std::vector<UiText>& filters) {
     QStringList shown;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
 
@@ -31,6 +32,16 @@ bool DefaultAskYesNo(QWidget* owner, const QString& text) {
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<int> DefaultChooseOne(QWidget* owner, const QString& text, const QStringList& items) {
+    bool chosen = false;
+    const QString item =
+        QInputDialog::getItem(owner, QStringLiteral("Tamsel"), text, items, 0, false, &chosen);
+    if (!chosen)
+        return std::nullopt;
+    const int index = static_cast<int>(items.indexOf(item));
+    return index < 0 ? std::nullopt : std::optional<int>(index);
 }
 
 void DefaultShowInformation(QWidget* owner, const QString& text) {
@@ -104,6 +115,7 @@ Hooks DefaultHooks() {
     hooks.showError = DefaultShowError;
     hooks.askYesNo = DefaultAskYesNo;
     hooks.showInformation = DefaultShowInformation;
+    hooks.chooseOne = DefaultChooseOne;
     hooks.chooseOpenFile = DefaultChooseOpenFile;
     hooks.chooseSaveFile = DefaultChooseSaveFile;
     hooks.openAddress = [](const QUrl& address) { return QDesktopServices::openUrl(address); };
@@ -138,6 +150,9 @@ void ShowInformation(QWidget* owner, const QString& text) {
 
 bool AskYesNo(QWidget* owner, const QString& text) {
     return CurrentHooks().askYesNo(owner, text);
+}
+std::optional<int> ChooseOne(QWidget* owner, const QString& text, const QStringList& items) {
+    return CurrentHooks().chooseOne(owner, text, items);
 }
 QString ChooseOpenFile(QWidget* owner) {
     return CurrentHooks().chooseOpenFile(owner);

@@ -27,6 +27,9 @@ struct Hooks {
     std::function<void(QWidget* owner, const QString& text)> showError;
     std::function<bool(QWidget* owner, const QString& text)> askYesNo;
     std::function<void(QWidget* owner, const QString& text)> showInformation;
+    // One of items chosen after text; nothing when cancelled.
+    std::function<std::optional<int>(QWidget* owner, const QString& text, const QStringList& items)>
+        chooseOne;
     std::function<QString(QWidget* owner)> chooseOpenFile;
     std::function<std::optional<SaveChoice>(QWidget* owner, const QString& initialName,
                                             const QStringList& filters)>
@@ -49,6 +52,9 @@ void ShowError(QWidget* owner, const QString& text);
 bool AskYesNo(QWidget* owner, const QString& text);
 // An account the user reads and may copy from (a key's fingerprint).
 void ShowInformation(QWidget* owner, const QString& text);
+// A modal choice of one of items, owned by owner, after text; nothing when
+// cancelled.
+std::optional<int> ChooseOne(QWidget* owner, const QString& text, const QStringList& items);
 // The open dialog for any existing file; empty when cancelled.
 QString ChooseOpenFile(QWidget* owner);
 std::optional<SaveChoice> ChooseSaveFile(QWidget* owner, const QString& initialName,

@@ -7,6 +7,7 @@
 
 #include "core/dialog/DialogModel.h"
 #include "core/hashing/FileDigest.h"
+#include "core/signature/TrustedKeys.h"
 #include "core/verify/VerifySession.h"
 #include "support/RecordingView.h"
 #include "support/TestEnvironment.h"
@@ -141,6 +142,35 @@ TEST_F(DialogRules, TheGeneratedHashNeverComesBackThroughAListBesideTheDownload)
               "That is the hash Tamsel generated, not the one published for the download");
     EXPECT_EQ(m_view.hint.role, StatusRole::Bad);
     EXPECT_FALSE(m_model.PrepareRun());
+}
+
+// The trusted keys: none is said so; a choice cancelled, or a No to the
+// question, keeps every key.
+TEST_F(DialogRules, TheTrustedKeysAreForgottenOnlyWhenChosenAndAgreed) {
+    m_model.OnTrustedKeysAsked();
+    ASSERT_EQ(m_view.information.size(), 1u);
+    EXPECT_EQ(m_view.information[0].find("No key or identity is trusted in Tamsel yet."), 0u);
+    EXPECT_TRUE(m_view.choices.empty());
+
+    const std::string key = "untrusted comment: minisign public key 4E235E238AF79227\n"
+                            "RWQnkvcKI146TtEBNQ3HxbvtKfWJtsMzfhu/7SzlVtrdxnl1/TdCzkW7\n";
+    ASSERT_EQ(TrustKey(TrustedKeysFolder(), key), TrustResult::Added);
+    const auto kept = [] { return ListTrusted(TrustedKeysFolder()).size(); };
+    ASSERT_EQ(kept(), 1u);
+    m_model.OnTrustedKeysAsked(); // cancelled
+    ASSERT_EQ(m_view.choices.size(), 1u);
+    EXPECT_EQ(m_view.choices[0][0].find("minisign or signify key "), 0u) << m_view.choices[0][0];
+    EXPECT_NE(m_view.choices[0][0].find(": minisign public key 4E235E238AF79227"),
+              std::string::npos);
+    m_view.picks = {0};
+    m_view.answers = {false};
+    m_model.OnTrustedKeysAsked(); // No
+    EXPECT_EQ(kept(), 1u);
+    m_view.picks = {0};
+    m_view.answers = {true};
+    m_model.OnTrustedKeysAsked();
+    EXPECT_EQ(kept(), 0u);
+    EXPECT_NE(m_view.hint.text.English().find("is no longer trusted"), std::string::npos);
 }
 
 TEST_F(DialogRules, APastedChecksumLineGivesTheHashForTheFileInThePathBox) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -255,6 +257,56 @@ TEST_F(SignedList, ARevokedCopyDroppedOverATrustedKeyTurnsItsDownloadsRed) {
     ClickHint();
     EXPECT_TRUE(m_information.back().contains("its key has been revoked"))
         << m_information.back().toStdString();
+}
+
+// The window menu lists what the user trusted in Tamsel, each key by its
+// kind, whole fingerprint and own words; one forgotten there counts no more.
+TEST_F(SignedList, TheTrustedKeysAreListedAndOneIsForgotten) {
+    ASSERT_TRUE(m_bench->Shell("", "minisign -G -W -p m.pub -s m.sec"));
+    ASSERT_EQ(TrustKey(TrustedKeysFolder(), test::ReadFile(m_bench->Folder() / "m.pub")),
+              TrustResult::Added);
+    const std::vector<OpenPgpKey> keys =
+        ReadOpenPgpKeys(test::ReadFile(m_bench->Folder() / "publisher.asc"));
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(TrustOpenPgpKey(TrustedKeysFolder(), keys[0]), TrustResult::Added);
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+
+    QStringList offered;
+    platform::CurrentHooks().chooseOne = [&](QWidget*, const QString&, const QStringList& items) {
+        offered = items;
+        return std::optional<int>(static_cast<int>(
+            std::find_if(items.begin(), items.end(),
+                         [](const QString& item) { return item.startsWith("OpenPGP key "); }) -
+            items.begin()));
+    };
+    // Through the window's menu, as the user opens it.
+    QTimer pick;
+    QObject::connect(&pick, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr)
+            return;
+        pick.stop();
+        // The first item, by the keyboard.
+        ASSERT_EQ(menu->actions().value(0)->objectName(), "ID_SYSMENU_TRUSTED");
+        QTest::keyClick(menu, Qt::Key_Down);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    pick.start(20);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(700, 560),
+                            dialog().mapToGlobal(QPoint(700, 560)));
+    QApplication::sendEvent(&dialog(), &event);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return offered.size() == 2; }, 20000));
+    EXPECT_TRUE(offered.contains("OpenPGP key " +
+                                 QString::fromStdString(GroupedFingerprint(m_fingerprint)) +
+                                 ": Publisher <release@example.org>"))
+        << offered.join("\n").toStdString();
+    EXPECT_TRUE(offered.filter("minisign or signify key ").size() == 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !m_questions.isEmpty(); }, 20000));
+    EXPECT_TRUE(m_questions.back().startsWith("Forget OpenPGP key "));
+    EXPECT_FALSE(std::filesystem::exists(StoredKey(m_fingerprint + ".gpg")));
+    // The download it vouched for is looked at again: its signer is unknown.
+    ASSERT_TRUE(HintSays("key is unknown")) << Hint().toStdString();
 }
 
 TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {

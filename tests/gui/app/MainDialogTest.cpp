@@ -308,14 +308,21 @@ TEST_F(MainDialog, AboutBoxOpensFromTheLinkAndFromTheMenu) {
     QTest::mouseClick(about, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
 
-    // The background's context menu carries the About item.
+    // The background's context menu carries the About item, after the
+    // trusted keys.
     QTimer::singleShot(0, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        ASSERT_NE(menu, nullptr);
-        ASSERT_EQ(menu->actions().size(), 1);
-        EXPECT_EQ(menu->actions().front()->text(), "&About Tamsel...");
+        if (menu == nullptr) {
+            ADD_FAILURE() << "no menu";
+            return;
+        }
+        const QList<QAction*> actions = menu->actions();
+        QStringList texts;
+        for (const QAction* action : actions)
+            texts << action->text();
+        EXPECT_EQ(texts, (QStringList{"&Trusted keys and identities...", "&About Tamsel..."}));
         InspectAboutBox(check, Qt::Key_Return);
-        menu->setActiveAction(menu->actions().front());
+        menu->setActiveAction(actions.back());
         QTest::keyClick(menu, Qt::Key_Return);
     });
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(300, 10),

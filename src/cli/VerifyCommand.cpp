@@ -161,8 +161,19 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
         if (!request.bundle.empty())
             return signedAlone(request.bundle);
         const DiscoveredHash found = DiscoverHash(*request.file, *keys, policy, *terminal.files);
+        // A list beside the file that cannot be read is said, with why.
+        for (const auto& [list, why] : found.unreadable)
+            std::fprintf(terminal.err, "tamsel: %s %s\n", QuoteForMessage(list).c_str(),
+                         why.c_str());
         switch (found.kind) {
         case DiscoveredHash::Kind::NoList:
+            if (!found.unreadable.empty()) {
+                std::fprintf(terminal.err,
+                             "tamsel: no readable checksum list beside %s names it; give its "
+                             "hash text: tamsel --verify FILE HASH\n",
+                             QuoteForMessage(*request.file).c_str());
+                return 2;
+            }
             // The download's own signature, where it has one instead.
             if (const auto signature = SignatureOfFile(*request.file, *terminal.files))
                 return signedAlone(*signature);
@@ -188,6 +199,11 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
                                       : SignatureWords(found.signature);
         std::fprintf(terminal.err, "tamsel: the hash comes from %s (%s)\n",
                      QuoteForMessage(found.list).c_str(), words.c_str());
+        for (const std::string& other : found.disagreeing)
+            std::fprintf(terminal.err,
+                         "tamsel: %s gives another hash for %s; the one of %s counts\n",
+                         QuoteForMessage(other).c_str(), QuoteForMessage(*request.file).c_str(),
+                         QuoteForMessage(found.list).c_str());
         hash = found.hash;
         checksumList = found.list;
         listSignature = DescribeSignature(found.signature);

@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "cli/CheckCommand.h"
 #include "cli/CommandLine.h"
 #include "cli/TerminalRun.h"
+#include "cli/TerminalWords.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -65,6 +70,44 @@ TEST(CommandLine, AReportThatCannotBeWrittenSaysSoAndExitsWithTwo) {
     files.failWrites = false;
     EXPECT_EQ(test::RunTerminal({"--verify", "--report", report, hello, kHelloMd5}, files).code, 0);
     EXPECT_NE(test::ReadFile(report).find("Successful"), std::string::npos);
+}
+
+// A list beside the download that cannot be read is named with why, never
+// passed over; two lists that disagree about the file are both named, and
+// which one counted.
+TEST(CommandLine, ListsBesideTheDownloadThatCannotBeReadOrDisagreeAreNamed) {
+    const std::filesystem::path folder = test::TempDir();
+    const std::string iso = (folder / "f.iso").string();
+    test::WriteFileAt(iso, "hello\n");
+    const std::string good = "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+    test::WriteFileAt(folder / "SHA256SUMS", good + "  f.iso\n");
+    test::WriteFileAt(folder / "sha256sums.txt", std::string(64, 'a') + "  f.iso\n");
+    test::TerminalRun ran = test::RunTerminal({"--verify", iso});
+    EXPECT_EQ(ran.code, 0);
+    EXPECT_NE(ran.err.find(QuoteForMessage((folder / "sha256sums.txt").string()) +
+                           " gives another hash for " + QuoteForMessage(iso) + "; the one of " +
+                           QuoteForMessage((folder / "SHA256SUMS").string()) + " counts"),
+              std::string::npos)
+        << ran.err;
+
+    // Every read of a list fails: each is named, and no hash is taken.
+    FailingFileSystem files;
+    files.failReads = true;
+    ran = test::RunTerminal({"--verify", iso}, files);
+    EXPECT_EQ(ran.code, 2);
+    EXPECT_NE(ran.err.find(QuoteForMessage((folder / "SHA256SUMS").string()) + " read error"),
+              std::string::npos)
+        << ran.err;
+    EXPECT_NE(ran.err.find("no readable checksum list beside"), std::string::npos) << ran.err;
+#if !defined(_WIN32)
+    // A FIFO where a list would be is named, never opened (it would wait).
+    std::filesystem::remove(folder / "SHA256SUMS");
+    std::filesystem::remove(folder / "sha256sums.txt");
+    ASSERT_EQ(::mkfifo((folder / "f.iso.sha256").c_str(), 0600), 0);
+    ran = test::RunTerminal({"--verify", iso});
+    EXPECT_EQ(ran.code, 2);
+    EXPECT_NE(ran.err.find("f.iso.sha256 is not a regular file"), std::string::npos) << ran.err;
+#endif
 }
 
 // A report never takes the place of what it speaks of: the download, the

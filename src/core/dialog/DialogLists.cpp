@@ -116,6 +116,13 @@ void DialogModel::OnPublishedHashFound(const std::string& file, const Discovered
         if (heldListHash)
             m_view.SetHashBoxText({});
         m_listSource.reset();
+        // A list beside it that could not be read is no list to pass over
+        // unsaid.
+        if (found.kind == DiscoveredHash::Kind::NoList && !found.unreadable.empty())
+            ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("%1 beside the file cannot be read: it %2"),
+                                    {NameOf(found.unreadable.front().first),
+                                     ToValidUtf8(found.unreadable.front().second)}),
+                     StatusRole::Bad);
         return;
     case DiscoveredHash::Kind::BadSignature:
         // The box stays empty: no line of a refused list is used.
@@ -136,7 +143,8 @@ void DialogModel::OnPublishedHashFound(const std::string& file, const Discovered
             return;
         }
         m_view.SetHashBoxText(found.hash);
-        m_listSource = ListSource{found.list, found.signature, found.hash, true};
+        m_listSource = ListSource{found.list, found.signature,   found.hash,
+                                  true,       found.disagreeing, found.unreadable};
         ShowListOutcome(found.list, found.signature);
         return;
     }
@@ -287,6 +295,15 @@ void DialogModel::ShowListDetails() {
     if (m_listSource->hash.empty())
         text +=
             UiText("\n\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("No line of this list was used."));
+    for (const std::string& other : m_listSource->disagreeing)
+        text += UiText("\n\n") +
+                UiText::Dialog(TAMSEL_DIALOG_TEXT("%1 beside it gives another hash for the file; "
+                                                  "the one of this list was taken."),
+                               {ToValidUtf8(other)});
+    for (const auto& [list, why] : m_listSource->unreadable)
+        text += UiText("\n\n") + UiText::Dialog(TAMSEL_DIALOG_TEXT("%1 beside it cannot be read: "
+                                                                   "it %2"),
+                                                {ToValidUtf8(list), ToValidUtf8(why)});
     m_view.ShowInformation(text);
 }
 

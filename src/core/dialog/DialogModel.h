@@ -140,8 +140,10 @@ private:
     struct ListSource {
         std::string list;
         ListSignature signature;
-        std::string hash;        // empty when the list's hash was refused
-        bool besideFile = false; // found beside the download, not given by the user
+        std::string hash;                     // empty when the list's hash was refused
+        bool besideFile = false;              // found beside the download, not given by the user
+        std::vector<std::string> disagreeing; // other lists beside it that give another hash
+        std::vector<std::pair<std::string, std::string>> unreadable; // lists beside it, and why
     };
 
     void ShowHint(UiText text, StatusRole role, HintClick click = HintClick::None);

@@ -88,9 +88,10 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
 ListedHash HashFromList(const std::string& list, const std::string& file, const KeySet& keys,
                         const ListPolicy& policy, FileSystem& files) {
     std::string text;
-    if (!ReadWholeList(list, nullptr, files, text).empty()) {
+    if (std::string problem = ReadWholeList(list, nullptr, files, text); !problem.empty()) {
         ListedHash listed;
         listed.unreadable = true;
+        listed.problem = std::move(problem);
         return listed;
     }
     return HashFromListText(list, std::move(text), file, keys, policy, files);
@@ -126,8 +127,80 @@ ListedHash HashFromListText(const std::string& list, std::string text, const std
     return listed;
 }
 
+namespace {
+
+// The line for file of a list's own text, signed or not: what a list says
+// of the file, to tell two lists that disagree apart.
+std::optional<std::string> UncheckedHashFor(const std::string& list, const std::string& file,
+                                            FileSystem& files) {
+    std::string text;
+    if (!ReadWholeList(list, nullptr, files, text).empty())
+        return std::nullopt;
+    std::error_code error;
+    const PastedHash line = HashFromPastedText(
+        text, Utf8Path(std::filesystem::absolute(NativePath(file), error)),
+        Utf8Path(std::filesystem::absolute(NativePath(list), error).parent_path()), list);
+    if (line.kind != PastedHash::Kind::Hash)
+        return std::nullopt;
+    return line.hash;
+}
+
+// The names beside the file that are checksum lists but no files to read (a
+// FIFO, a device, a socket): named, never opened, since a FIFO would wait.
+std::vector<std::pair<std::string, std::string>>
+ListsThatAreNoFiles(const std::string& folder, const std::string& name, FileSystem& files) {
+    std::vector<std::pair<std::string, std::string>> found;
+    for (const std::string& candidate : files.Names(folder)) {
+        const std::string path = Utf8Path(NativePath(folder) / NativePath(candidate));
+        if (candidate == name || !IsChecksumListName(candidate))
+            continue;
+        const EntryStatus status = files.Stat(path);
+        if (status.kind == EntryKind::Special)
+            found.emplace_back(path, "is not a regular file");
+        else if (status.kind == EntryKind::Unreachable)
+            found.emplace_back(path, "cannot be looked at");
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+DiscoveredHash DecideHash(const std::string& file, const KeySet& keys, const ListPolicy& policy,
+                          std::vector<std::pair<std::string, std::string>>& unreadable,
+                          FileSystem& files);
+
+} // namespace
+
 DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const ListPolicy& policy,
                             FileSystem& files) {
+    const std::filesystem::path path = NativePath(file);
+    std::filesystem::path folder = path.parent_path();
+    if (folder.empty())
+        folder = ".";
+    std::vector<std::pair<std::string, std::string>> unreadable =
+        ListsThatAreNoFiles(Utf8Path(folder), Utf8Path(path.filename()), files);
+    DiscoveredHash found = DecideHash(file, keys, policy, unreadable, files);
+    found.unreadable = std::move(unreadable);
+    // Another list that gives another hash of the same kind for the file is
+    // named: which one counted is said, never left to the folder's order.
+    if (found.kind == DiscoveredHash::Kind::Found) {
+        for (const std::string& list :
+             CandidateLists(Utf8Path(folder), Utf8Path(path.filename()), files)) {
+            if (list == found.list)
+                continue;
+            const std::optional<std::string> other = UncheckedHashFor(list, file, files);
+            if (other && other->size() == found.hash.size() &&
+                !EqualIgnoringAsciiCase(*other, found.hash))
+                found.disagreeing.push_back(list);
+        }
+    }
+    return found;
+}
+
+namespace {
+
+DiscoveredHash DecideHash(const std::string& file, const KeySet& keys, const ListPolicy& policy,
+                          std::vector<std::pair<std::string, std::string>>& unreadable,
+                          FileSystem& files) {
     const bool keysRequired = keys.given || policy.requireSignature;
     const std::filesystem::path path = NativePath(file);
     std::filesystem::path folder = path.parent_path();
@@ -141,6 +214,10 @@ DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const L
     std::optional<DiscoveredHash> refused;
     for (const std::string& list : CandidateLists(Utf8Path(folder), name, files)) {
         ListedHash listed = HashFromList(list, file, keys, policy, files);
+        if (listed.unreadable) {
+            unreadable.emplace_back(list, listed.problem);
+            continue;
+        }
         const SignatureOutcome outcome = listed.signature.outcome;
         DiscoveredHash found;
         found.list = list;
@@ -192,5 +269,7 @@ DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const L
         return *fallback;
     return {};
 }
+
+} // namespace
 
 } // namespace tamsel

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/checksum/ChecksumLine.h"
@@ -28,6 +29,12 @@ struct DiscoveredHash {
     std::string hash;
     Algorithm algorithm = Algorithm::SHA256;
     ListSignature signature;
+    // Lists beside the file that could not be read, each with why: never
+    // passed over unsaid.
+    std::vector<std::pair<std::string, std::string>> unreadable;
+    // Other lists beside the file whose line for it gives another hash of
+    // the same kind: the one in list counted.
+    std::vector<std::string> disagreeing;
 };
 
 // The lists of folder that may name a file called name, strongest first.
@@ -40,6 +47,7 @@ std::vector<std::string> CandidateLists(const std::string& folder, const std::st
 // or bare hash is taken.
 struct ListedHash {
     bool unreadable = false; // the list itself could not be read
+    std::string problem;     // why
     bool refused = false;    // its signature lets none of its lines be used
     PastedHash line;
     ListSignature signature;

@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include "core/dialog/DialogModel.h"
 #include "core/hashing/FileDigest.h"
 #include "core/signature/TrustedKeys.h"
@@ -405,6 +409,31 @@ TEST_F(DialogRules, ATypedPathIsLookedAtWhenTheBoxIsLeft) {
         model.OnPathBoxLeft();
         EXPECT_EQ(m_view.hash, kHashPlaceholder) << c.what;
     }
+}
+
+// Lists beside the download that disagree, or cannot be read, are said.
+TEST_F(DialogRules, ListsBesideTheDownloadThatDisagreeOrCannotBeReadAreSaid) {
+    test::WriteFileAt(m_folder / "SHA256SUMS", std::string(kHelloSha256) + "  hello.iso\n");
+    test::WriteFileAt(m_folder / "sha256sums.txt", kOtherSha256 + "  hello.iso\n");
+    m_model.OnDrop(m_file, false);
+    EXPECT_EQ(m_view.hash, kHelloSha256);
+    m_model.OnHintClicked();
+    ASSERT_EQ(m_view.information.size(), 1u);
+    EXPECT_NE(m_view.information[0].find((m_folder / "sha256sums.txt").string() +
+                                         " beside it gives another hash for the file; the one "
+                                         "of this list was taken."),
+              std::string::npos)
+        << m_view.information[0];
+#if !defined(_WIN32)
+    std::filesystem::remove(m_folder / "SHA256SUMS");
+    std::filesystem::remove(m_folder / "sha256sums.txt");
+    ASSERT_EQ(::mkfifo((m_folder / "hello.iso.sha256").c_str(), 0600), 0);
+    m_view.hash = "";
+    m_model.OnDrop(m_file, false);
+    EXPECT_EQ(m_view.hint.text.English(),
+              "hello.iso.sha256 beside the file cannot be read: it is not a regular file");
+    EXPECT_EQ(m_view.hint.role, StatusRole::Bad);
+#endif
 }
 
 TEST_F(DialogRules, AnUnsignedListBesideTheDownloadGivesItsHashUntilTheUserTypesOver) {

@@ -3,7 +3,10 @@
 // so that every rule that turns gpgv's word into a verdict is held here.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/signature/OpenPgpSignature.h"
 
@@ -100,6 +103,78 @@ TEST(GpgvStatus, EverySignatureOfAFileIsReadInOrderWithItsSignersWords) {
     EXPECT_EQ(signatures[1].verdict, Verdict::Good);
     EXPECT_EQ(signatures[1].made, kNow - 60);
 }
+
+TEST(GpgvStatus, OnlyStatusLinesAreRead) {
+    // What is not a status line (gpgv's own words, anything else on the
+    // stream) never says anything of a signature.
+    const std::string status = "BADSIG 6AA25607969DA9C1 forged\n" + Considered() +
+                               "[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\nGNUPG: BADSIG x\n" +
+                               Valid(kNow - 60);
+    const auto signatures = ReadGpgvStatus(status, kNow);
+    ASSERT_EQ(signatures.size(), 1u);
+    EXPECT_EQ(signatures[0].verdict, Verdict::Good);
+}
+
+// The armor around OpenPGP packets, read by hand before gpg sees them:
+// every malformed frame gives nothing.
+TEST(OpenPgpArmor, OnlyAWholeArmorWithItsChecksumIsRead) {
+    // "hello" as a packet's bytes would be, armored with its CRC-24.
+    const std::string body = "aGVsbG8=";
+    const std::string good = "-----BEGIN PGP PUBLIC KEY BLOCK-----\nComment: a key\n\n" + body +
+                             "\n=R/WK\n"
+                             "-----END PGP PUBLIC KEY BLOCK-----\n";
+    ASSERT_EQ(Dearmored(good), std::optional<std::string>("hello"));
+    const struct {
+        const char* what;
+        std::string text;
+    } broken[] = {
+        {"nothing", ""},
+        {"words before the armor", "see below\n" + good},
+        {"a header line cut short",
+         "-----BEGIN PGP PUBLIC KEY BLOCK\n\n" + body + "\n-----END PGP PUBLIC KEY BLOCK-----\n"},
+        {"a header field that is none", "-----BEGIN PGP PUBLIC KEY BLOCK-----\nnot a field\n\n" +
+                                            body + "\n-----END PGP PUBLIC KEY BLOCK-----\n"},
+        {"no end line", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n" + body + "\n"},
+        {"an empty body",
+         "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n\n-----END PGP PUBLIC KEY BLOCK-----\n"},
+        {"a checksum of another length", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n" + body +
+                                             "\n=R/WKAA==\n-----END PGP PUBLIC KEY BLOCK-----\n"},
+        {"a checksum of other bytes", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n" + body +
+                                          "\n=AAAA\n-----END PGP PUBLIC KEY BLOCK-----\n"},
+        {"a line after the checksum", "-----BEGIN PGP PUBLIC KEY BLOCK-----\n\n" + body +
+                                          "\n=R/WK\nmore\n-----END PGP PUBLIC KEY BLOCK-----\n"},
+    };
+    for (const auto& c : broken)
+        EXPECT_FALSE(Dearmored(c.text)) << c.what;
+    EXPECT_FALSE(IsOpenPgpPublicKey(" \n\t"));
+    EXPECT_FALSE(LooksLikeOpenPgp(" \n"));
+    EXPECT_FALSE(HoldsOpenPgpSecretKey("no key at all"));
+}
+
+// What gpg is asked for is a fingerprint, and only one: anything else in its
+// place could be read by gpg as an option.
+TEST(OpenPgpKeys, OnlyAFingerprintIsEverHandedToGpg) {
+    const std::vector<OpenPgpKeyring> none;
+    for (const char* wanted : {"", "--version", "--homedir=/tmp", "A0625B72 B90CB107", "x"})
+        EXPECT_FALSE(MergedOpenPgpKey(none, wanted)) << wanted;
+    EXPECT_FALSE(MergedOpenPgpKey({{{}, std::string("\x99\x00\x01", 3)}}, kFingerprint))
+        << "no keyring holds it";
+    EXPECT_EQ(CertifiedBy("/nonexistent", kFingerprint, {}), 0u);
+    EXPECT_EQ(CertifiedBy("/nonexistent", "", {kFingerprint}), 0u);
+}
+
+#if !defined(_WIN32)
+// Where gpgv cannot be run, an OpenPGP signature is uncheckable, never good.
+TEST(OpenPgpKeys, WithoutGpgvASignatureIsUncheckable) {
+    const char* path = std::getenv("PATH");
+    const std::string saved = path != nullptr ? path : "";
+    ::setenv("PATH", "/nonexistent", 1);
+    const OpenPgpCheck check = VerifyOpenPgp("text", std::string_view("\x88\x00", 2), {}, kNow);
+    ::setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(check.available);
+    EXPECT_TRUE(check.signatures.empty());
+}
+#endif
 
 } // namespace
 } // namespace tamsel

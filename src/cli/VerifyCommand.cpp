@@ -43,27 +43,23 @@ private:
 };
 
 // A download with no list but its own signature beside it (a Sigstore bundle
-// or an SSH signature): good only when the signature is good by a key or
-// identity that counts, over the file's digest.
-int RunSignedFile(const std::string& file, const std::string& signatureFile, const KeySet& keys,
-                  const ListPolicy& policy, const VerifyOutput& output, FileSystem& files) {
-    FileProgress progress(file, output);
-    const SignedFile checked =
-        CheckSignedFile(file, signatureFile, keys, policy, progress.Progress(), {}, files);
-    progress.Clear();
-    if (checked.fileUnreadable) {
+// or an SSH signature), as the one decision found it: good only when the
+// signature is good by a key or identity that counts, over the file's digest.
+int ShowSignedFile(const std::string& file, const DiscoveredHash& found,
+                   const VerifyOutput& output) {
+    if (found.fileUnreadable) {
         std::fprintf(output.err, "tamsel: %s cannot be read\n", QuoteForMessage(file).c_str());
         return 2;
     }
     std::fprintf(output.out, "File name: %s\n", FileLabel(ToValidUtf8(file)).c_str());
-    std::fprintf(output.out, "Signature: %s\n", QuoteForMessage(signatureFile).c_str());
-    if (!checked.digest.empty()) {
+    std::fprintf(output.out, "Signature: %s\n", QuoteForMessage(found.list).c_str());
+    if (!found.computed.empty()) {
         std::fprintf(output.out, "Hash Method: %s\n",
-                     std::string(InfoFor(checked.algorithm).methodLabel).c_str());
-        std::fprintf(output.out, "Generated Hash: %s\n", checked.digest.c_str());
+                     std::string(InfoFor(found.algorithm).methodLabel).c_str());
+        std::fprintf(output.out, "Generated Hash: %s\n", found.computed.c_str());
     }
-    std::fprintf(output.out, "Result: %s\n", SignatureWords(checked.signature).c_str());
-    return checked.signature.outcome == SignatureOutcome::Good ? 0 : 1;
+    std::fprintf(output.out, "Result: %s\n", SignatureWords(found.signature).c_str());
+    return found.kind == DiscoveredHash::Kind::Found ? 0 : 1;
 }
 
 } // namespace
@@ -148,23 +144,30 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
         if (!checked)
             return 2;
         const ListPolicy& policy = *checked;
-        const auto signedAlone = [&](const std::string& signature) {
-            if (!request.report.empty()) {
-                std::fprintf(terminal.err,
-                             "tamsel: %s is checked by its signature alone; a report is "
-                             "written for a hash check: give its hash text\n",
-                             QuoteForMessage(*request.file).c_str());
-                return 2;
-            }
-            return RunSignedFile(*request.file, signature, *keys, policy, output, *terminal.files);
+        // A report is written for a hash check: a file checked by its own
+        // signature alone has none.
+        const auto noReport = [&] {
+            std::fprintf(terminal.err,
+                         "tamsel: %s is checked by its signature alone; a report is "
+                         "written for a hash check: give its hash text\n",
+                         QuoteForMessage(*request.file).c_str());
+            return 2;
         };
-        if (!request.bundle.empty())
-            return signedAlone(request.bundle);
-        const DiscoveredHash found = DiscoverHash(*request.file, *keys, policy, *terminal.files);
+        if (!request.bundle.empty() && !request.report.empty())
+            return noReport();
+        FileProgress progress(*request.file, output);
+        const std::optional<std::string> bundle =
+            request.bundle.empty() ? std::nullopt : std::optional<std::string>(request.bundle);
+        const DiscoveredHash found = DecideDownload(*request.file, *keys, policy, bundle,
+                                                    progress.Progress(), {}, *terminal.files);
+        progress.Clear();
         // A list beside the file that cannot be read is said, with why.
         for (const auto& [list, why] : found.unreadable)
             std::fprintf(terminal.err, "tamsel: %s %s\n", QuoteForMessage(list).c_str(),
                          why.c_str());
+        if (found.signedItself)
+            return request.report.empty() ? ShowSignedFile(*request.file, found, output)
+                                          : noReport();
         switch (found.kind) {
         case DiscoveredHash::Kind::NoList:
             if (!found.unreadable.empty()) {
@@ -174,9 +177,6 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
                              QuoteForMessage(*request.file).c_str());
                 return 2;
             }
-            // The download's own signature, where it has one instead.
-            if (const auto signature = SignatureOfFile(*request.file, *terminal.files))
-                return signedAlone(*signature);
             std::fprintf(terminal.err,
                          "tamsel: no checksum list beside %s names it; give its hash text: "
                          "tamsel --verify FILE HASH\n",

@@ -37,23 +37,12 @@ UiText SignatureAccount(const ListSignature& signature) {
 } // namespace
 
 DiscoveredHash PublishedHashOf(const std::string& file, std::stop_token stop) {
-    const KeySet keys = TrustedKeys();
-    DiscoveredHash found = DiscoverHash(file, keys, {});
-    const std::optional<std::string> signature =
-        found.kind == DiscoveredHash::Kind::NoList ? SignatureOfFile(file) : std::nullopt;
-    if (!signature)
-        return found;
     DigestProgress quiet;
-    const SignedFile checked = CheckSignedFile(file, *signature, keys, {}, quiet, stop);
-    if (checked.fileUnreadable || stop.stop_requested())
-        return found;
-    found.list = *signature;
-    found.signature = checked.signature;
-    found.kind = checked.signature.outcome == SignatureOutcome::Good
-                     ? DiscoveredHash::Kind::Found
-                     : DiscoveredHash::Kind::BadSignature;
-    found.hash = found.kind == DiscoveredHash::Kind::Found ? checked.digest : std::string();
-    found.algorithm = checked.algorithm;
+    DiscoveredHash found = DecideDownload(file, TrustedKeys(), {}, std::nullopt, quiet, stop);
+    // A download that could not be hashed, or a look the user moved on
+    // from, says nothing of its signature.
+    if (found.signedItself && (found.fileUnreadable || stop.stop_requested()))
+        return {};
     return found;
 }
 

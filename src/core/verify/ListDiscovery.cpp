@@ -272,4 +272,31 @@ DiscoveredHash DecideHash(const std::string& file, const KeySet& keys, const Lis
 
 } // namespace
 
+DiscoveredHash DecideDownload(const std::string& file, const KeySet& keys, const ListPolicy& policy,
+                              const std::optional<std::string>& ownSignature,
+                              DigestProgress& progress, std::stop_token stop, FileSystem& files) {
+    DiscoveredHash found;
+    if (!ownSignature) {
+        found = DiscoverHash(file, keys, policy, files);
+        if (found.kind != DiscoveredHash::Kind::NoList)
+            return found;
+    }
+    const std::optional<std::string> signature =
+        ownSignature ? ownSignature : SignatureOfFile(file, files);
+    if (!signature)
+        return found;
+    const SignedFile checked =
+        CheckSignedFile(file, *signature, keys, policy, progress, stop, files);
+    const bool good = checked.signature.outcome == SignatureOutcome::Good;
+    found.kind = good ? DiscoveredHash::Kind::Found : DiscoveredHash::Kind::BadSignature;
+    found.list = *signature;
+    found.signature = checked.signature;
+    found.signedItself = true;
+    found.fileUnreadable = checked.fileUnreadable;
+    found.computed = checked.digest;
+    found.algorithm = checked.algorithm;
+    found.hash = good ? checked.digest : std::string();
+    return found;
+}
+
 } // namespace tamsel

@@ -35,6 +35,12 @@ struct DiscoveredHash {
     // Other lists beside the file whose line for it gives another hash of
     // the same kind: the one in list counted.
     std::vector<std::string> disagreeing;
+    // The download's own signature decided (list names that signature):
+    // hash is the digest it vouches for when good, computed is the
+    // file's digest whenever it was hashed.
+    bool signedItself = false;
+    bool fileUnreadable = false;
+    std::string computed;
 };
 
 // The lists of folder that may name a file called name, strongest first.
@@ -66,5 +72,15 @@ ListedHash HashFromListText(const std::string& list, std::string text, const std
 // gives a hash; else an unsigned list gives one too.
 DiscoveredHash DiscoverHash(const std::string& file, const KeySet& keys, const ListPolicy& policy,
                             FileSystem& files = SystemFileSystem());
+
+// The one decision on what vouches for a download, which the command line
+// and both windows render: a list beside it that names it, as DiscoverHash
+// finds it; where none does, the download's own signature (ownSignature,
+// or one beside it: a Sigstore bundle, an SSH signature), checked over the
+// file hashed as it says. With ownSignature given, only that.
+DiscoveredHash DecideDownload(const std::string& file, const KeySet& keys, const ListPolicy& policy,
+                              const std::optional<std::string>& ownSignature,
+                              DigestProgress& progress, std::stop_token stop = {},
+                              FileSystem& files = SystemFileSystem());
 
 } // namespace tamsel

@@ -7,6 +7,7 @@
 #include "cli/ProgressLine.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
+#include "core/verify/SignedListRead.h"
 
 namespace tamsel {
 namespace {
@@ -70,24 +71,23 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
         // A list that is or may be signed is read whole first, so that its
         // signature and its lines are checked over the same bytes; any other
         // is read as it streams in.
+        SignedListRead listRead =
+            ReadListForCheck(list, output.in, *keys, policy, signatures, files);
+        if (!listRead.error.empty()) {
+            std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),
+                         listRead.error.c_str());
+            allGood = false;
+            continue;
+        }
         std::optional<std::string> text;
-        if (signatures || MayBeSigned(list, files)) {
-            text.emplace();
-            const std::string error = ReadWholeList(list, output.in, files, *text);
-            if (!error.empty()) {
-                std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),
-                             error.c_str());
-                allGood = false;
-                continue;
-            }
-            ListDecision decision = DecideList(list, std::move(*text), *keys, policy, files);
-            ReportSignature(decision, listName, options, output);
-            if (!decision.usable) {
+        if (listRead.decision) {
+            ReportSignature(*listRead.decision, listName, options, output);
+            if (!listRead.decision->usable) {
                 allGood = false;
                 continue;
             }
             // Of a signed list, only what the signature covers is read.
-            *text = std::move(decision.text);
+            text = std::move(listRead.decision->text);
         }
         std::optional<ProgressLine> line;
         if (output.showProgress)

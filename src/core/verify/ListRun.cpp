@@ -5,6 +5,7 @@
 
 #include "core/signature/ListSignature.h"
 #include "core/signature/TrustedKeys.h"
+#include "core/verify/SignedListRead.h"
 
 namespace tamsel {
 namespace {
@@ -42,24 +43,23 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
     CheckRunOptions options;
     options.ignoreMissing = true; // a file that is not there is "missing", not unreadable
     CheckListResult result;
-    if (MayBeSigned(m_list, files)) {
+    SignedListRead listRead =
+        ReadListForCheck(m_list, nullptr, LoadKeySet(UserTrustSources()), {}, false, files);
+    if (!listRead.error.empty()) {
+        result.error = std::move(listRead.error);
+    } else if (listRead.decision) {
         // Of a signed list only what the signature covers is read, and a
         // list whose signature is refused not at all.
-        std::string text;
-        result.error = ReadWholeList(m_list, nullptr, files, text);
-        if (result.error.empty()) {
-            ListDecision decision =
-                DecideList(m_list, std::move(text), LoadKeySet(UserTrustSources()), {}, files);
-            {
-                std::lock_guard lock(m_mutex);
-                if (decision.signature.outcome != SignatureOutcome::None)
-                    m_state.signature = DescribeSignature(decision.signature);
-                m_state.refused = !decision.usable;
-            }
-            CountLines(decision.text);
-            if (decision.usable)
-                result = RunCheckListText(m_list, decision.text, options, sinks, stop, files);
+        const ListDecision& decision = *listRead.decision;
+        {
+            std::lock_guard lock(m_mutex);
+            if (decision.signature.outcome != SignatureOutcome::None)
+                m_state.signature = DescribeSignature(decision.signature);
+            m_state.refused = !decision.usable;
         }
+        CountLines(decision.text);
+        if (decision.usable)
+            result = RunCheckListText(m_list, decision.text, options, sinks, stop, files);
     } else {
         // Only a regular file is counted ahead: a pipe would be drained by
         // the count before the run could read it, and a device may never

@@ -428,7 +428,7 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
         {"rootHash", Base64(root)},
         {"hashes", {Base64(o.corruptProof ? Sha256("not the sibling") : sibling)}},
         {"checkpoint",
-         {{"envelope", note + "\n\xe2\x80\x94 " + o.checkpointOrigin + " " +
+         {{"envelope", note + "\n\xe2\x80\x94 " + o.checkpointSigner + " " +
                            Base64(logId.substr(0, 4) + noteSignature) + "\n"}}}};
 
     Json material = {{"certificate", {{"rawBytes", Base64(Der(leaf.get()))}}},

@@ -44,7 +44,8 @@ struct ForgeOptions {
     std::int64_t entryLater = 0;                  // the log's time this much after signedAt
     std::string digestAlgorithm = "SHA2_256";     // what the message signature says it signs
     bool checkpointOfAnotherSize = false;         // the checkpoint names another tree size
-    std::string checkpointOrigin = "log.example.org"; // and the signer's name in it
+    std::string checkpointOrigin = "log.example.org"; // the checkpoint's first line
+    std::string checkpointSigner = "log.example.org"; // the name on its signature line
     bool logListedTwice = false; // the root names the log twice, the first window long past
 };
 

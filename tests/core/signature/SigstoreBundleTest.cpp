@@ -207,6 +207,9 @@ TEST_F(ForgedBundles, EachCheckRefusesOnItsOwn) {
         {"a checkpoint of another log's origin",
          [](Options& o) { o.checkpointOrigin = "log.example.net"; }, SignatureOutcome::Bad,
          "checkpoint"},
+        {"a checkpoint signed under another log's name",
+         [](Options& o) { o.checkpointSigner = "log.example.net"; }, SignatureOutcome::Bad,
+         "checkpoint"},
         {"a log the root names twice, the first window long past",
          [](Options& o) { o.logListedTwice = true; }, SignatureOutcome::Good, "good"},
         {"an issuer in the first extension alone",
@@ -293,6 +296,23 @@ TEST_F(ForgedBundles, TheBundleSchemaIsReadAsTheReferenceVerifiersReadIt) {
              b["dsseEnvelope"] = {{"payload", "e30="}, {"payloadType", "x"}, {"signatures", {}}};
          },
          SignatureOutcome::Unreadable, "both a message signature and an envelope"},
+        {"a version 0.2 entry without its inclusion proof",
+         [](Json& b, decltype(urlSafe)&) {
+             b["mediaType"] = "application/vnd.dev.sigstore.bundle+json;version=0.2";
+             b["verificationMaterial"]["tlogEntries"][0].erase("inclusionProof");
+         },
+         SignatureOutcome::Bad, "no inclusion proof"},
+        {"a version 0.1 entry without its signed entry timestamp",
+         [](Json& b, decltype(urlSafe)&) {
+             b["mediaType"] = "application/vnd.dev.sigstore.bundle+json;version=0.1";
+             b["verificationMaterial"]["tlogEntries"][0].erase("inclusionPromise");
+         },
+         SignatureOutcome::Bad, "no signed entry timestamp"},
+        {"an entry said to be of another kind than its body",
+         [](Json& b, decltype(urlSafe)&) {
+             b["verificationMaterial"]["tlogEntries"][0]["kindVersion"]["version"] = "0.0.2";
+         },
+         SignatureOutcome::Bad, "not of this signature"},
         {"the same log entry twice",
          [](Json& b, decltype(urlSafe)&) {
              Json& entries = b["verificationMaterial"]["tlogEntries"];

@@ -273,6 +273,12 @@ void DialogModel::ShowListDetails() {
         return;
     }
     text += SignatureAccount(signature);
+    if (!signature.uncertifiedIn.empty() && signature.outcome == SignatureOutcome::NoKey) {
+        // The key is at hand in the user's keyring: trusting it in Tamsel
+        // is one question away, asked as for a dropped key file.
+        OfferKeyringKey(text, signature);
+        return;
+    }
     if (signature.tool == "OpenPGP" && !signature.keyId.empty()) {
         text += UiText("\n\n") +
                 UiText::Dialog(TAMSEL_DIALOG_TEXT("Key fingerprint:\n%1"),

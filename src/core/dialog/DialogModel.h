@@ -82,6 +82,7 @@ public:
     // Says on the hint line that a text came from the program itself.
     void RefuseProgramOutput();
     void OfferToForget(const std::vector<StoredTrust>& kept);
+    void OfferKeyringKey(const UiText& account, const ListSignature& signature);
     // True for a hash this window generated, coming back from a list or a
     // file that no good signature vouches for.
     bool IsUnvouchedOutput(const std::string& hash, const ListSignature& signature) const;

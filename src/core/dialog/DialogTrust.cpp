@@ -282,4 +282,22 @@ void DialogModel::OfferToForget(const std::vector<StoredTrust>& kept) {
     }
 }
 
+void DialogModel::OfferKeyringKey(const UiText& account, const ListSignature& signature) {
+    const UiText question =
+        account + UiText("\n\n") +
+        UiText::Dialog(TAMSEL_DIALOG_TEXT("Look at this key, to trust it in Tamsel?"));
+    if (!m_view.AskYesNo(question))
+        return;
+    // Taken from the keyring by gpg, on a worker; then asked about whole,
+    // fingerprint first, as a key file dropped on the window is.
+    m_view.RunInBackground(
+        [this, keyring = signature.uncertifiedIn,
+         fingerprint = signature.fingerprint](std::stop_token) -> DialogView::Continuation {
+            const std::optional<std::string> key = MergedOpenPgpKey({{keyring, {}}}, fingerprint);
+            std::vector<OpenPgpKey> keys = key ? ReadOpenPgpKeys(*key) : std::vector<OpenPgpKey>{};
+            return [this, keyring, keys = std::move(keys)] { AddOpenPgpKey(keyring, keys); };
+        },
+        nullptr);
+}
+
 } // namespace tamsel

@@ -195,6 +195,7 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
     // and why.
     std::optional<std::pair<OpenPgpSignatureStatus, OpenPgpCheck>> held;
     std::string why;
+    std::string uncertifiedIn;
     for (const TrustedKeyrings* group : groups) {
         OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings, now);
         if (!check.available) {
@@ -221,6 +222,8 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
                 if (!held) {
                     held.emplace(*best, std::move(check));
                     why = std::move(notCounting);
+                    if (group->source == KeySource::UserKeyring)
+                        uncertifiedIn = group->keyrings.front().path;
                 }
                 continue;
             }
@@ -271,6 +274,7 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         result.signer = status.signer;
         result.made = status.made;
         result.note = std::move(why);
+        result.uncertifiedIn = std::move(uncertifiedIn);
         result.textOutside = check.textOutside;
         if (!signature)
             result.signedText = check.signedText;

@@ -49,6 +49,8 @@ struct ListSignature {
     std::string signedText;     // the bytes to read the list from: Good, or a clearsigned
                                 // list's signed part when its key is unknown
     std::string problem;        // Unreadable: why
+    std::string uncertifiedIn;  // NoKey: the user's keyring holds the key, which counts
+                                // for nothing there until certified: its path
 };
 
 // What the caller asks of a list's signature.

@@ -309,6 +309,26 @@ TEST_F(SignedList, TheTrustedKeysAreListedAndOneIsForgotten) {
     ASSERT_TRUE(HintSays("key is unknown")) << Hint().toStdString();
 }
 
+// A key imported into the user's keyring and never certified counts for
+// nothing; the window offers to trust it in Tamsel, asked about whole.
+TEST_F(SignedList, AnUncertifiedKeyOfTheUsersKeyringIsOfferedNeverTaken) {
+    ASSERT_TRUE(m_bench->Gpg("user", "--import publisher.asc"));
+    DropFile("hello.txt");
+    ASSERT_TRUE(HintSays("does not count for this file")) << Hint().toStdString();
+    EXPECT_NE(dialog().HintColor(), kStatusGreen);
+    m_answer = true;
+    ClickHint();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 2; }, 20000));
+    EXPECT_TRUE(m_questions[0].contains("GnuPG does not hold it valid"))
+        << m_questions[0].toStdString();
+    EXPECT_TRUE(m_questions[1].startsWith(
+        "Trust this OpenPGP key for the signatures of checksum lists?\n\nFingerprint:\n" +
+        Grouped()))
+        << m_questions[1].toStdString();
+    ASSERT_TRUE(HintSays("signed by Publisher")) << Hint().toStdString();
+    EXPECT_TRUE(std::filesystem::is_regular_file(StoredKey(m_fingerprint + ".gpg")));
+}
+
 TEST_F(SignedList, AMinisignKeyDroppedIsTrustedOnYesAndKeptInTheDataFolder) {
     // The list signed with minisign only.
     std::filesystem::remove(m_bench->Folder() / "SHA256SUMS.gpg");

@@ -115,7 +115,11 @@ OpenPgpSignatureStatus Decided(SignatureLines lines, std::int64_t now) {
         // have been made then, and its key's lifetime cannot be judged by it.
         status.verdict = Verdict::Bad;
         status.note = "it is dated " + UtcTime(status.made) + ", in the future";
-    } else if (word == "GOODSIG" || word == "EXPKEYSIG") {
+    } else if (word == "GOODSIG") {
+        // The signing key is valid now; an expiry gpgv reports is another
+        // (sub)key's that it looked at, such as one rotated out.
+        status.verdict = Verdict::Good;
+    } else if (word == "EXPKEYSIG") {
         status.verdict = Verdict::Good;
         // gpgv tells that the key has expired by now, not whether it had
         // when the signature was made: that is decided here.
@@ -124,7 +128,7 @@ OpenPgpSignatureStatus Decided(SignatureLines lines, std::int64_t now) {
         } else if (status.keyExpired != 0) {
             status.verdict = Verdict::Bad;
             status.note = "made after its key expired on " + UtcTime(status.keyExpired, false);
-        } else if (word == "EXPKEYSIG") {
+        } else {
             status.verdict = Verdict::Bad;
             status.note = "its key has expired";
         }

@@ -178,7 +178,8 @@ std::optional<std::int64_t> ReadTime(std::string_view text) {
     time.tm_hour = number(8, 2);
     time.tm_min = number(10, 2);
     time.tm_sec = number(12, 2);
-    time.tm_isdst = -1;
+    // As ssh-keygen fills it: standard time, whatever the season.
+    time.tm_isdst = 0;
     // The C library's own ranges, as strptime takes them.
     if (time.tm_mon < 0 || time.tm_mon > 11 || time.tm_mday < 1 || time.tm_mday > 31 ||
         time.tm_hour > 23 || time.tm_min > 59 || time.tm_sec > 61)
@@ -312,6 +313,9 @@ std::optional<std::string> ReadOptions(std::string_view options, AllowedSigner& 
 } // namespace
 
 int MatchesPatternList(std::string_view text, std::string_view list) {
+    // OpenSSH reads each pattern into a buffer of 1024 bytes: a longer one
+    // matches nothing, and ends the list.
+    constexpr std::size_t kLongestPattern = 1022; // less its '!'
     bool matched = false;
     for (std::size_t start = 0; start <= list.size();) {
         const std::size_t comma = std::min(list.find(',', start), list.size());
@@ -320,6 +324,8 @@ int MatchesPatternList(std::string_view text, std::string_view list) {
         const bool negated = pattern.starts_with('!');
         if (negated)
             pattern.remove_prefix(1);
+        if (pattern.size() > kLongestPattern)
+            return 0;
         if (MatchesWildcard(text, pattern)) {
             if (negated)
                 return -1;
@@ -382,6 +388,8 @@ std::optional<std::vector<AllowedSigner>> ReadAllowedSigners(std::string_view te
         std::string_view line = text.substr(0, end);
         text.remove_prefix(std::min(text.size(), end + 1));
         ++lineNumber;
+        // ssh-keygen reads a line as a C string: up to a NUL byte.
+        line = line.substr(0, line.find('\0'));
         line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t\r\n")));
         if (line.empty() || line.front() == '#')
             continue;

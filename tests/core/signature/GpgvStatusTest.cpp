@@ -72,6 +72,11 @@ TEST(GpgvStatus, EachWordOfGpgvBecomesAVerdict) {
              "<p@x>\n" +
              Valid(1609459200),
          Verdict::Bad, "made after its key expired on 2020-01-02"},
+        {"good, beside a subkey rotated out and expired",
+         Considered() + "[GNUPG:] KEYEXPIRED 1609459200\n[GNUPG:] GOODSIG 6AA25607969DA9C1 P "
+                        "<p@x>\n" +
+             Valid(kNow - 60),
+         Verdict::Good, ""},
         {"expired key, no date", Considered() + "[GNUPG:] EXPKEYSIG 6AA25607969DA9C1 P <p@x>\n",
          Verdict::Bad, "its key has expired"},
         {"no key",

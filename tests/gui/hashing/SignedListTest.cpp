@@ -262,6 +262,9 @@ TEST_F(SignedList, ARevokedCopyDroppedOverATrustedKeyTurnsItsDownloadsRed) {
 // The window menu lists what the user trusted in Tamsel, each key by its
 // kind, whole fingerprint and own words; one forgotten there counts no more.
 TEST_F(SignedList, TheTrustedKeysAreListedAndOneIsForgotten) {
+    // The store as a new user has it: tests run one after another in one
+    // program share its data folder.
+    std::filesystem::remove_all(TrustedKeysFolder());
     ASSERT_TRUE(m_bench->Shell("", "minisign -G -W -p m.pub -s m.sec"));
     ASSERT_EQ(TrustKey(TrustedKeysFolder(), test::ReadFile(m_bench->Folder() / "m.pub")),
               TrustResult::Added);

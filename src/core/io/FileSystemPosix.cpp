@@ -98,7 +98,12 @@ std::string OwnFolderBelow(const char* variable, const char* underHome) {
     const std::string folder = base + "/tamsel";
     std::error_code error;
     std::filesystem::create_directories(folder, error);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+    // Only a folder of the user's own, never a link in its place: what
+    // Tamsel keeps, makes and clears there must not land elsewhere.
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        return {};
+    ::chmod(folder.c_str(), 0700);
     return folder;
 }
 

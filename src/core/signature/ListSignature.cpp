@@ -107,8 +107,10 @@ void CheckEd25519(const Signature& signature, const KeySet& keys, std::string_vi
 OpenPgpSignatureStatus JudgedByMergedKey(std::string_view message,
                                          std::optional<std::string_view> signature,
                                          const std::vector<OpenPgpKeyring>& copies,
-                                         const OpenPgpSignatureStatus& status, std::int64_t now) {
-    const std::optional<std::string> merged = MergedOpenPgpKey(copies, status.fingerprint);
+                                         const OpenPgpSignatureStatus& status, std::int64_t now,
+                                         bool& unavailable) {
+    const std::optional<std::string> merged =
+        MergedOpenPgpKey(copies, status.fingerprint, &unavailable);
     if (!merged)
         return status;
     OpenPgpCheck check = VerifyOpenPgp(message, signature, {{{}, *merged}}, now);
@@ -231,8 +233,20 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
         // The key as every copy of it says now: a revocation or a new expiry
         // that reached another keyring, or a newer copy, decides.
         OpenPgpSignatureStatus judged = *best;
+        bool unmerged = false;
         if (keys.openPgpCopies.size() > 1)
-            judged = JudgedByMergedKey(message, signature, keys.openPgpCopies, *best, now);
+            judged =
+                JudgedByMergedKey(message, signature, keys.openPgpCopies, *best, now, unmerged);
+        if (unmerged) {
+            // Judged by one copy alone, a revocation in another would go
+            // unseen: no verdict, rather than a good one that may be false.
+            result.outcome = SignatureOutcome::Unavailable;
+            result.keyId = best->fingerprint;
+            result.note = "its key's other copies cannot be read here (GnuPG, or a folder of "
+                          "Tamsel's own in your cache folder, cannot be had), so whether it has "
+                          "been revoked cannot be told";
+            return result;
+        }
         // A publisher's list of revoked keys revokes its keys wherever they
         // come from.
         for (const auto& [fingerprint, list] : keys.revoked) {

@@ -534,7 +534,7 @@ std::vector<OpenPgpKey> ReadOpenPgpKeys(std::string_view keyFile) {
     return keys;
 }
 
-bool HoldsOpenPgpSecretKey(std::string_view text) {
+std::optional<bool> HoldsOpenPgpSecretKey(std::string_view text) {
     if (text.find("-----BEGIN PGP PRIVATE KEY BLOCK-----") != std::string_view::npos)
         return true;
     const std::optional<std::string> packets = Dearmored(text);
@@ -542,10 +542,12 @@ bool HoldsOpenPgpSecretKey(std::string_view text) {
         return false;
     const ScratchHome home;
     if (home.Path().empty())
-        return false;
+        return std::nullopt;
     ProgramFiles input;
     input.inputs = {*packets};
     const ProgramRun listed = Gpg(home, {"--list-packets", InputName(0)}, input);
+    if (!listed.started)
+        return std::nullopt;
     for (std::string_view lines = listed.output; !lines.empty();) {
         const std::size_t end = lines.find('\n');
         const std::string_view line = lines.substr(0, end);
@@ -557,13 +559,16 @@ bool HoldsOpenPgpSecretKey(std::string_view text) {
 }
 
 std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& keyrings,
-                                            std::string_view fingerprint) {
+                                            std::string_view fingerprint, bool* unavailable) {
     if (fingerprint.empty() ||
         fingerprint.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
         return std::nullopt;
     const ScratchHome home;
-    if (home.Path().empty())
+    if (home.Path().empty()) {
+        if (unavailable != nullptr)
+            *unavailable = true;
         return std::nullopt;
+    }
     const std::string wanted(fingerprint);
     for (const OpenPgpKeyring& keyring : keyrings) {
         // A keyring on disk gives its copy of the one key; one in memory
@@ -578,8 +583,11 @@ std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& k
         ProgramFiles input;
         input.inputs = {copy};
         if (!Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input)
-                 .started)
+                 .started) {
+            if (unavailable != nullptr)
+                *unavailable = true;
             return std::nullopt;
+        }
     }
     std::string merged = Gpg(home, {"--export", wanted}).output;
     if (merged.empty() || !IsOpenPgpPublicKey(merged))

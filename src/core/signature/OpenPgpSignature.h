@@ -65,10 +65,11 @@ bool LooksLikeOpenPgp(std::string_view text);
 // BLOCK") or binary, starting with a public key packet. A secret key is not.
 bool IsOpenPgpPublicKey(std::string_view text);
 
-// True for OpenPGP text that holds a secret key anywhere in it: an armored
+// Whether OpenPGP text holds a secret key anywhere in it: an armored
 // private key block, or a secret key packet among binary ones (as gpg
 // lists them). Tamsel never takes a secret key, even behind a public one.
-bool HoldsOpenPgpSecretKey(std::string_view text);
+// Nothing where that cannot be told here (no gpg, no folder for it).
+std::optional<bool> HoldsOpenPgpSecretKey(std::string_view text);
 
 // The binary packets of an armored OpenPGP text (its base64 checked, and its
 // checksum where it has one); a binary text as it is; nothing for anything
@@ -108,7 +109,11 @@ std::string UtcTime(std::int64_t seconds, bool withTime = true);
 // cannot be had. Read in a folder of Tamsel's cache: the keyrings are only
 // read.
 std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& keyrings,
-                                            std::string_view fingerprint);
+                                            std::string_view fingerprint,
+                                            bool* unavailable = nullptr);
+// unavailable, where given, is set when the copies could not be read at all
+// (no gpg, no folder of Tamsel's own in the cache folder), so that a caller
+// can refuse to judge rather than judge by one copy.
 
 // How many of certifiers (full fingerprints) certify the key of fingerprint
 // in the keyring at keyringPath, each certification checked by gpg; one

@@ -218,7 +218,9 @@ void SetSystemKeyringRoot(std::string root) {
 
 TrustSources UserTrustSources() {
     TrustSources sources;
-    sources.store = StoreFolderIfThere();
+    // The store only as a folder of its own: a link in its place is read
+    // by nothing, so that what counts is what --trusted lists.
+    sources.store = TrustedKeysFolderIfThere();
     sources.userKeyring = UserKeyringFile(SystemFileSystem());
     sources.system = SystemKeyrings(SystemRoot());
     return sources;
@@ -265,7 +267,13 @@ std::optional<KeySet> GivenKeySet(std::string_view keyText, std::string& problem
         return keys;
     }
     if (IsOpenPgpPublicKey(keyText)) {
-        if (HoldsOpenPgpSecretKey(keyText)) {
+        const std::optional<bool> secret = HoldsOpenPgpSecretKey(keyText);
+        if (!secret) {
+            problem = "cannot be looked at for a secret key here: GnuPG, or a folder of "
+                      "Tamsel's own in your cache folder, cannot be had";
+            return std::nullopt;
+        }
+        if (*secret) {
             problem = "holds a secret key: give the publisher's public key alone";
             return std::nullopt;
         }

@@ -73,8 +73,9 @@ TEST(GpgvStatus, EachWordOfGpgvBecomesAVerdict) {
              Valid(1609459200),
          Verdict::Bad, "made after its key expired on 2020-01-02"},
         {"good, beside a subkey rotated out and expired",
-         Considered() + "[GNUPG:] KEYEXPIRED 1609459200\n[GNUPG:] GOODSIG 6AA25607969DA9C1 P "
-                        "<p@x>\n" +
+         Considered() +
+             "[GNUPG:] KEYEXPIRED 1609459200\n[GNUPG:] GOODSIG 6AA25607969DA9C1 P "
+             "<p@x>\n" +
              Valid(kNow - 60),
          Verdict::Good, ""},
         {"expired key, no date", Considered() + "[GNUPG:] EXPKEYSIG 6AA25607969DA9C1 P <p@x>\n",
@@ -153,7 +154,7 @@ TEST(OpenPgpArmor, OnlyAWholeArmorWithItsChecksumIsRead) {
         EXPECT_FALSE(Dearmored(c.text)) << c.what;
     EXPECT_FALSE(IsOpenPgpPublicKey(" \n\t"));
     EXPECT_FALSE(LooksLikeOpenPgp(" \n"));
-    EXPECT_FALSE(HoldsOpenPgpSecretKey("no key at all"));
+    EXPECT_EQ(HoldsOpenPgpSecretKey("no key at all"), false);
 }
 
 // What gpg is asked for is a fingerprint, and only one: anything else in its

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -385,6 +386,51 @@ TEST_F(ListDecisionTable, APublishersKeyringVouchesByItsOwnRuleForItsOwnFiles) {
     policy.signature = At("arch-gone.sig");
     EXPECT_EQ(DecideList(At("ARCHSUMS"), Read("ARCHSUMS"), given, policy).signature.outcome,
               SignatureOutcome::Bad);
+}
+
+// Tamsel's cache folder replaced by a link to another folder: nothing there
+// is cleared or made, and a key whose other copies cannot then be read is
+// judged by none of them, never good by one.
+TEST_F(ListDecisionTable, ALinkInPlaceOfTheCacheFolderIsNeverFollowed) {
+    const std::filesystem::path cache = test::TempDir() / "linked-cache";
+    const std::filesystem::path victim = test::TempDir() / "victim";
+    std::filesystem::create_directories(cache);
+    std::filesystem::create_directories(victim / "gpg-photos");
+    test::WriteFileAt(victim / "gpg-photos" / "img.txt", "precious\n");
+    std::filesystem::last_write_time(victim / "gpg-photos",
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(2));
+    std::filesystem::create_directory_symlink(victim, cache / "tamsel");
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string before = saved != nullptr ? saved : "";
+    test::SetEnvironment("XDG_CACHE_HOME", cache.string());
+
+    const auto mode = std::filesystem::status(victim).permissions();
+
+    std::string problem;
+    const std::optional<KeySet> given = GivenKeySet(Read("rev.asc"), problem);
+    // The copy from before the revocation counts, the revoked one is
+    // another copy: without a folder to merge them in, no verdict.
+    KeySet keys;
+    keys.given = true;
+    keys.openPgp.push_back({{{{}, Read("rev-before.gpg")}}, KeySource::Given, {}});
+    keys.openPgpCopies = {{{}, Read("rev-before.gpg")}, {{}, *Dearmored(Read("rev.asc"))}};
+    ListPolicy policy;
+    policy.signature = At("REV.sig");
+    const ListDecision decision = DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), keys, policy);
+    test::SetEnvironment("XDG_CACHE_HOME", before);
+
+    EXPECT_FALSE(given) << "a key file read without looking for a secret key in it";
+    EXPECT_EQ(problem, "cannot be looked at for a secret key here: GnuPG, or a folder of "
+                       "Tamsel's own in your cache folder, cannot be had");
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Unavailable);
+    EXPECT_FALSE(decision.usable);
+    EXPECT_NE(
+        DescribeSignature(decision.signature).find("whether it has been revoked cannot be told"),
+        std::string::npos)
+        << DescribeSignature(decision.signature);
+    EXPECT_EQ(test::ReadFile(victim / "gpg-photos" / "img.txt"), "precious\n");
+    EXPECT_EQ(std::filesystem::status(victim).permissions(), mode);
 }
 
 TEST_F(ListDecisionTable, TheLookAlikeKeyIsAnotherKeyAndBothCanBeKept) {

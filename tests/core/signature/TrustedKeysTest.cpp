@@ -69,5 +69,20 @@ TEST(TrustedKeys, ALinkUnderTheKeysNameIsNeitherFollowedNorReplaced) {
     EXPECT_TRUE(LoadKeySet(sources).ed25519.empty());
 }
 
+#if !defined(_WIN32)
+// A link in place of the store is read by nothing: what counts is what
+// --trusted lists, and what --forget can take away.
+TEST(TrustedKeys, ALinkInPlaceOfTheStoreCountsForNothing) {
+    const std::filesystem::path elsewhere = test::TempDir() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    const std::string store = TrustedKeysFolder();
+    std::filesystem::remove_all(store);
+    std::filesystem::create_directory_symlink(elsewhere, store);
+    EXPECT_EQ(TrustedKeysFolderIfThere(), "");
+    EXPECT_EQ(UserTrustSources().store, "");
+    std::filesystem::remove(store);
+}
+#endif
+
 } // namespace
 } // namespace tamsel

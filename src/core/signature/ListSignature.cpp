@@ -178,8 +178,11 @@ std::string WhyNotCounting(const TrustedKeyrings& group, const OpenPgpSignatureS
 }
 
 // An OpenPGP signature (detached, or the list clearsigned) of the list at
-// list: gpgv is asked with the keys of each source in turn, until one
-// source has a key that made a signature of it and counts.
+// list: gpgv is asked with the keys of each source in turn. Every signature
+// of every source is weighed: one good signature by a key that counts
+// makes the list good, whatever else the file or an earlier source holds;
+// else a bad one by a key that counts decides; else what is said of a key
+// that is there but does not count, or of the first unknown key.
 ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_view> signature,
                            const KeySet& keys, std::string file, const std::string& list,
                            std::int64_t now) {
@@ -193,11 +196,9 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
     if (groups.empty())
         groups.push_back(&kNone); // still asked: for what the signature names
     std::optional<OpenPgpCheck> unknown;
-    // The first good signature by a key that is there but does not count,
-    // and why.
-    std::optional<std::pair<OpenPgpSignatureStatus, OpenPgpCheck>> held;
-    std::string why;
-    std::string uncertifiedIn;
+    std::optional<ListSignature>
+        refused;                       // the first bad or unreadable verdict by a key that counts
+    std::optional<ListSignature> held; // the first good one by a key that does not count
     for (const TrustedKeyrings* group : groups) {
         OpenPgpCheck check = VerifyOpenPgp(message, signature, group->keyrings, now);
         if (!check.available) {
@@ -209,90 +210,98 @@ ListSignature CheckOpenPgp(std::string_view message, std::optional<std::string_v
             result.problem = check.problem;
             return result;
         }
-        const OpenPgpSignatureStatus* best = &*std::max_element(
-            check.signatures.begin(), check.signatures.end(),
-            [](const auto& a, const auto& b) { return Weight(a.verdict) < Weight(b.verdict); });
-        if (best->verdict == OpenPgpSignatureStatus::Verdict::NoKey) {
-            if (!unknown)
-                unknown = std::move(check);
-            continue;
-        }
-        if (best->verdict == OpenPgpSignatureStatus::Verdict::Good) {
-            std::string notCounting = WhyNotCounting(
-                *group, *best, NamesInList(signature ? message : check.signedText, list));
-            if (!notCounting.empty()) {
-                if (!held) {
-                    held.emplace(*best, std::move(check));
-                    why = std::move(notCounting);
-                    if (group->source == KeySource::UserKeyring)
-                        uncertifiedIn = group->keyrings.front().path;
-                }
+        const std::string& covered = signature ? std::string(message) : check.signedText;
+        const auto named = [&](const OpenPgpSignatureStatus& status) {
+            ListSignature named = result;
+            named.keyId = status.fingerprint;
+            named.fingerprint = status.fingerprint;
+            named.signer = status.signer;
+            named.note = status.note;
+            named.made = status.made;
+            named.textOutside = check.textOutside;
+            return named;
+        };
+        std::vector<const OpenPgpSignatureStatus*> byWeight;
+        for (const OpenPgpSignatureStatus& status : check.signatures)
+            byWeight.push_back(&status);
+        std::stable_sort(byWeight.begin(), byWeight.end(), [](const auto* a, const auto* b) {
+            return Weight(a->verdict) > Weight(b->verdict);
+        });
+        for (const OpenPgpSignatureStatus* status : byWeight) {
+            using Verdict = OpenPgpSignatureStatus::Verdict;
+            if (status->verdict == Verdict::NoKey) {
+                if (!unknown)
+                    unknown = check;
                 continue;
             }
-        }
-        // The key as every copy of it says now: a revocation or a new expiry
-        // that reached another keyring, or a newer copy, decides.
-        OpenPgpSignatureStatus judged = *best;
-        bool unmerged = false;
-        if (keys.openPgpCopies.size() > 1)
-            judged =
-                JudgedByMergedKey(message, signature, keys.openPgpCopies, *best, now, unmerged);
-        if (unmerged) {
-            // Judged by one copy alone, a revocation in another would go
-            // unseen: no verdict, rather than a good one that may be false.
-            result.outcome = SignatureOutcome::Unavailable;
-            result.keyId = best->fingerprint;
-            result.note = "its key's other copies cannot be read here (GnuPG, or a folder of "
-                          "Tamsel's own in your cache folder, cannot be had), so whether it has "
-                          "been revoked cannot be told";
-            return result;
-        }
-        // A publisher's list of revoked keys revokes its keys wherever they
-        // come from.
-        for (const auto& [fingerprint, list] : keys.revoked) {
-            if (fingerprint == judged.fingerprint) {
-                judged.verdict = OpenPgpSignatureStatus::Verdict::Bad;
-                judged.note = "its key is on " + list + "'s list of revoked keys";
+            if (status->verdict == Verdict::Good) {
+                std::string why = WhyNotCounting(*group, *status, NamesInList(covered, list));
+                if (!why.empty()) {
+                    if (!held) {
+                        held = named(*status);
+                        held->note = std::move(why);
+                        if (group->source == KeySource::UserKeyring)
+                            held->uncertifiedIn = group->keyrings.front().path;
+                        if (!signature)
+                            held->signedText = check.signedText;
+                    }
+                    continue;
+                }
             }
+            // The key as every copy of it says now: a revocation or a new
+            // expiry that reached another keyring, or a newer copy, decides.
+            OpenPgpSignatureStatus judged = *status;
+            bool unmerged = false;
+            if (keys.openPgpCopies.size() > 1)
+                judged = JudgedByMergedKey(message, signature, keys.openPgpCopies, *status, now,
+                                           unmerged);
+            if (unmerged) {
+                // Judged by one copy alone, a revocation in another would
+                // go unseen: no verdict, rather than a good one that may be
+                // false.
+                ListSignature unjudged = named(*status);
+                unjudged.outcome = SignatureOutcome::Unavailable;
+                unjudged.note = "its key's other copies cannot be read here (GnuPG, or a folder "
+                                "of Tamsel's own in your cache folder, cannot be had), so whether "
+                                "it has been revoked cannot be told";
+                return unjudged;
+            }
+            // A publisher's list of revoked keys revokes its keys wherever
+            // they come from.
+            for (const auto& [fingerprint, revokedBy] : keys.revoked) {
+                if (fingerprint == judged.fingerprint) {
+                    judged.verdict = Verdict::Bad;
+                    judged.note = "its key is on " + revokedBy + "'s list of revoked keys";
+                }
+            }
+            ListSignature decided = named(judged);
+            decided.source = SourceWords(group->source, group->sourceName);
+            switch (judged.verdict) {
+            case Verdict::Good:
+                decided.outcome = SignatureOutcome::Good;
+                decided.signedText = covered;
+                return decided;
+            case Verdict::Bad:
+                decided.outcome = SignatureOutcome::Bad;
+                break;
+            default:
+                decided.outcome = SignatureOutcome::Unreadable;
+                decided.problem = judged.note;
+                decided.source.clear();
+                break;
+            }
+            if (!refused || (refused->outcome != SignatureOutcome::Bad &&
+                             decided.outcome == SignatureOutcome::Bad))
+                refused = std::move(decided);
         }
-        best = &judged;
-        result.keyId = best->fingerprint;
-        result.fingerprint = best->fingerprint;
-        result.signer = best->signer;
-        result.note = best->note;
-        result.made = best->made;
-        result.textOutside = check.textOutside;
-        switch (best->verdict) {
-        case OpenPgpSignatureStatus::Verdict::Good:
-            result.outcome = SignatureOutcome::Good;
-            result.source = SourceWords(group->source, group->sourceName);
-            result.signedText = signature ? std::string(message) : std::move(check.signedText);
-            break;
-        case OpenPgpSignatureStatus::Verdict::Bad:
-            result.outcome = SignatureOutcome::Bad;
-            result.source = SourceWords(group->source, group->sourceName);
-            break;
-        default:
-            result.outcome = SignatureOutcome::Unreadable;
-            result.problem = best->note;
-            break;
-        }
-        return result;
     }
+    if (refused)
+        return *refused;
     result.outcome = keys.given ? SignatureOutcome::OtherKey : SignatureOutcome::NoKey;
     if (held) {
         // Named as the keyring has it, and why it does not count.
-        const auto& [status, check] = *held;
-        result.keyId = status.fingerprint;
-        result.fingerprint = status.fingerprint;
-        result.signer = status.signer;
-        result.made = status.made;
-        result.note = std::move(why);
-        result.uncertifiedIn = std::move(uncertifiedIn);
-        result.textOutside = check.textOutside;
-        if (!signature)
-            result.signedText = check.signedText;
-        return result;
+        held->outcome = result.outcome;
+        return *held;
     }
     // No key that counts made any of them: the first is named.
     result.keyId = unknown->signatures.front().fingerprint;

@@ -56,6 +56,7 @@ protected:
         must(b.MakeOpenPgpKey("imported", "Imported <i@example.org>", "imported.asc"), "imported");
         must(b.Gpg("imported", "--detach-sign -o IMPORTED.sig SHA256SUMS"), "sign");
         must(b.Gpg("user", "--import imported.asc"), "import");
+        must(b.Shell("", "cat IMPORTED.sig FRIEND.sig > HELD-FIRST.sig"), "cat");
         must(b.Gpg("pub", "--export-secret-keys -a -o secret.asc"), "secret");
         std::filesystem::create_directories(b.Root() / "sys/usr/share/keyrings");
         must(b.Gpg("cd", "--export -o " +
@@ -179,6 +180,8 @@ TEST_F(ListDecisionTable, EachKindOutcomeAndPolicy) {
          ", a key in your GnuPG keyring"},
         {"OpenPGP, user's keyring, not certified", list, At("IMPORTED.sig"), user, false, O::NoKey,
          true, "Imported <i@example.org>, key fingerprint ", 0},
+        {"OpenPGP, a key that does not count signs before one that does", list,
+         At("HELD-FIRST.sig"), user, false, O::Good, true, "good OpenPGP signature by Friend"},
         {"OpenPGP, user's keyring, not certified, said", list, At("IMPORTED.sig"), user, false,
          O::NoKey, true,
          "not checked: its key is in your GnuPG keyring, but GnuPG does not hold "

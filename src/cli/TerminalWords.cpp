@@ -1,5 +1,7 @@
 #include "cli/TerminalWords.h"
 
+#include <algorithm>
+
 #include <cstring>
 #include <cwchar>
 #include <cwctype>
@@ -153,8 +155,26 @@ std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* er
             {options.certificateIdentity, options.certificateIssuer, {}, KeySource::Given, {}});
         return keys;
     }
-    if (options.key.empty())
-        return LoadKeySet(UserTrustSources(), files);
+    // A principal is asked of an allowed signers file's lines, and of
+    // nothing else: without one it would bind nothing.
+    const auto principalBinds = [&](const std::optional<KeySet>& keys) {
+        if (options.sshPrincipal.empty())
+            return true;
+        const bool lines =
+            keys && std::any_of(keys->ssh.begin(), keys->ssh.end(), [](const TrustedSshKey& key) {
+                return !key.signer.principals.empty();
+            });
+        if (!lines)
+            std::fprintf(err, "%s: --principal needs an allowed signers file given with --key\n",
+                         program);
+        return lines;
+    };
+    if (options.key.empty()) {
+        KeySet keys = LoadKeySet(UserTrustSources(), files);
+        if (!principalBinds(std::nullopt))
+            return std::nullopt;
+        return keys;
+    }
     const std::optional<std::string> text = ReadSmallFile(options.key, files);
     std::string problem = "cannot be read";
     std::optional<KeySet> keys = text ? GivenKeySet(*text, problem) : std::nullopt;
@@ -163,6 +183,8 @@ std::optional<KeySet> CommandLineKeys(const CheckOptions& options, std::FILE* er
                      problem.c_str());
         return keys;
     }
+    if (!principalBinds(keys))
+        return std::nullopt;
     // Only the key given counts; what the user's other copies of it say
     // (a revocation since, a publisher's list of revoked keys) still holds.
     if (!keys->openPgp.empty()) {

@@ -10,6 +10,7 @@
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
+#include "core/signature/TrustedKeys.h"
 #include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifySession.h"
 
@@ -112,6 +113,30 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
         return true;
     };
     const CheckOptions& given = request.check;
+    // Nor what any verdict may be read from: a checksum list or a signature
+    // beside the download, the user's keyring, Tamsel's store.
+    if (!request.report.empty()) {
+        const std::filesystem::path report = std::filesystem::absolute(NativePath(request.report));
+        const std::string name = Utf8Path(report.filename());
+        const bool besideDownload =
+            SameFile(Utf8Path(report.parent_path()),
+                     Utf8Path(std::filesystem::absolute(NativePath(*request.file)).parent_path()));
+        const TrustSources sources = UserTrustSources();
+        const bool trustFile =
+            (!sources.userKeyring.empty() &&
+             SameFile(Utf8Path(report.parent_path()),
+                      Utf8Path(NativePath(sources.userKeyring).parent_path()))) ||
+            (!sources.store.empty() && SameFile(Utf8Path(report.parent_path()), sources.store));
+        if ((besideDownload && (IsChecksumListName(name) || IsSignatureFileName(name))) ||
+            trustFile) {
+            std::fprintf(terminal.err,
+                         "tamsel: --report names %s; a report never takes the place of what a "
+                         "verdict is read from. Name another file for the report.\n",
+                         trustFile ? "a file of your keyring or of Tamsel's trusted keys"
+                                   : "a checksum list or a signature beside the download");
+            return 2;
+        }
+    }
     if (reportReplaces(*request.file, "the file being verified") ||
         reportReplaces(given.key, "the key given") ||
         reportReplaces(given.signature, "the signature given") ||

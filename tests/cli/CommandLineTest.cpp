@@ -17,6 +17,7 @@
 #include "cli/CommandLine.h"
 #include "cli/TerminalRun.h"
 #include "cli/TerminalWords.h"
+#include "core/signature/TrustedKeys.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -135,17 +136,22 @@ TEST(CommandLine, AReportNeverReplacesAnInput) {
         std::string said;
     } cases[] = {
         {{"--verify", "--report", sameFile, hello, kHelloMd5}, "the file being verified"},
-        {{"--verify", "--report", list, hello}, "the checksum list the hash comes from"},
+        {{"--verify", "--report", list, hello},
+         "a checksum list or a signature beside the download"},
         {{"--verify", "--report", key, "--key", key, hello}, "the key given"},
+        {{"--verify", "--report", (folder / "hello.txt.sha256").string(), hello},
+         "a checksum list or a signature beside the download"},
+        {{"--verify", "--report", list + ".asc", hello},
+         "a checksum list or a signature beside the download"},
+        {{"--verify", "--report", (TrustedKeysFolder() + "/X.gpg"), hello, kHelloMd5},
+         "a file of your keyring or of Tamsel's trusted keys"},
     };
     for (const auto& c : cases) {
         const std::string before =
             test::ReadFile(hello) + test::ReadFile(list) + test::ReadFile(key);
         const test::TerminalRun ran = test::RunTerminal(c.arguments);
         EXPECT_EQ(ran.code, 2) << c.said;
-        EXPECT_NE(ran.err.find("--report names " + c.said + "; the report would replace it"),
-                  std::string::npos)
-            << ran.err;
+        EXPECT_NE(ran.err.find("--report names " + c.said + ";"), std::string::npos) << ran.err;
         EXPECT_EQ(test::ReadFile(hello) + test::ReadFile(list) + test::ReadFile(key), before)
             << c.said;
     }

@@ -165,6 +165,8 @@ TEST(SigstoreVerify, TheBindingOptionsAreRefusedAlone) {
          "--key goes with --check or --verify FILE without a hash text"},
         {{"--verify", "--report", "a.txt", "--quiet", file, "0123"}, "--quiet goes with --check"},
         {{"--verify", "--key", file, "--key", file, file}, "--key is given twice"},
+        {{"--verify", "--principal", "ann", file},
+         "--principal needs an allowed signers file given with --key"},
         {{"--verify", "--trusted-root", file, file}, "is no Sigstore trusted root"},
         {{"--verify", "--trusted-root", file + ".missing", file}, "cannot be read"},
     };

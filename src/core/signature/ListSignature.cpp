@@ -499,6 +499,14 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
     return result;
 }
 
+bool IsSignatureFileName(std::string_view name) {
+    for (const char* suffix : kSignatureSuffixes) {
+        if (name.ends_with(suffix))
+            return true;
+    }
+    return name.ends_with(".pem") || name.ends_with(".cert") || name.ends_with(".crt");
+}
+
 bool CarriesSignature(std::string_view text) {
     return IsClearsigned(text) || text.starts_with(kEmbedded);
 }

@@ -95,6 +95,11 @@ bool MayBeSigned(const std::string& list, FileSystem& files = SystemFileSystem()
 std::string DescribeSignature(const ListSignature& signature, std::string_view addKey = {},
                               std::string (*showName)(const std::string&) = nullptr);
 
+// True for a file name a signature beside a list or a download may have
+// (LIST.minisig, .sig, .gpg, .asc, .sign, .sigstore.json, .sigstore,
+// .bundle; a certificate beside one: .pem, .cert, .crt).
+bool IsSignatureFileName(std::string_view name);
+
 // True for a text that carries its own signature: an OpenPGP clearsigned
 // list, or signify's embedded form.
 bool CarriesSignature(std::string_view text);

@@ -265,6 +265,11 @@ DiscoveredHash DecideHash(const std::string& file, const KeySet& keys, const Lis
         fallback->kind = DiscoveredHash::Kind::NotSigned;
         fallback->hash.clear();
     }
+    // A list that names the file but whose signature was refused is said,
+    // though another list gave the hash.
+    if (refused && fallback)
+        unreadable.emplace_back(refused->list,
+                                "is not used: " + DescribeSignature(refused->signature));
     if (fallback)
         return *fallback;
     return {};

@@ -589,7 +589,31 @@ std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& k
             return std::nullopt;
         }
     }
-    std::string merged = Gpg(home, {"--export", wanted}).output;
+    // A designated revoker's revocation counts only with the revoker's key
+    // beside the key: the keys it names as revokers come along.
+    std::vector<std::string> exported{"--export", wanted};
+    const ProgramRun listed =
+        Gpg(home, {"--with-colons", "--fixed-list-mode", "--list-keys", wanted});
+    for (const std::vector<std::string_view>& fields : ColonRecords(listed.output)) {
+        if (fields[0] != "rvk" || fields.size() < 10 || fields[9].size() < 40 ||
+            fields[9].find_first_not_of("0123456789ABCDEF") != std::string_view::npos)
+            continue;
+        const std::string revoker(fields[9]);
+        for (const OpenPgpKeyring& keyring : keyrings) {
+            std::string copy = keyring.bytes;
+            if (!keyring.path.empty())
+                copy = Gpg(home, {"--no-default-keyring", "--keyring", keyring.path, "--lock-never",
+                                  "--export", revoker})
+                           .output;
+            if (copy.empty())
+                continue;
+            ProgramFiles input;
+            input.inputs = {copy};
+            Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input);
+        }
+        exported.push_back(revoker);
+    }
+    std::string merged = Gpg(home, exported).output;
     if (merged.empty() || !IsOpenPgpPublicKey(merged))
         return std::nullopt;
     return merged;

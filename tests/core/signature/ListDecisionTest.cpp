@@ -436,6 +436,50 @@ TEST_F(ListDecisionTable, ALinkInPlaceOfTheCacheFolderIsNeverFollowed) {
     EXPECT_EQ(std::filesystem::status(victim).permissions(), mode);
 }
 
+// A key's designated revoker revokes it: the revocation counts with the
+// revoker's key, which comes along with the key's copies.
+TEST_F(ListDecisionTable, ARevocationByTheKeysDesignatedRevokerCounts) {
+    const test::SigningBench& b = *s_bench;
+    const std::string home = "GNUPGHOME=" + test::ShellQuoted(b.Home("desig"));
+    ASSERT_TRUE(b.Gpg("desig", "--passphrase '' --quick-gen-key 'Revoker <r@example.org>' "
+                               "ed25519 cert never"));
+    ASSERT_TRUE(b.Gpg("desig", "--passphrase '' --quick-gen-key 'Signer <s@example.org>' "
+                               "ed25519 cert,sign never"));
+    const auto fingerprint = [&](const char* email) {
+        std::string printed = test::RunCommand(home + " gpg --with-colons --list-keys " + email +
+                                               " | awk -F: '$1==\"fpr\" {print $10; exit}'");
+        return printed.substr(0, printed.find('\n'));
+    };
+    const std::string revoker = fingerprint("r@example.org");
+    const std::string signer = fingerprint("s@example.org");
+    ASSERT_TRUE(b.Shell(home, "printf 'addrevoker\\n" + revoker +
+                                  "\\ny\\nsave\\n' | gpg --batch --pinentry-mode loopback "
+                                  "--passphrase '' --command-fd 0 --edit-key " +
+                                  signer));
+    ASSERT_TRUE(b.Gpg("desig", "-u " + signer + " --detach-sign -o DESIG.sig SHA256SUMS"));
+    ASSERT_TRUE(b.Gpg("desig", "--export -o desig-before.gpg " + signer));
+    ASSERT_TRUE(b.Shell(home, "printf 'y\\n0\\n\\ny\\n' | gpg --pinentry-mode loopback "
+                              "--passphrase '' --no-tty --command-fd 0 -a -o desig-rev.asc "
+                              "--desig-revoke " +
+                                  signer +
+                                  " && gpg --batch --import desig-rev.asc && "
+                                  "gpg --batch --export -o desig-all.gpg"));
+    std::string problem;
+    KeySet keys = *GivenKeySet(Read("desig-before.gpg"), problem);
+    ListPolicy policy;
+    policy.signature = At("DESIG.sig");
+    EXPECT_EQ(DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), keys, policy).signature.outcome,
+              SignatureOutcome::Good);
+    // The user's keyring holds the revocation and the revoker's key.
+    keys.openPgpCopies = keys.openPgp.front().keyrings;
+    keys.openPgpCopies.push_back({At("desig-all.gpg"), {}});
+    const ListDecision decision = DecideList(At("SHA256SUMS"), Read("SHA256SUMS"), keys, policy);
+    EXPECT_EQ(decision.signature.outcome, SignatureOutcome::Bad)
+        << DescribeSignature(decision.signature);
+    EXPECT_NE(DescribeSignature(decision.signature).find("its key has been revoked"),
+              std::string::npos);
+}
+
 TEST_F(ListDecisionTable, TheLookAlikeKeyIsAnotherKeyAndBothCanBeKept) {
     const auto store = test::TempDir() / "lookalike-store";
     std::filesystem::create_directories(store);

@@ -249,7 +249,11 @@ TEST_F(SignedCheck, TheKeysTrustedInTheWindowCountHereToo) {
         << listed.out;
     EXPECT_NE(listed.out.find("    minisign public key " + m_keyId), std::string::npos)
         << listed.out;
-    Ran forgotten = Run({"--forget", m_fingerprint});
+    // Another fingerprint forgets nothing.
+    Ran forgotten = Run({"--forget", std::string(64, '0')});
+    EXPECT_EQ(forgotten.code, 1);
+    EXPECT_EQ(Check({"--require-signature", At("SHA256SUMS")}).code, 0);
+    forgotten = Run({"--forget", m_fingerprint});
     EXPECT_EQ(forgotten.code, 0) << forgotten.err;
     EXPECT_EQ(forgotten.out, "'" + m_fingerprint + "' is no longer trusted in Tamsel.\n");
     EXPECT_EQ(Check({"--require-signature", At("SHA256SUMS")}).code, 1);

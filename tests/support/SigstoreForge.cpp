@@ -357,7 +357,7 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
         {"predicateType", "https://example.org/predicate"},
         {"predicate",
          Json::object()}}.dump();
-    const std::string payloadType = "application/vnd.in-toto+json";
+    const std::string payloadType = o.payloadType;
     const std::string preAuthentication = "DSSEv1 " + std::to_string(payloadType.size()) + " " +
                                           payloadType + " " + std::to_string(payload.size()) + " " +
                                           payload;
@@ -432,7 +432,7 @@ std::string SigstoreForge::Bundle(const std::string& artifact, const ForgeOption
                            Base64(logId.substr(0, 4) + noteSignature) + "\n"}}}};
 
     Json material = {{"certificate", {{"rawBytes", Base64(Der(leaf.get()))}}},
-                     {"tlogEntries", {entry}}};
+                     {"tlogEntries", o.noLogEntry ? Json::array() : Json::array({entry})}};
     if (o.timestamp) {
         X509* stamper =
             o.strangerTimestamper ? k.strangerTimestamper.get() : k.timestamperCertificate.get();

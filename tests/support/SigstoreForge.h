@@ -47,6 +47,8 @@ struct ForgeOptions {
     std::string checkpointOrigin = "log.example.org"; // the checkpoint's first line
     std::string checkpointSigner = "log.example.org"; // the name on its signature line
     bool logListedTwice = false; // the root names the log twice, the first window long past
+    std::string payloadType = "application/vnd.in-toto+json"; // the envelope's
+    bool noLogEntry = false;                                  // timed by its timestamp alone
 };
 
 class SigstoreForge {

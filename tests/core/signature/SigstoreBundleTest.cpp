@@ -227,6 +227,18 @@ TEST_F(ForgedBundles, EachCheckRefusesOnItsOwn) {
              o.intotoEntry = true;
          },
          SignatureOutcome::Good, "good"},
+        {"an envelope of another payload than an in-toto statement",
+         [](Options& o) {
+             o.envelope = true;
+             o.payloadType = "text/plain";
+         },
+         SignatureOutcome::Bad, "holds no in-toto statement"},
+        {"no log entry, a timestamp alone",
+         [](Options& o) {
+             o.timestamp = true;
+             o.noLogEntry = true;
+         },
+         SignatureOutcome::Bad, "it has no transparency log entry"},
         {"another identity", [](Options& o) { o.identity = "https://example.org/evil.yml"; },
          SignatureOutcome::OtherKey, "by https://example.org/evil.yml (issuer "},
         {"the identity, vouched for by another issuer",

@@ -1,6 +1,7 @@
 // The framing of minisign and signify files, read by hand: any bytes give
 // either nothing or a key or signature of exactly the sizes the formats
-// have, and base64 decodes only what it can give back.
+// have, base64 decodes only what it can give back, and a publisher's list
+// of fingerprints gives whole fingerprints alone.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "FuzzCheck.h"
 #include "core/signature/Ed25519Signature.h"
+#include "core/signature/TrustedKeys.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -24,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto signature = tamsel::ReadSignifySignature(text, error)) {
         if (signature->embedded)
             FUZZ_CHECK(text.ends_with(*signature->embedded));
+    }
+    // A publisher's list of fingerprints (archlinux-revoked, -trusted):
+    // nothing but whole fingerprints comes out of it.
+    for (const std::string& fingerprint : tamsel::FingerprintList(text)) {
+        FUZZ_CHECK(fingerprint.size() == 40 || fingerprint.size() == 64);
+        FUZZ_CHECK(fingerprint.find_first_not_of("0123456789ABCDEF") == std::string::npos);
     }
     if (const auto bytes = tamsel::DecodeBase64(text)) {
         const std::size_t padding = text.ends_with("==") ? 2 : text.ends_with('=') ? 1 : 0;

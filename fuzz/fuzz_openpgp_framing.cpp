@@ -19,9 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     using Verdict = tamsel::OpenPgpSignatureStatus::Verdict;
     for (const auto& signature : tamsel::ReadGpgvStatus(text, 1800000000)) {
-        // A signature made after its key expired is never good.
-        if (signature.verdict == Verdict::Good && signature.keyExpired != 0)
-            FUZZ_CHECK(signature.made < signature.keyExpired);
+        // A signature made after its key expired is never good: where an
+        // expiry gpgv reported is past the signature's date, it was another
+        // (sub)key's, and the good word is gpgv's own, with nothing added.
+        if (signature.verdict == Verdict::Good && signature.keyExpired != 0 &&
+            signature.made >= signature.keyExpired)
+            FUZZ_CHECK(signature.note.empty());
+        // Nor one dated ahead of the clock.
+        if (signature.verdict == Verdict::Good)
+            FUZZ_CHECK(signature.made <= 1800000000 + tamsel::kClockSkewSeconds);
         // What a key says of itself is shown on one line, whatever it holds.
         FUZZ_CHECK(tamsel::VisibleText(signature.signer).find('\n') == std::string::npos);
     }

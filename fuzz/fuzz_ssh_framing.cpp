@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int matched = tamsel::MatchesPatternList(name, list);
     FUZZ_CHECK(matched >= -1 && matched <= 1);
     FUZZ_CHECK(tamsel::MatchesPatternList(name, "*") == 1);
-    if (name.find_first_of("*?,!") == std::string_view::npos)
+    // (A pattern longer than OpenSSH's buffer matches nothing.)
+    if (name.find_first_of("*?,!") == std::string_view::npos && name.size() <= 1022)
         FUZZ_CHECK(tamsel::MatchesPatternList(name, name) == 1);
     return 0;
 }

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/signature/OpenPgpSignature.h"
+#include "support/TestEnvironment.h"
 
 namespace tamsel {
 namespace {
@@ -113,7 +115,7 @@ TEST(GpgvStatus, EverySignatureOfAFileIsReadInOrderWithItsSignersWords) {
 TEST(GpgvStatus, OnlyStatusLinesAreRead) {
     // What is not a status line (gpgv's own words, anything else on the
     // stream) never says anything of a signature.
-    const std::string status = "BADSIG 6AA25607969DA9C1 forged\n" + Considered() +
+    const std::string status = "[gnupg:] BADSIG 6AA25607969DA9C1 forged\n" + Considered() +
                                "[GNUPG:] GOODSIG 6AA25607969DA9C1 P <p@x>\nGNUPG: BADSIG x\n" +
                                Valid(kNow - 60);
     const auto signatures = ReadGpgvStatus(status, kNow);
@@ -161,8 +163,12 @@ TEST(OpenPgpArmor, OnlyAWholeArmorWithItsChecksumIsRead) {
 // place could be read by gpg as an option.
 TEST(OpenPgpKeys, OnlyAFingerprintIsEverHandedToGpg) {
     const std::vector<OpenPgpKeyring> none;
-    for (const char* wanted : {"", "--version", "--homedir=/tmp", "A0625B72 B90CB107", "x"})
+    const std::string planted = (test::TempDir() / "planted").string();
+    for (const std::string& wanted :
+         {std::string(), std::string("--version"), "--output=" + planted,
+          std::string("A0625B72 B90CB107"), std::string("x")})
         EXPECT_FALSE(MergedOpenPgpKey(none, wanted)) << wanted;
+    EXPECT_FALSE(std::filesystem::exists(planted)) << "gpg took a fingerprint for an option";
     EXPECT_FALSE(MergedOpenPgpKey({{{}, std::string("\x99\x00\x01", 3)}}, kFingerprint))
         << "no keyring holds it";
     EXPECT_EQ(CertifiedBy("/nonexistent", kFingerprint, {}), 0u);

@@ -480,6 +480,16 @@ TEST_F(ListDecisionTable, ARevocationByTheKeysDesignatedRevokerCounts) {
               std::string::npos);
 }
 
+// What gpg is asked to export is a fingerprint, never an option: a
+// keyring with a key in it would be written wherever the option says.
+TEST_F(ListDecisionTable, AFingerprintIsNeverTakenForAnOptionOfGpg) {
+    const std::string planted = (test::TempDir() / "planted").string();
+    const std::vector<OpenPgpKeyring> keyring{{{}, *Dearmored(Read("publisher.asc"))}};
+    for (const std::string& wanted : {"--output=" + planted, "-o" + planted})
+        EXPECT_FALSE(MergedOpenPgpKey(keyring, wanted)) << wanted;
+    EXPECT_FALSE(std::filesystem::exists(planted));
+}
+
 TEST_F(ListDecisionTable, TheLookAlikeKeyIsAnotherKeyAndBothCanBeKept) {
     const auto store = test::TempDir() / "lookalike-store";
     std::filesystem::create_directories(store);

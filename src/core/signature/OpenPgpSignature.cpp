@@ -569,25 +569,32 @@ std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& k
             *unavailable = true;
         return std::nullopt;
     }
-    const std::string wanted(fingerprint);
-    for (const OpenPgpKeyring& keyring : keyrings) {
-        // A keyring on disk gives its copy of the one key; one in memory
-        // (a key file, a key of Tamsel's store) is small, and goes in whole.
-        std::string copy = keyring.bytes;
-        if (!keyring.path.empty())
-            copy = Gpg(home, {"--no-default-keyring", "--keyring", keyring.path, "--lock-never",
-                              "--export", wanted})
-                       .output;
-        if (copy.empty())
-            continue;
-        ProgramFiles input;
-        input.inputs = {copy};
-        if (!Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input)
-                 .started) {
-            if (unavailable != nullptr)
-                *unavailable = true;
-            return std::nullopt;
+    // Every copy of one key the keyrings hold, imported into the scratch
+    // home: GnuPG merges them. A keyring on disk gives its copy of the one
+    // key; one in memory (a key file, a key of Tamsel's store) is small,
+    // and goes in whole.
+    const auto importCopies = [&](const std::string& key) {
+        for (const OpenPgpKeyring& keyring : keyrings) {
+            std::string copy = keyring.bytes;
+            if (!keyring.path.empty())
+                copy = Gpg(home, {"--no-default-keyring", "--keyring", keyring.path, "--lock-never",
+                                  "--export", key})
+                           .output;
+            if (copy.empty())
+                continue;
+            ProgramFiles input;
+            input.inputs = {copy};
+            if (!Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input)
+                     .started)
+                return false;
         }
+        return true;
+    };
+    const std::string wanted(fingerprint);
+    if (!importCopies(wanted)) {
+        if (unavailable != nullptr)
+            *unavailable = true;
+        return std::nullopt;
     }
     // A designated revoker's revocation counts only with the revoker's key
     // beside the key: the keys it names as revokers come along.
@@ -599,18 +606,7 @@ std::optional<std::string> MergedOpenPgpKey(const std::vector<OpenPgpKeyring>& k
             fields[9].find_first_not_of("0123456789ABCDEF") != std::string_view::npos)
             continue;
         const std::string revoker(fields[9]);
-        for (const OpenPgpKeyring& keyring : keyrings) {
-            std::string copy = keyring.bytes;
-            if (!keyring.path.empty())
-                copy = Gpg(home, {"--no-default-keyring", "--keyring", keyring.path, "--lock-never",
-                                  "--export", revoker})
-                           .output;
-            if (copy.empty())
-                continue;
-            ProgramFiles input;
-            input.inputs = {copy};
-            Gpg(home, {"--import-options", "import-minimal", "--import", InputName(0)}, input);
-        }
+        importCopies(revoker);
         exported.push_back(revoker);
     }
     std::string merged = Gpg(home, exported).output;

@@ -7,6 +7,12 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+# The libraries scripts/windows-deps builds from Debian's sources for
+# Windows (OpenSSL's libcrypto), linked in whole.
+if(TAMSEL_WINDOWS_DEPS)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${TAMSEL_WINDOWS_DEPS})
+  set(OPENSSL_USE_STATIC_LIBS TRUE)
+endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

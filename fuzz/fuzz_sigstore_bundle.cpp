@@ -36,8 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case tamsel::SigstoreStatus::NoKey:
         FUZZ_CHECK(!check.problem.empty());
         break;
-    case tamsel::SigstoreStatus::Unavailable:
-        break;
     }
     // The same bytes as a trusted root: read, or refused.
     if (tamsel::IsSigstoreTrustedRoot(text))

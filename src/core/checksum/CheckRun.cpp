@@ -208,8 +208,9 @@ void HashEntry(Entry& entry, const CheckRunOptions& options, std::atomic<std::ui
             missing && options.ignoreMissing ? CheckStatus::Missing : CheckStatus::Unreadable;
         return;
     } else if (status == DigestStatus::ProviderFailed) {
-        // CNG, for one, has no BLAKE2b.
-        item.reason = std::string(InfoFor(item.kind).name) + " is not available in this build";
+        // The provider refused to start or to hash.
+        item.reason =
+            "the cryptographic provider could not compute " + std::string(InfoFor(item.kind).name);
     } else if (status != DigestStatus::Ok) {
         item.reason = std::strerror(EIO);
     }

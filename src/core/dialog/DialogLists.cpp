@@ -231,17 +231,10 @@ void DialogModel::ShowListOutcome(const std::string& list, const ListSignature& 
                                               "see how to add it)");
         break;
     case SignatureOutcome::Unavailable:
-        if (!signature.note.empty()) {
-            hint = signsFile ? TAMSEL_DIALOG_TEXT(
-                                   "%1 signs this file, but cannot be checked here (click for why)")
-                             : TAMSEL_DIALOG_TEXT("Hash from %1; its signature cannot be checked "
-                                                  "here (click for why)");
-            break;
-        }
-        hint = signsFile
-                   ? TAMSEL_DIALOG_TEXT("%1 signs this file; it cannot be checked in this build")
-                   : TAMSEL_DIALOG_TEXT("Hash from %1; its signature cannot be checked in this "
-                                        "build");
+        hint = signsFile ? TAMSEL_DIALOG_TEXT(
+                               "%1 signs this file, but cannot be checked here (click for why)")
+                         : TAMSEL_DIALOG_TEXT("Hash from %1; its signature cannot be checked "
+                                              "here (click for why)");
         break;
     case SignatureOutcome::Bad:
         role = StatusRole::Bad;

@@ -1,4 +1,5 @@
-// The platform's digests on Windows: CNG (bcrypt).
+// The platform's digests on Windows: CNG (bcrypt) for the algorithms it has,
+// OpenSSL's libcrypto for the others (SHA-224, BLAKE2b, SHA-3).
 #include "core/hashing/ProviderDigest.h"
 
 #if !defined(NOMINMAX)
@@ -11,6 +12,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/hashing/EvpDigest.h"
 #include "core/hashing/FileDigest.h"
 
 namespace tamsel {
@@ -19,6 +21,7 @@ struct ProviderDigest::State {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
     ULONG digestBytes = 0;
+    std::unique_ptr<EvpDigest> library; // an algorithm CNG has not
 };
 
 namespace {
@@ -36,7 +39,7 @@ const wchar_t* CngName(Algorithm algorithm) {
     case Algorithm::SHA384:
         return BCRYPT_SHA384_ALGORITHM;
     // CNG has no SHA-224 nor BLAKE2b, and SHA-3 only on the newest
-    // systems: named, and said to be unavailable in this build.
+    // systems: OpenSSL's.
     case Algorithm::SHA224:
     case Algorithm::BLAKE2b512:
     case Algorithm::SHA3_224:
@@ -52,7 +55,11 @@ const wchar_t* CngName(Algorithm algorithm) {
 
 ProviderDigest::ProviderDigest(Algorithm algorithm) : m_state(std::make_unique<State>()) {
     const wchar_t* name = CngName(algorithm);
-    if (name == nullptr || BCryptOpenAlgorithmProvider(&m_state->algorithm, name, nullptr, 0) != 0)
+    if (name == nullptr) {
+        m_state->library = std::make_unique<EvpDigest>(algorithm);
+        return;
+    }
+    if (BCryptOpenAlgorithmProvider(&m_state->algorithm, name, nullptr, 0) != 0)
         return;
     ULONG written = 0;
     if (BCryptGetProperty(m_state->algorithm, BCRYPT_HASH_LENGTH,
@@ -70,10 +77,12 @@ ProviderDigest::~ProviderDigest() {
 }
 
 bool ProviderDigest::Ready() const {
-    return m_state->hash != nullptr;
+    return m_state->library ? m_state->library->Ready() : m_state->hash != nullptr;
 }
 
 bool ProviderDigest::Update(const unsigned char* data, std::size_t count) {
+    if (m_state->library)
+        return m_state->library->Update(data, count);
     // The provider takes at most 4 GiB - 1 bytes a call.
     while (count > 0) {
         const auto part =
@@ -87,47 +96,12 @@ bool ProviderDigest::Update(const unsigned char* data, std::size_t count) {
 }
 
 std::string ProviderDigest::FinalHex() {
+    if (m_state->library)
+        return m_state->library->FinalHex();
     std::vector<unsigned char> digest(m_state->digestBytes);
     if (BCryptFinishHash(m_state->hash, digest.data(), m_state->digestBytes, 0) != 0)
         return {};
     return ToHex(digest.data(), digest.size());
-}
-
-std::optional<bool> VerifyEd25519(const std::array<std::uint8_t, 32>&,
-                                  const std::array<std::uint8_t, 64>&, std::string_view) {
-    return std::nullopt; // CNG has no Ed25519
-}
-
-std::optional<std::string> Blake2b512(std::string_view) {
-    return std::nullopt; // nor BLAKE2
-}
-
-std::optional<std::string> RawDigest(std::string_view digestName, std::string_view message) {
-    const Algorithm algorithm = digestName == "SHA256" ? Algorithm::SHA256 : Algorithm::SHA512;
-    if (digestName != "SHA256" && digestName != "SHA512")
-        return std::nullopt;
-    ProviderDigest digest(algorithm);
-    if (!digest.Ready() ||
-        !digest.Update(reinterpret_cast<const unsigned char*>(message.data()), message.size()))
-        return std::nullopt;
-    unsigned char bytes[64];
-    const std::optional<std::size_t> count = FromHex(digest.FinalHex(), bytes, sizeof bytes);
-    if (!count)
-        return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(bytes), *count);
-}
-
-// SSH's ECDSA and RSA signatures are not checked in the Windows build (nor
-// its Ed25519 ones): it says so.
-
-std::optional<bool> VerifyEcdsa(std::string_view, std::string_view, std::string_view,
-                                std::string_view, std::string_view, std::string_view) {
-    return std::nullopt;
-}
-
-std::optional<bool> VerifyRsaPkcs1(std::string_view, std::string_view, std::string_view,
-                                   std::string_view, std::string_view) {
-    return std::nullopt;
 }
 
 } // namespace tamsel

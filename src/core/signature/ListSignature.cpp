@@ -26,6 +26,8 @@ constexpr const char* kSignatureSuffixes[] = {".minisig", ".sig",           ".gp
 constexpr const char* kFileSignatureSuffixes[] = {".sigstore.json", ".sigstore", ".bundle",
                                                   ".sig",           ".asc",      ".gpg"};
 constexpr std::string_view kEmbedded = "untrusted comment: ";
+// Why a signature went unjudged when the cryptographic library refused it.
+constexpr std::string_view kLibraryFailed = "the cryptographic library could not check it";
 
 ListSignature Unreadable(std::string tool, std::string file, std::string problem) {
     ListSignature result;
@@ -86,6 +88,7 @@ void CheckEd25519(const Signature& signature, const KeySet& keys, std::string_vi
         const SignatureVerdict verdict = verify(signature, trusted.key, message);
         if (verdict == SignatureVerdict::Unavailable) {
             result.outcome = SignatureOutcome::Unavailable;
+            result.note = std::string(kLibraryFailed);
             return;
         }
         if (!any || verdict == SignatureVerdict::Good) {
@@ -241,6 +244,8 @@ ListSignature CheckOpenPgp(const OpenPgpVerify& verify, std::string_view message
         OpenPgpCheck check = verify(group->keyrings);
         if (!check.available) {
             result.outcome = SignatureOutcome::Unavailable;
+            result.note = "GnuPG's gpgv, which checks OpenPGP signatures, cannot be found or "
+                          "started here";
             return result;
         }
         if (check.signatures.empty()) {
@@ -451,6 +456,7 @@ ListSignature CheckSsh(std::string_view text, const KeySet& keys, const ListPoli
         break;
     case SignatureVerdict::Unavailable:
         result.outcome = SignatureOutcome::Unavailable;
+        result.note = std::string(kLibraryFailed);
         break;
     default:
         break;
@@ -905,11 +911,8 @@ std::string DescribeSignature(const ListSignature& signature, std::string_view a
         words += signature.problem;
         break;
     case SignatureOutcome::Unavailable:
-        words = signature.tool;
-        if (!signature.note.empty())
-            (words += " signature ") += file + ": " + signature.note;
-        else
-            words += " signatures cannot be checked in this build";
+        words = signature.tool + " signature " + file + ": " +
+                (signature.note.empty() ? std::string("cannot be checked here") : signature.note);
         break;
     }
     return words;

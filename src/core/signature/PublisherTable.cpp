@@ -324,7 +324,8 @@ bool Acceptable(std::string_view table, std::string_view signature, std::string_
     const SignatureVerdict verdict =
         read ? VerifyMinisign(*read, *key, table) : SignatureVerdict::Bad;
     if (verdict == SignatureVerdict::Unavailable) {
-        note = "a newer publisher table cannot be checked in this build, so it is not used";
+        note = "a newer publisher table could not be checked (the cryptographic library refused "
+               "it), so it is not used";
         return false;
     }
     if (verdict != SignatureVerdict::Good) {

@@ -364,10 +364,6 @@ SigstoreCheck VerifySigstoreBundle(std::string_view text, std::string_view trust
                                    const ArtifactDigest& digestOf, std::int64_t now,
                                    const std::vector<std::string>& managedKeys) {
     SigstoreCheck check;
-    if (!sigstore::CryptoAvailable()) {
-        check.status = SigstoreStatus::Unavailable;
-        return check;
-    }
     check.status = SigstoreStatus::Unreadable;
     const std::optional<TrustedRoot> root = ReadTrustedRoot(trustedRoot);
     if (!root) {

@@ -38,7 +38,6 @@ enum class SigstoreStatus {
     Failed,      // something it says does not hold: problem says what
     NoKey,       // made with a managed key, and no key given verifies it
     Unreadable,  // no bundle Tamsel can read, or a trusted root it cannot
-    Unavailable, // this build cannot check bundles
 };
 
 struct SigstoreCheck {

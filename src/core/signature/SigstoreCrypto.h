@@ -11,9 +11,6 @@
 
 namespace tamsel::sigstore {
 
-// False where this build has no library for the work below.
-bool CryptoAvailable();
-
 struct Certificate {
     std::string der;
     std::string identity; // the subject alternative name: a URI or an e-mail address

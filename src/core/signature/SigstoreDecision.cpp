@@ -70,9 +70,6 @@ ListSignature CheckSigstore(std::string_view bundle, const ArtifactDigest& diges
     result.made = check.signedAt;
     result.signer = check.issuer;
     switch (check.status) {
-    case SigstoreStatus::Unavailable:
-        result.outcome = SignatureOutcome::Unavailable;
-        return result;
     case SigstoreStatus::Unreadable:
         result.outcome = SignatureOutcome::Unreadable;
         result.problem = check.problem;

@@ -8,6 +8,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 #include <string_view>
@@ -67,7 +68,12 @@ std::optional<std::int64_t> Seconds(const ASN1_TIME* time) {
     struct tm civil {};
     if (time == nullptr || ASN1_TIME_to_tm(time, &civil) != 1)
         return std::nullopt;
-    return static_cast<std::int64_t>(timegm(&civil));
+    // The civil time is UTC: its days since 1970 by the calendar alone.
+    const std::chrono::sys_days day{std::chrono::year(civil.tm_year + 1900) /
+                                    std::chrono::month(static_cast<unsigned>(civil.tm_mon + 1)) /
+                                    std::chrono::day(static_cast<unsigned>(civil.tm_mday))};
+    return std::chrono::duration_cast<std::chrono::seconds>(day.time_since_epoch()).count() +
+           civil.tm_hour * 3600 + civil.tm_min * 60 + civil.tm_sec;
 }
 
 std::string AsnText(const ASN1_STRING* text) {
@@ -144,10 +150,6 @@ void Put(std::string& out, std::uint64_t value, int bytes) {
 }
 
 } // namespace
-
-bool CryptoAvailable() {
-    return true;
-}
 
 std::optional<Certificate> ReadCertificate(std::string_view der) {
     const X509Ptr certificate = ParseCertificate(der);

@@ -1,0 +1,32 @@
+// A digest of OpenSSL's libcrypto, through EVP: every algorithm of the
+// table. The platform's provider is made of it on Linux; on Windows it gives
+// the algorithms CNG has not.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "core/hashing/Algorithm.h"
+
+struct evp_md_ctx_st;
+
+namespace tamsel {
+
+class EvpDigest {
+public:
+    explicit EvpDigest(Algorithm algorithm);
+    ~EvpDigest();
+    EvpDigest(const EvpDigest&) = delete;
+    EvpDigest& operator=(const EvpDigest&) = delete;
+
+    bool Ready() const { return m_ready; }
+    bool Update(const unsigned char* data, std::size_t count);
+    // The digest in lower-case hexadecimal; empty when the library failed.
+    std::string FinalHex();
+
+private:
+    evp_md_ctx_st* m_context = nullptr;
+    bool m_ready = false;
+};
+
+} // namespace tamsel

@@ -105,6 +105,11 @@ std::string ProgramCacheFolder();
 // alone. Empty when the system names none.
 std::string ProgramDataFolder();
 
+// The user's GnuPG home, where their own keyring lies: GNUPGHOME where it is
+// set, otherwise ~/.gnupg (%APPDATA%\gnupg on Windows, as GnuPG and
+// Gpg4win have it). Not made; empty when the system names no such folder.
+std::string UserGnuPGHome();
+
 // The system's files.
 FileSystem& SystemFileSystem();
 

@@ -131,6 +131,14 @@ std::string ProgramDataFolder() {
     return OwnFolderBelow("XDG_DATA_HOME", ".local/share");
 }
 
+std::string UserGnuPGHome() {
+    if (const char* home = std::getenv("GNUPGHOME"); home != nullptr && *home)
+        return home;
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home)
+        return std::string(home) + "/.gnupg";
+    return {};
+}
+
 std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
     const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)

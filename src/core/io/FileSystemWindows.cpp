@@ -163,6 +163,15 @@ std::string ProgramDataFolder() {
     return OwnFolderBelow(L"APPDATA");
 }
 
+std::string UserGnuPGHome() {
+    if (const wchar_t* home = _wgetenv(L"GNUPGHOME"); home != nullptr && *home)
+        return Narrow(home);
+    const wchar_t* data = _wgetenv(L"APPDATA");
+    if (data == nullptr || !std::filesystem::path(data).is_absolute())
+        return {};
+    return Narrow((std::filesystem::path(data) / L"gnupg").wstring());
+}
+
 std::optional<FileHandle> FileSystem::OpenRead(const std::string& utf8Path) {
     const HANDLE handle = CreateFileW(SystemPath(utf8Path).c_str(), GENERIC_READ,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

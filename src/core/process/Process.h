@@ -2,8 +2,9 @@
 // arguments and console, a program started and left to run (the window
 // program, a text editor), and a helper run to its end for an answer (gpgv,
 // gpg, update-mime-database). A helper's inputs are handed over as in-memory
-// files that it opens by name (/dev/fd/N), so nothing is written to a
-// temporary folder; what it prints on standard output comes back. Nothing
+// files that it opens by name (/dev/fd/N) on POSIX systems, and on Windows as
+// files of a folder of the run's own in Tamsel's cache folder (ScratchFolder),
+// removed after it; what it prints on standard output comes back. Nothing
 // goes through a shell. Safe on any thread, but for UseUtf8Console.
 #pragma once
 
@@ -27,7 +28,9 @@ struct ProgramFiles {
     bool output = false; // one more, empty file that the program may write: OutputName()
 };
 
-// The name the program opens the input of that index by ("/dev/fd/3").
+// The name the program opens the input of that index by ("/dev/fd/3"); on
+// Windows a mark that RunProgram replaces with the input file's path, so it
+// must be a whole argument.
 std::string InputName(std::size_t index);
 // The name of the output file, after the inputs.
 std::string OutputName(const ProgramFiles& files);
@@ -53,9 +56,12 @@ std::string ProgramBeside(std::string_view name);
 // False when it cannot be started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// Runs program (found on PATH) with arguments; its standard error goes
-// nowhere, its standard input is empty. written gets the output file's
-// bytes when files.output asks for one.
+// Runs program with arguments; its standard error goes nowhere, its standard
+// input is empty. written gets the output file's bytes when files.output
+// asks for one. On POSIX systems the program is found on PATH; on Windows,
+// where GnuPG is no part of the system, "gpgv" and "gpg" are an installed
+// GnuPG's (its registry key names its folder) or else the ones installed
+// beside Tamsel, and never looked for on the PATH.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramFiles& files = {}, std::string* written = nullptr);
 

@@ -9,12 +9,9 @@
 
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
+#include "core/io/ScratchFolder.h"
 #include "core/process/Process.h"
 #include "core/signature/Ed25519Signature.h"
-
-#if !defined(_WIN32)
-#include <cstdlib> // mkdtemp
-#endif
 
 namespace tamsel {
 namespace {
@@ -187,51 +184,10 @@ std::uint32_t Crc24(std::string_view bytes) {
     return crc & 0xFFFFFF;
 }
 
-// A folder of its own for gpg, in Tamsel's cache folder, removed with this
-// object; never the temporary folder, which may be missing or shared.
-class ScratchHome {
+// A folder of its own for gpg.
+class ScratchHome : public ScratchFolder {
 public:
-    ScratchHome() {
-#if !defined(_WIN32)
-        const std::string cache = ProgramCacheFolder();
-        if (cache.empty())
-            return;
-        RemoveLeftOvers(cache);
-        std::string pattern = cache + "/" + std::string(kPrefix) + "XXXXXX";
-        if (::mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-#endif
-    }
-    ~ScratchHome() {
-        if (m_path.empty())
-            return;
-        std::error_code error;
-        std::filesystem::remove_all(NativePath(m_path), error);
-    }
-    ScratchHome(const ScratchHome&) = delete;
-    ScratchHome& operator=(const ScratchHome&) = delete;
-    const std::string& Path() const {
-        return m_path;
-    }
-
-private:
-    static constexpr std::string_view kPrefix = "gpg-";
-
-    // What a run that was ended before it could clean up left behind: any
-    // such folder older than a run could be.
-    static void RemoveLeftOvers(const std::string& cache) {
-        const auto oldest = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(NativePath(cache), error)) {
-            std::error_code entryError;
-            if (Utf8Path(entry.path().filename()).starts_with(kPrefix) &&
-                entry.is_directory(entryError) && !entry.is_symlink(entryError) &&
-                entry.last_write_time(entryError) < oldest && !entryError)
-                std::filesystem::remove_all(entry.path(), entryError);
-        }
-    }
-
-    std::string m_path;
+    ScratchHome() : ScratchFolder("gpg-") {}
 };
 
 // The records of gpg's --with-colons listing, each split at its colons

@@ -45,24 +45,15 @@ std::string StoreFolderIfThere() {
 }
 
 std::string UserKeyringFile(FileSystem& files) {
-#if defined(_WIN32)
-    (void)files;
-    return {};
-#else
-    std::string home;
-    if (const char* gnupgHome = std::getenv("GNUPGHOME"); gnupgHome != nullptr && *gnupgHome)
-        home = gnupgHome;
-    else if (const char* userHome = std::getenv("HOME"); userHome != nullptr && *userHome)
-        home = std::string(userHome) + "/.gnupg";
+    const std::string home = UserGnuPGHome();
     if (home.empty())
         return {};
     for (const char* name : {"pubring.kbx", "pubring.gpg"}) {
-        const std::string path = home + "/" + name;
+        const std::string path = Utf8Path(NativePath(home) / name);
         if (files.Stat(path).kind == EntryKind::Regular)
             return path;
     }
     return {};
-#endif
 }
 
 // The store's files of one kind, not through links, sorted so that the

@@ -1,6 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (the posix thread
-# model, for std::thread), running what it builds under Wine:
-#   cmake -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DTAMSEL_BUILD_GUI=OFF
+# model, for std::thread), running what it builds under Wine (scripts/windows-deps
+# first builds the libraries it links):
+#   cmake --preset windows
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)

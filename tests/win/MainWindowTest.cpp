@@ -317,33 +317,65 @@ TEST_F(WindowsWindow, ExportWritesTheTextReportOfEveryWindow) {
     EXPECT_EQ(test::ReadFile(report), expected);
 }
 
-// A list whose signature this build cannot check (minisign's Ed25519:
-// Windows has no provider for it) is named so on the hint line, never in
-// green, and its hash is taken as an unchecked one, even with the
-// publisher's key trusted.
-TEST_F(WindowsWindow, ASignatureThisBuildCannotCheckIsNamedSoAndNeverGreen) {
-    const std::filesystem::path data =
-        std::filesystem::path(TAMSEL_TEST_DATA) / "unchecked-signature";
-    const std::filesystem::path beside = std::filesystem::u8path(m_hello).parent_path();
-    for (const char* name : {"SHA256SUMS", "SHA256SUMS.minisig"})
-        std::filesystem::copy_file(data / name, beside / name);
-    Open(std::nullopt);
-    g_answer = IDYES;
-    SetTimer(nullptr, 0, 50, AnswerMessageBox);
-    Drop(Utf8Path(data / "publisher.pub"), IDC_FILE_PATH);
-    EXPECT_EQ(g_boxText.find(L"Trust this minisign or signify public key"), 0u) << Utf8(g_boxText);
-    EXPECT_NE(TextOf(Item(IDC_HASH_HINT)).find(L"is trusted for checksum lists"),
-              std::wstring::npos);
+// A signed list beside the download, its signer trusted by dropping the
+// key on the window: minisign's and OpenPGP's alike are checked here as on
+// Linux, green, the hash taken from the list.
+class SignedListWindow : public WindowsWindow {
+protected:
+    void ExpectGreen(const char* folder, const char* signature, const char* key,
+                     const wchar_t* asked) {
+        test::IsolateHome();
+        const std::filesystem::path data = std::filesystem::path(TAMSEL_TEST_DATA) / folder;
+        const std::filesystem::path beside = std::filesystem::u8path(m_hello).parent_path();
+        for (const char* name : {"SHA256SUMS", signature})
+            std::filesystem::copy_file(data / name, beside / name);
+        Open(std::nullopt);
+        g_answer = IDYES;
+        g_boxText.clear();
+        SetTimer(nullptr, 0, 50, AnswerMessageBox);
+        // GnuPG reads an OpenPGP key on a worker: the question comes after.
+        Drop(Utf8Path(data / key), IDC_FILE_PATH);
+        ASSERT_TRUE(Pump([] { return !g_boxText.empty(); }));
+        EXPECT_EQ(g_boxText.find(asked), 0u) << Utf8(g_boxText);
 
-    Drop(m_hello, IDC_FILE_PATH);
+        Drop(m_hello, IDC_FILE_PATH);
+        ASSERT_TRUE(Pump([this] {
+            return TextOf(Item(IDC_HASH_HINT)).find(L"SHA256SUMS") != std::wstring::npos;
+        })) << Utf8(TextOf(Item(IDC_HASH_HINT)));
+        EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)).find(L"Hash from SHA256SUMS, signed by "), 0u)
+            << Utf8(TextOf(Item(IDC_HASH_HINT)));
+        EXPECT_EQ(Colour(IDC_HASH_HINT), kStatusGreen);
+        EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)),
+                  L"5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03");
+    }
+};
+
+TEST_F(SignedListWindow, Minisign) {
+    ExpectGreen("minisigned-list", "SHA256SUMS.minisig", "publisher.pub",
+                L"Trust this minisign or signify public key");
+}
+
+TEST_F(SignedListWindow, OpenPgp) {
+    ExpectGreen("openpgp-list", "SHA256SUMS.asc", "publisher.asc", L"Trust this OpenPGP key");
+}
+
+// A download with its Sigstore bundle beside it: the bundle is checked, and
+// its signer named, not yet trusted.
+TEST_F(WindowsWindow, ADownloadsSigstoreBundleIsCheckedAndItsSignerNamed) {
+    test::IsolateHome();
+    const std::filesystem::path suite =
+        std::filesystem::path(TAMSEL_TEST_DATA) / "sigstore-conformance";
+    std::filesystem::copy_file(suite / "a.txt", m_folder / "a.txt");
+    std::filesystem::copy_file(suite / "cases" / "happy-path-v0.3" / "bundle.sigstore.json",
+                               m_folder / "a.txt.sigstore.json");
+    Open(std::nullopt);
+    Drop(Utf8Path(m_folder / "a.txt"), IDC_FILE_PATH);
     ASSERT_TRUE(Pump([this] {
-        return TextOf(Item(IDC_HASH_HINT)).find(L"SHA256SUMS") != std::wstring::npos;
+        return TextOf(Item(IDC_HASH_HINT)).find(L"sigstore") != std::wstring::npos;
     })) << Utf8(TextOf(Item(IDC_HASH_HINT)));
-    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)),
-              L"Hash from SHA256SUMS; its signature cannot be checked in this build");
+    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)), L"a.txt.sigstore.json signs this file as an identity "
+                                           L"you do not trust yet (click to see who)");
     EXPECT_EQ(Colour(IDC_HASH_HINT), kBlack);
-    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)),
-              L"5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03");
 }
 
 // Once per start, the version feed is asked for fresh, as the version

@@ -151,34 +151,6 @@ bool OpenInNotepad(const std::string& utf8Path) {
     return StartProgram(Narrow(folder + L"\\notepad.exe"), {utf8Path});
 }
 
-UserKeyLeftAsFound::UserKeyLeftAsFound(const wchar_t* key) {
-    // The key and each parent below Software that is not there yet, the
-    // deepest first.
-    for (std::wstring at = key; !at.empty() && at != L"Software";) {
-        HKEY opened = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, at.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS) {
-            RegCloseKey(opened);
-            break;
-        }
-        m_absent.push_back(at);
-        const std::size_t slash = at.find_last_of(L'\\');
-        at = slash == std::wstring::npos ? std::wstring() : at.substr(0, slash);
-    }
-}
-
-UserKeyLeftAsFound::~UserKeyLeftAsFound() {
-    if (m_absent.empty())
-        return;
-    // The key with all it holds; then the parents, as long as nothing else
-    // has come to use them since.
-    if (RegDeleteTreeW(HKEY_CURRENT_USER, m_absent.front().c_str()) != ERROR_SUCCESS)
-        return;
-    for (std::size_t i = 1; i < m_absent.size(); ++i) {
-        if (RegDeleteKeyW(HKEY_CURRENT_USER, m_absent[i].c_str()) != ERROR_SUCCESS)
-            break;
-    }
-}
-
 } // namespace tamsel
 
 #endif

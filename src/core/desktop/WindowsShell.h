@@ -65,20 +65,6 @@ bool RegisterExplorerVerb(std::wstring_view program);
 // false when Notepad cannot be started.
 bool OpenInNotepad(const std::string& utf8Path);
 
-// While it lives: a key below HKEY_CURRENT_USER\Software that was not
-// there when it began is taken away again at its end, with the parents that
-// were not there either (unless something else has come to use them).
-class UserKeyLeftAsFound {
-public:
-    explicit UserKeyLeftAsFound(const wchar_t* key);
-    ~UserKeyLeftAsFound();
-    UserKeyLeftAsFound(const UserKeyLeftAsFound&) = delete;
-    UserKeyLeftAsFound& operator=(const UserKeyLeftAsFound&) = delete;
-
-private:
-    std::vector<std::wstring> m_absent; // the key, then its parents, not there at first
-};
-
 } // namespace tamsel
 
 #endif

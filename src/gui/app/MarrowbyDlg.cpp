@@ -30,10 +30,6 @@
 #include "gui/update/UpdateCheck.h"
 #endif
 
-#if defined(Q_OS_WIN)
-#include <windows.h>
-#endif
-
 namespace tamsel {
 namespace {
 
@@ -291,15 +287,6 @@ QWidget* CMarrowbyDlg::GetDlgItem(int controlId) const {
 }
 
 bool CMarrowbyDlg::OnInitDialog() {
-#if defined(Q_OS_WIN)
-    if (HMENU menu = GetSystemMenu(reinterpret_cast<HWND>(winId()), FALSE)) {
-        AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
-        AppendMenuW(menu, MF_STRING, ID_SYSMENU_TRUSTED,
-                    reinterpret_cast<const wchar_t*>(tr(kTrustedMenuText).utf16()));
-        AppendMenuW(menu, MF_STRING, ID_SYSMENU_ABOUT,
-                    reinterpret_cast<const wchar_t*>(tr(kAboutMenuText).utf16()));
-    }
-#endif
     setWindowIcon(m_appIcon);
     SetupControls();
     setAcceptDrops(true);
@@ -509,9 +496,6 @@ int CMarrowbyDlg::OnLinkClicked(int controlId, int) {
 }
 
 void CMarrowbyDlg::contextMenuEvent(QContextMenuEvent* event) {
-#if defined(Q_OS_WIN)
-    QDialog::contextMenuEvent(event);
-#else
     // Where there is no system menu to extend, the About item lives here.
     QMenu menu(this);
     QAction* trusted = menu.addAction(tr(kTrustedMenuText));
@@ -523,20 +507,6 @@ void CMarrowbyDlg::contextMenuEvent(QContextMenuEvent* event) {
         OnSysCommand(ID_SYSMENU_ABOUT);
     else if (chosen == trusted)
         OnSysCommand(ID_SYSMENU_TRUSTED);
-#endif
 }
-
-#if defined(Q_OS_WIN)
-bool CMarrowbyDlg::nativeEvent(const QByteArray& eventType, void* message, qintptr* result) {
-    auto* msg = static_cast<MSG*>(message);
-    if (msg->message == WM_SYSCOMMAND && ((msg->wParam & 0xFFF0) == ID_SYSMENU_ABOUT ||
-                                          (msg->wParam & 0xFFF0) == ID_SYSMENU_TRUSTED)) {
-        OnSysCommand(static_cast<int>(msg->wParam));
-        *result = 0;
-        return true;
-    }
-    return QDialog::nativeEvent(eventType, message, result);
-}
-#endif
 
 } // namespace tamsel

@@ -121,9 +121,6 @@ protected:
     // The banner as wide as the client area, as high as its proportions say.
     void FitBannerToWidth();
     bool eventFilter(QObject* watched, QEvent* event) override;
-#if defined(Q_OS_WIN)
-    bool nativeEvent(const QByteArray& eventType, void* message, qintptr* result) override;
-#endif
 
 private:
     void CreateControls();

@@ -22,11 +22,7 @@ std::string FirstDroppedPath(const QMimeData* data) {
     const QUrl first = data->urls().constFirst();
     if (!first.isLocalFile())
         return {};
-#if defined(Q_OS_WIN)
-    return platform::ToSystemPath(first.toLocalFile());
-#else
     return QByteArray::fromPercentEncoding(first.path(QUrl::FullyEncoded).toLatin1()).toStdString();
-#endif
 }
 
 } // namespace

@@ -58,14 +58,12 @@ void PrepareApplication(QApplication& application) {
     application.setApplicationVersion(QString::fromUtf8(APP_VERSION));
     application.setDesktopFileName(QStringLiteral("tamsel"));
     InstallTranslations(application);
-#if !defined(Q_OS_WIN)
     // Tamsel keeps no settings, and the toolkit keeps none on its behalf
     // either (the file chooser would write its history to
     // ~/.config/QtProject.conf): its settings lead to a folder that cannot
     // exist.
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStringLiteral("/dev/null/tamsel-keeps-no-settings"));
-#endif
 #if defined(TAMSEL_UPDATE_CHECK)
     // The update check goes through the proxy the system is set up with.
     QNetworkProxyFactory::setUseSystemConfiguration(true);

@@ -12,9 +12,6 @@
 #include <QMimeData>
 
 #include "core/process/Process.h"
-#if defined(Q_OS_WIN)
-#include "core/desktop/WindowsShell.h"
-#endif
 
 namespace tamsel::platform {
 namespace {
@@ -52,23 +49,9 @@ void DefaultShowInformation(QWidget* owner, const QString& text) {
     box.exec();
 }
 
-#if defined(Q_OS_WIN)
-// The toolkit's file chooser keeps its history under HKEY_CURRENT_USER
-// \Software\QtProject, and cannot be told not to: Tamsel keeps no settings,
-// so what the chooser leaves there where nothing was is taken away again.
-constexpr wchar_t kChooserHistory[] = L"Software\\QtProject\\OrganizationDefaults\\FileDialog";
-using ChooserHistory = UserKeyLeftAsFound;
-#else
-// Elsewhere the toolkit's settings lead to a folder that cannot exist
-// (see the window's start-up).
-struct ChooserHistory {
-    explicit ChooserHistory(const wchar_t*) {}
-};
-constexpr wchar_t kChooserHistory[] = L"";
-#endif
-
+// The chooser keeps no history: the toolkit's settings lead to a folder
+// that cannot exist (see the window's start-up).
 QString DefaultChooseOpenFile(QWidget* owner) {
-    const ChooserHistory history(kChooserHistory);
     // The chooser gives forward slashes on every system; the user sees
     // paths in the system's own form.
     return QDir::toNativeSeparators(QFileDialog::getOpenFileName(
@@ -78,7 +61,6 @@ QString DefaultChooseOpenFile(QWidget* owner) {
 
 std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& initialName,
                                                 const QStringList& filters) {
-    const ChooserHistory history(kChooserHistory);
     QFileDialog dialog(owner);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -96,9 +78,6 @@ std::optional<SaveChoice> DefaultChooseSaveFile(QWidget* owner, const QString& i
 }
 
 bool DefaultLaunchTextEditor(const QString& path) {
-#if defined(Q_OS_WIN)
-    return OpenInNotepad(ToSystemPath(path));
-#else
     // The desktop's editor for text files, started with an argument list and
     // never through a shell; the desktop's file handler when there is none.
     for (const char* editor : {"gnome-text-editor", "gedit", "kwrite", "kate", "mousepad", "pluma",
@@ -107,7 +86,6 @@ bool DefaultLaunchTextEditor(const QString& path) {
             return true;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-#endif
 }
 
 Hooks DefaultHooks() {
@@ -190,21 +168,11 @@ void SendAccessibleEvent(QAccessibleEvent* event) {
 }
 
 std::string ToSystemPath(const QString& path) {
-#if defined(Q_OS_WIN)
-    // In the system's own form (a dropped file's URL gives forward slashes),
-    // widened again by the file calls.
-    return QDir::toNativeSeparators(path).toUtf8().toStdString();
-#else
     return QFile::encodeName(path).toStdString();
-#endif
 }
 
 QString FromSystemPath(const std::string& path) {
-#if defined(Q_OS_WIN)
-    return QString::fromStdString(path);
-#else
     return QFile::decodeName(QByteArray::fromStdString(path));
-#endif
 }
 
 } // namespace tamsel::platform

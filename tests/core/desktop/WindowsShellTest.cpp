@@ -134,56 +134,6 @@ TEST(ExplorerVerb, EachUserHasAnEntryOfTheirOwn) {
     EXPECT_FALSE(RegisterExplorerVerbIn(ClassesRoots{}, program));
 }
 
-bool UserKeyExists(const std::wstring& key) {
-    HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(opened);
-    return true;
-}
-
-void PutUserValue(const std::wstring& key) {
-    HKEY created = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                              KEY_ALL_ACCESS, nullptr, &created, nullptr),
-              ERROR_SUCCESS);
-    const DWORD value = 1;
-    RegSetValueExW(created, L"history", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                   sizeof value);
-    RegCloseKey(created);
-}
-
-// What the toolkit's file chooser would keep in the registry is taken away
-// again where nothing was; what was there stays.
-TEST(WindowsShell, AKeyThatWasNotThereIsNotLeftBehind) {
-    const std::wstring base =
-        L"Software\\Tamsel tests\\" + std::to_wstring(GetCurrentProcessId()) + L" chooser";
-    const std::wstring key = base + L"\\OrganizationDefaults\\FileDialog";
-    {
-        const UserKeyLeftAsFound guard(key.c_str());
-        PutUserValue(key);
-        ASSERT_TRUE(UserKeyExists(key));
-    }
-    EXPECT_FALSE(UserKeyExists(key));
-    EXPECT_FALSE(UserKeyExists(base));
-
-    PutUserValue(base + L"\\OrganizationDefaults\\Other");
-    {
-        const UserKeyLeftAsFound guard(key.c_str());
-        PutUserValue(key);
-    }
-    EXPECT_FALSE(UserKeyExists(key));
-    EXPECT_TRUE(UserKeyExists(base + L"\\OrganizationDefaults\\Other"));
-    PutUserValue(key);
-    {
-        const UserKeyLeftAsFound guard(key.c_str()); // there before: stays
-        PutUserValue(key);
-    }
-    EXPECT_TRUE(UserKeyExists(key));
-    RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
-    RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
-}
-
 TEST(ExplorerVerb, AKeyThatMayOnlyBeReadIsRefused) {
     if (UnderWine())
         GTEST_SKIP() << "Wine does not hold a registry key to the rights it was opened with";

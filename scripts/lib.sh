@@ -17,8 +17,10 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # checks are compared with (openssl dgst, shasum from perl; the coreutils ones
 # are always there), and the signing tools whose real signatures the
 # signature checks read; update-mime-database, which gives checksum lists
-# their file type for the user.
-TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpgv openssh-client shared-mime-info)
+# their file type for the user; osslsigncode, which checks Authenticode
+# signatures on Linux.
+TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpgv openssh-client shared-mime-info
+  osslsigncode)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.

@@ -10,6 +10,7 @@
 #include "core/io/FileSystem.h"
 #include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
+#include "core/signature/Authenticode.h"
 #include "core/signature/TrustedKeys.h"
 #include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifySession.h"
@@ -83,6 +84,15 @@ int RunVerifyCommand(const std::string& path, const std::string& hashText,
     std::fprintf(output.out, "Original Hash: %s\n", texts.originalHash.c_str());
     std::fprintf(output.out, "Generated Hash: %s\n", texts.generatedHash.c_str());
     std::fprintf(output.out, "Result: %s\n", texts.verdict.c_str());
+    // Who signed a program or installer: said, never a verdict on the hash;
+    // a BAD signature fails the check.
+    bool badlySigned = false;
+    if (session.outcome != Outcome::Unreadable && CarriesAuthenticode(session.path)) {
+        const AuthenticodeCheck signer = CheckAuthenticode(session.path);
+        std::fprintf(output.out, "Authenticode: %s\n",
+                     ToValidUtf8(AuthenticodeWords(signer)).c_str());
+        badlySigned = signer.state == AuthenticodeCheck::State::Bad;
+    }
     if (writeReport) {
         const std::string error = writeReport(session);
         if (!error.empty()) {
@@ -92,7 +102,7 @@ int RunVerifyCommand(const std::string& path, const std::string& hashText,
     }
     if (session.outcome == Outcome::Unreadable)
         return 2;
-    return session.outcome == Outcome::Match ? 0 : 1;
+    return session.outcome == Outcome::Match && !badlySigned ? 0 : 1;
 }
 
 int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal) {

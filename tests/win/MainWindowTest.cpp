@@ -359,6 +359,36 @@ TEST_F(SignedListWindow, OpenPgp) {
     ExpectGreen("openpgp-list", "SHA256SUMS.asc", "publisher.asc", L"Trust this OpenPGP key");
 }
 
+// A program or installer dropped on the window: who signed it, on the hint
+// line, never green; red for one altered after it was signed.
+TEST_F(WindowsWindow, AnInstallersSignerIsOnTheHintLine) {
+    const std::filesystem::path data = std::filesystem::path(TAMSEL_TEST_DATA) / "authenticode";
+    struct Case {
+        const char* file;
+        const wchar_t* hint;
+        COLORREF colour;
+    } const cases[] = {
+        {"tiny-signed.msi",
+         L"Authenticode: signed by Tamsel Tests Ltd (certificate SHA-256 "
+         L"D7EE58A58021DB81ED5301D9D34F5A75EF747C99B6DB0B634E9940418B46B5F3), a certificate "
+         L"Windows trusts",
+         kBlack},
+        {"tiny.exe", L"Authenticode: not signed", kBlack},
+        {"tiny-altered.exe", L"Authenticode: its signature is BAD: the file is not what was signed",
+         kStatusRed},
+    };
+    Open(std::nullopt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::filesystem::copy_file(data / c.file, m_folder / c.file);
+        Drop(Utf8Path(m_folder / c.file), IDC_FILE_PATH);
+        // The system checks it on a worker: the hint comes when it has.
+        Pump([this, &c] { return TextOf(Item(IDC_HASH_HINT)) == c.hint; });
+        EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)), c.hint);
+        EXPECT_EQ(Colour(IDC_HASH_HINT), c.colour);
+    }
+}
+
 // A download with its Sigstore bundle beside it: the bundle is checked, and
 // its signer named, not yet trusted.
 TEST_F(WindowsWindow, ADownloadsSigstoreBundleIsCheckedAndItsSignerNamed) {

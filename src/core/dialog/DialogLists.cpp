@@ -10,6 +10,7 @@
 #include "core/hashing/HashText.h"
 #include "core/hashing/InputFile.h"
 #include "core/io/NativePath.h"
+#include "core/signature/Authenticode.h"
 #include "core/signature/TrustedKeys.h"
 #include "core/text/VisibleText.h"
 
@@ -83,19 +84,32 @@ void DialogModel::LookForPublishedHash() {
     m_view.RunInBackground(
         [this, file, serial](std::stop_token stop) -> DialogView::Continuation {
             DiscoveredHash found = PublishedHashOf(file, stop);
-            return [this, file, serial, found = std::move(found)] {
+            std::optional<AuthenticodeCheck> signer;
+            if (CarriesAuthenticode(file) && !stop.stop_requested())
+                signer = CheckAuthenticode(file);
+            return [this, file, serial, found = std::move(found), signer = std::move(signer)] {
                 if (serial == m_lookupSerial)
-                    OnPublishedHashFound(file, found);
+                    OnPublishedHashFound(file, found, signer);
             };
         },
         &m_lookupStop);
 }
 
-void DialogModel::OnPublishedHashFound(const std::string& file, const DiscoveredHash& found) {
+void DialogModel::ShowAuthenticode(const AuthenticodeCheck& signer) {
+    ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("Authenticode: %1"),
+                            {ToValidUtf8(AuthenticodeWords(signer))}),
+             signer.state == AuthenticodeCheck::State::Bad ? StatusRole::Bad : StatusRole::Neutral);
+}
+
+void DialogModel::OnPublishedHashFound(const std::string& file, const DiscoveredHash& found,
+                                       const std::optional<AuthenticodeCheck>& signer) {
     // The user may have moved on meanwhile: another file, or a hash of
     // their own in the box.
     if (m_runUnderWay || PathInBox() != file || !HashBoxIsFree())
         return;
+    // A program altered after it was signed is said first, whatever a list
+    // says of its hash.
+    const bool badlySigned = signer && signer->state == AuthenticodeCheck::State::Bad;
     const bool heldListHash = m_listSource && m_listSource->besideFile &&
                               !m_listSource->hash.empty() && HashBoxTrimmed() == m_listSource->hash;
     switch (found.kind) {
@@ -107,11 +121,13 @@ void DialogModel::OnPublishedHashFound(const std::string& file, const Discovered
         m_listSource.reset();
         // A list beside it that could not be read is no list to pass over
         // unsaid.
-        if (found.kind == DiscoveredHash::Kind::NoList && !found.unreadable.empty())
+        if (found.kind == DiscoveredHash::Kind::NoList && !found.unreadable.empty() && !badlySigned)
             ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("%1 beside the file cannot be read: it %2"),
                                     {NameOf(found.unreadable.front().first),
                                      ToValidUtf8(found.unreadable.front().second)}),
                      StatusRole::Bad);
+        else if (signer)
+            ShowAuthenticode(*signer);
         return;
     case DiscoveredHash::Kind::BadSignature:
         // The box stays empty: no line of a refused list is used.
@@ -119,6 +135,8 @@ void DialogModel::OnPublishedHashFound(const std::string& file, const Discovered
             m_view.SetHashBoxText({});
         m_listSource = ListSource{found.list, found.signature, {}, true, {}, {}};
         ShowListOutcome(found.list, found.signature);
+        if (badlySigned)
+            ShowAuthenticode(*signer);
         return;
     case DiscoveredHash::Kind::Found:
         // A file beside the download can hold anything, this window's own
@@ -135,6 +153,8 @@ void DialogModel::OnPublishedHashFound(const std::string& file, const Discovered
         m_listSource = ListSource{found.list, found.signature,   found.hash,
                                   true,       found.disagreeing, found.unreadable};
         ShowListOutcome(found.list, found.signature);
+        if (badlySigned)
+            ShowAuthenticode(*signer);
         return;
     }
 }

@@ -19,6 +19,7 @@
 
 #include "core/checksum/ChecksumLine.h"
 #include "core/dialog/DialogView.h"
+#include "core/signature/Authenticode.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/OpenPgpSignature.h"
 #include "core/signature/TrustedKeys.h"
@@ -124,7 +125,11 @@ public:
     // box is free, the lists beside the file are searched (on a worker)
     // and the box takes the hash of the one that names it.
     void LookForPublishedHash();
-    void OnPublishedHashFound(const std::string& file, const DiscoveredHash& found);
+    void OnPublishedHashFound(const std::string& file, const DiscoveredHash& found,
+                              const std::optional<AuthenticodeCheck>& signer);
+    // Who signed a program or installer, on the hint line: red when its
+    // signature is BAD, otherwise said, never green.
+    void ShowAuthenticode(const AuthenticodeCheck& signer);
     // A list dropped on the hash box that may be signed, or pasted text
     // that carries its signature: checked on a worker, then the line for
     // the file is taken (or none).

@@ -25,7 +25,8 @@ struct ProgramRun {
 // order given; one it writes can be read back after the run.
 struct ProgramFiles {
     std::vector<std::string_view> inputs;
-    bool output = false; // one more, empty file that the program may write: OutputName()
+    bool output = false;    // one more, empty file that the program may write: OutputName()
+    bool errorsToo = false; // what it prints on standard error joins its output
 };
 
 // The name the program opens the input of that index by ("/dev/fd/3"); on
@@ -56,12 +57,11 @@ std::string ProgramBeside(std::string_view name);
 // False when it cannot be started.
 bool StartProgram(const std::string& program, const std::vector<std::string>& arguments);
 
-// Runs program with arguments; its standard error goes nowhere, its standard
-// input is empty. written gets the output file's bytes when files.output
-// asks for one. On POSIX systems the program is found on PATH; on Windows,
-// where GnuPG is no part of the system, "gpgv" and "gpg" are an installed
-// GnuPG's (its registry key names its folder) or else the ones installed
-// beside Tamsel, and never looked for on the PATH.
+// Runs program with arguments; its standard error goes nowhere (unless
+// files.errorsToo), its standard input is empty. written gets the output file's bytes when
+// files.output asks for one. On POSIX systems the program is found on PATH; on Windows, where GnuPG
+// is no part of the system, "gpgv" and "gpg" are an installed GnuPG's (its registry key names its
+// folder) or else the ones installed beside Tamsel, and never looked for on the PATH.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramFiles& files = {}, std::string* written = nullptr);
 

@@ -162,7 +162,10 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         return run;
     ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDOUT_FILENO);
-    ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    if (files.errorsToo)
+        ::posix_spawn_file_actions_adddup2(&actions, writeEnd.Get(), STDERR_FILENO);
+    else
+        ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     for (std::size_t i = 0; i < inputs.size(); ++i)
         ::posix_spawn_file_actions_adddup2(&actions, inputs[i].Get(),
                                            kFirstChildFile + static_cast<int>(i));

@@ -207,7 +207,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         startup.dwFlags = STARTF_USESTDHANDLES;
         startup.hStdInput = nowhere.handle;
         startup.hStdOutput = writeEnd;
-        startup.hStdError = nowhere.handle;
+        startup.hStdError = files.errorsToo ? writeEnd : nowhere.handle;
         if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                             CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process))
             return run;

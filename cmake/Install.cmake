@@ -75,7 +75,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # gpgv checks OpenPGP signatures of checksum lists; the publishers' keyrings
 # that the system may hold are keys that count.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gpgv")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gpgv, osslsigncode")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "debian-keyring, archlinux-keyring, signify-openbsd-keys, minisign")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${TAMSEL_PRODUCT_PAGE_URL})
 set(CPACK_STRIP_FILES ON)

@@ -42,7 +42,7 @@ add_custom_command(OUTPUT ${TAMSEL_MSI}
           -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveEnvironmentStrings', 3300)"
           -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteEnvironmentStrings', 5200)"
           -q "INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Component_`) VALUES ('ExplorerEntry', 1, 'Software\\Classes\\*\\Shell\\Tamsel', '-', 'WindowProgram')"
-          -q "INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `FileName`, `DirProperty`, `InstallMode`) VALUES ('Banner', 'CacheCleanup', 'Tamsel_banner_*.bmp', 'CacheFolder', 2)"
+          -q "INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `FileName`, `DirProperty`, `InstallMode`) VALUES ('Banner', 'CacheCleanup', 'Tamsel_banner_${TAMSEL_APP_VERSION}.bmp', 'CacheFolder', 2)"
           -q "INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `DirProperty`, `InstallMode`) VALUES ('CacheFolder', 'CacheCleanup', 'CacheFolder', 2)"
   COMMAND ${CMAKE_COMMAND} -E rename ${TAMSEL_MSI}.part ${TAMSEL_MSI}
   DEPENDS tamsel_console tamsel ${TAMSEL_GNUPG_PROGRAMS} ${PROJECT_SOURCE_DIR}/README.md

@@ -17,6 +17,9 @@ inline constexpr const char* kVerdictDifferent =
     TAMSEL_TRANSLATE_NOOP("Core", "Failed => Original and Generated Hashes are Different");
 inline constexpr const char* kVerdictUnreadable =
     TAMSEL_TRANSLATE_NOOP("Core", "Failed => The download file could not be read");
+inline constexpr const char* kVerdictChanged = TAMSEL_TRANSLATE_NOOP(
+    "Core", "Failed => The download file changed while it was read; verify it again once it "
+            "is complete");
 
 struct ReportValues {
     std::string filePath;      // the path box, as it is

@@ -1,6 +1,23 @@
 #include "core/verify/VerifySession.h"
 
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+#include "core/io/FileSystem.h"
+#include "core/io/NativePath.h"
+
 namespace tamsel {
+namespace {
+
+// What tells that a file was written to: its size and its last change.
+std::pair<std::uint64_t, std::filesystem::file_time_type> Stamp(const std::string& path) {
+    std::error_code error;
+    return {SystemFileSystem().Stat(path).size,
+            std::filesystem::last_write_time(NativePath(path), error)};
+}
+
+} // namespace
 
 bool VerifySession::Completed() const {
     return outcome == Outcome::Match || outcome == Outcome::Mismatch ||
@@ -27,7 +44,13 @@ void HashSession(VerifySession& session, DigestProgress& progress, std::stop_tok
     if (session.outcome != Outcome::Pending)
         return;
     std::string generated;
+    const auto before = Stamp(session.path);
     const DigestStatus status = HashFile(session.method, session.path, generated, progress, stop);
+    if (status == DigestStatus::Ok && Stamp(session.path) != before) {
+        session.outcome = Outcome::Unreadable;
+        session.fileChanged = true;
+        return;
+    }
     switch (status) {
     case DigestStatus::Ok:
         session.generatedHash = std::move(generated);
@@ -64,7 +87,7 @@ ResultTexts ResultTextsFor(const VerifySession& session) {
         texts.role = StatusRole::Bad;
         break;
     case Outcome::Unreadable:
-        texts.verdict = kVerdictUnreadable;
+        texts.verdict = session.fileChanged ? kVerdictChanged : kVerdictUnreadable;
         texts.role = StatusRole::Bad;
         break;
     default:

@@ -38,6 +38,9 @@ struct VerifySession {
     std::string generatedHash; // lower-case hexadecimal; empty unless read
     Outcome outcome = Outcome::Pending;
     InputProblem problem = InputProblem::None; // why it was refused
+    // Unreadable because the file changed while it was read (a download
+    // still being written): no digest of it stands for the file.
+    bool fileChanged = false;
     // Where the hash text came from, when it was taken from a checksum list:
     // the list, and what its signature said. Empty for a hash given as text.
     std::string checksumList;

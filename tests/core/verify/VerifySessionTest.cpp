@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 #include <vector>
 
@@ -177,6 +178,32 @@ TEST(VerifySession, StoppedRunShowsNothing) {
     EXPECT_EQ(session.outcome, Outcome::Cancelled);
     EXPECT_FALSE(session.Completed());
     EXPECT_EQ(ResultTextsFor(session).fileLabel, "");
+}
+
+// A download still being written while it is read: said so, never a
+// mismatch (nor a match) of a digest of no file that exists.
+TEST(VerifySession, AFileThatGrowsWhileItIsReadSaysSo) {
+    const auto file = test::WriteFile("growing.iso", std::string(4 << 20, 'x'));
+    VerifySession session = BeginSession(file.string(), kHelloMd5);
+    bool grown = false;
+    DigestProgress progress([&](int) {
+        if (grown)
+            return;
+        grown = true;
+        std::FILE* more = std::fopen(file.string().c_str(), "ab");
+        ASSERT_NE(more, nullptr);
+        std::fputs("more\n", more);
+        std::fclose(more);
+    });
+    HashSession(session, progress);
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(session.outcome, Outcome::Unreadable);
+    EXPECT_TRUE(session.fileChanged);
+    const ResultTexts texts = ResultTextsFor(session);
+    EXPECT_EQ(texts.verdict, std::string("Failed => The download file changed while it was read; "
+                                         "verify it again once it is complete"));
+    EXPECT_EQ(texts.generatedHash, "");
+    EXPECT_EQ(texts.role, StatusRole::Bad);
 }
 
 } // namespace

@@ -173,9 +173,11 @@ void MainWindow::CreateControls() {
                 extended |= WS_EX_DLGMODALFRAME;
             break;
         case ControlKind::EditBox:
-            // One line high, and Enter breaks the line, as in the template.
+            // One line high, and Enter breaks the line, as in the template:
+            // a box of several lines takes a line past its height only when
+            // it may scroll down to it.
             windowClass = L"EDIT";
-            style |= ES_MULTILINE | ES_AUTOHSCROLL | ES_WANTRETURN;
+            style |= ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL | ES_WANTRETURN;
             extended |= WS_EX_CLIENTEDGE;
             break;
         case ControlKind::ProgressBar:
@@ -461,7 +463,10 @@ void MainWindow::OnCommand(int id, int code) {
         if (code == STN_CLICKED) {
             const std::wstring address =
                 Wide(id == IDC_TOOLS_LINK ? TOOLS_PAGE_URL : PRODUCT_PAGE_URL);
-            ShellExecuteW(m_window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+            if (m_openLink)
+                m_openLink(address);
+            else
+                ShellExecuteW(m_window, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
         }
         return;
     case IDC_ABOUT_LINK:
@@ -514,6 +519,26 @@ LRESULT CALLBACK MainWindow::ButtonProc(HWND button, UINT message, WPARAM wParam
                                         UINT_PTR id, DWORD_PTR data) {
     auto* self = reinterpret_cast<MainWindow*>(data);
     switch (message) {
+    case WM_GETDLGCODE: {
+        // Enter on a focused link or button presses it, not the default
+        // Verify, as on Linux: the key is the button's own.
+        const auto* key = reinterpret_cast<const MSG*>(lParam);
+        const LRESULT code = DefSubclassProc(button, message, wParam, lParam);
+        if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_RETURN)
+            return code | DLGC_WANTMESSAGE;
+        return code;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            SendMessageW(GetParent(button), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(button));
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L'\r')
+            return 0;
+        break;
     case WM_MOUSEMOVE:
         if (self->m_hotButton != button) {
             if (HWND previous = std::exchange(self->m_hotButton, button))

@@ -55,6 +55,10 @@ public:
     void SetReportOpener(std::function<void(const ExportTarget&)> opener) {
         m_openReport = std::move(opener);
     }
+    // What opens a link's address: by default the browser. Tests put their own.
+    void SetLinkOpener(std::function<void(const std::wstring&)> opener) {
+        m_openLink = std::move(opener);
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -139,6 +143,7 @@ private:
     bool m_programEdit = false;      // the program, not the user, changes a box
     HWND m_focusBeforeRun = nullptr; // where the focus was when a run started
     std::function<void(const ExportTarget&)> m_openReport;
+    std::function<void(const std::wstring&)> m_openLink;
 };
 
 } // namespace tamsel::win

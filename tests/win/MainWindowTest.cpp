@@ -455,6 +455,49 @@ TEST_F(WindowsWindow, AScreenReaderNamesTheBoxesTheValuesAndTheBrowseButton) {
 // The keyboard alone: Tab moves through the boxes as the template orders
 // them, the typed hash is verified with the keyboard, as the message loop
 // of the window dispatches it.
+// A key pressed where the focus is, through the dialog's keyboard handling.
+void Press(HWND window, WPARAM key) {
+    HWND focus = GetFocus();
+    for (const UINT message : {UINT{WM_KEYDOWN}, UINT{WM_CHAR}, UINT{WM_KEYUP}}) {
+        if (message == WM_CHAR && key != VK_RETURN)
+            continue;
+        MSG event{focus,
+                  message,
+                  message == WM_CHAR ? WPARAM{'\r'} : key,
+                  message == WM_KEYUP ? LPARAM(0xC0000001) : LPARAM(1),
+                  0,
+                  {}};
+        if (!IsDialogMessageW(window, &event)) {
+            TranslateMessage(&event);
+            DispatchMessageW(&event);
+        }
+    }
+    Pump([] { return false; }, 50);
+}
+
+// Enter breaks the line in the path and hash boxes, as the template's boxes
+// want it, and follows a focused link; it presses Verify nowhere else but
+// on Verify.
+TEST_F(WindowsWindow, EnterBreaksTheLineInABoxAndFollowsAFocusedLink) {
+    Open(m_hello);
+    std::wstring opened;
+    m_window.SetLinkOpener([&opened](const std::wstring& address) { opened = address; });
+    // The path box last, holding the file: leaving it looks at what it names.
+    for (const int box : {IDC_HASH_TEXT, IDC_FILE_PATH}) {
+        Type(box, box == IDC_FILE_PATH ? m_hello : std::string("ab"));
+        Press(m_window.Handle(), VK_RETURN);
+        EXPECT_NE(TextOf(Item(box)).find(L"\r\n"), std::wstring::npos) << box;
+        EXPECT_FALSE(m_window.Model().RunUnderWay());
+        EXPECT_FALSE(m_window.Model().LastRun().Completed());
+    }
+    Type(IDC_FILE_PATH, m_hello); // a path the box may be left with
+    SetFocus(Item(IDC_HELP_LINK));
+    Press(m_window.Handle(), VK_RETURN);
+    EXPECT_EQ(opened, L"https://tamsel.example.org/");
+    EXPECT_FALSE(m_window.Model().RunUnderWay());
+    EXPECT_FALSE(m_window.Model().LastRun().Completed());
+}
+
 TEST_F(WindowsWindow, TheKeyboardAloneVerifies) {
     Open(m_hello);
     const auto press = [this](WPARAM key) {

@@ -79,7 +79,9 @@ void MainWindow::ShowHint(const Hint& hint) {
     // The colour first, so that the repaint the new text causes uses it.
     m_hintColour = RoleColour(hint.role);
     SetLabelText(IDC_HASH_HINT, Wide(hint.text.English()));
-    SetTip(Control(IDC_HASH_HINT), hint.click == HintClick::Details ? Wide(kDetailsTip) : L"");
+    SetTip(Control(IDC_HASH_HINT),
+           hint.click == HintClick::Details || hint.click == HintClick::Signer ? Wide(kDetailsTip)
+                                                                               : L"");
 }
 
 void MainWindow::ShowResult(const ResultTexts& texts) {

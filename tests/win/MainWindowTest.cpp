@@ -369,9 +369,8 @@ TEST_F(WindowsWindow, AnInstallersSignerIsOnTheHintLine) {
         COLORREF colour;
     } const cases[] = {
         {"tiny-signed.msi",
-         L"Authenticode: signed by Tamsel Tests Ltd (certificate SHA-256 "
-         L"D7EE58A58021DB81ED5301D9D34F5A75EF747C99B6DB0B634E9940418B46B5F3), a certificate "
-         L"Windows trusts",
+         L"Authenticode: signed by Tamsel Tests Ltd, a certificate Windows trusts (click for "
+         L"details)",
          kBlack},
         {"tiny.exe", L"Authenticode: not signed", kBlack},
         {"tiny-altered.exe", L"Authenticode: its signature is BAD: the file is not what was signed",

@@ -96,6 +96,16 @@ void DialogModel::LookForPublishedHash() {
 }
 
 void DialogModel::ShowAuthenticode(const AuthenticodeCheck& signer) {
+    m_signer = signer;
+    // The certificate's digest is for the details: the line names the signer.
+    if (signer.state == AuthenticodeCheck::State::Signed) {
+        ShowHint(
+            UiText::Dialog(
+                TAMSEL_DIALOG_TEXT("Authenticode: signed by %1, %2 (click for details)"),
+                {ToValidUtf8(signer.signer), std::string(AuthenticodeTrustWords(signer.anchored))}),
+            StatusRole::Neutral, HintClick::Signer);
+        return;
+    }
     ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("Authenticode: %1"),
                             {ToValidUtf8(AuthenticodeWords(signer))}),
              signer.state == AuthenticodeCheck::State::Bad ? StatusRole::Bad : StatusRole::Neutral);

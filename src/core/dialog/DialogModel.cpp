@@ -261,6 +261,11 @@ void DialogModel::OnHintClicked() {
     case HintClick::Details:
         ShowListDetails();
         return;
+    case HintClick::Signer:
+        if (m_signer)
+            m_view.ShowInformation(
+                UiText("Authenticode: " + ToValidUtf8(AuthenticodeWords(*m_signer))));
+        return;
     case HintClick::None:
         return;
     }

@@ -130,6 +130,7 @@ public:
     // Who signed a program or installer, on the hint line: red when its
     // signature is BAD, otherwise said, never green.
     void ShowAuthenticode(const AuthenticodeCheck& signer);
+    std::optional<AuthenticodeCheck> m_signer; // the last one shown
     // A list dropped on the hash box that may be signed, or pasted text
     // that carries its signature: checked on a worker, then the line for
     // the file is taken (or none).

@@ -23,6 +23,7 @@ enum class HintClick {
     None,
     Details,    // shows where the hash came from and who signed it
     ListWindow, // opens the list window for the checksum list in the path box
+    Signer,     // says in full who signed the program or installer
 };
 
 // The colour of a text of that role: green for good, red for bad.

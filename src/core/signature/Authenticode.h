@@ -39,6 +39,9 @@ std::string AuthenticodeWords(const AuthenticodeCheck& check);
 // Where the system's trust comes from, in words, for a chain that ends at one
 // of its roots or not ("a certificate Windows trusts").
 const char* AuthenticodeTrustWords(bool anchored);
+// Why, where the words need it: "" or " (this system holds no code-signing
+// roots)".
+const char* AuthenticodeTrustNote(bool anchored);
 
 // The signer's name and certificate digest from its certificate (DER).
 bool ReadAuthenticodeSigner(std::string_view certificateDer, AuthenticodeCheck& check);

@@ -78,7 +78,7 @@ std::string AuthenticodeWords(const AuthenticodeCheck& check) {
         break;
     }
     return "signed by " + check.signer + " (certificate SHA-256 " + check.certificateSha256 +
-           "), " + AuthenticodeTrustWords(check.anchored);
+           "), " + AuthenticodeTrustWords(check.anchored) + AuthenticodeTrustNote(check.anchored);
 }
 
 } // namespace tamsel

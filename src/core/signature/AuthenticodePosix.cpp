@@ -47,8 +47,12 @@ bool Says(const std::string& output, std::string_view words) {
 } // namespace
 
 const char* AuthenticodeTrustWords(bool anchored) {
-    return anchored ? "a certificate whose chain this system's roots anchor"
-                    : "its chain is not anchored here (this system holds no code-signing roots)";
+    return anchored ? "a certificate this system's roots anchor"
+                    : "a certificate not anchored here";
+}
+
+const char* AuthenticodeTrustNote(bool anchored) {
+    return anchored ? "" : " (this system holds no code-signing roots)";
 }
 
 AuthenticodeCheck CheckAuthenticode(const std::string& path) {

@@ -19,6 +19,10 @@ const char* AuthenticodeTrustWords(bool anchored) {
     return anchored ? "a certificate Windows trusts" : "a certificate Windows does not trust";
 }
 
+const char* AuthenticodeTrustNote(bool) {
+    return "";
+}
+
 AuthenticodeCheck CheckAuthenticode(const std::string& path) {
     AuthenticodeCheck check;
     const std::wstring wide = Widen(path);

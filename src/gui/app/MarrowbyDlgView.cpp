@@ -41,7 +41,9 @@ std::string CMarrowbyDlg::SystemPathOf(const std::string& text) const {
 void CMarrowbyDlg::ShowHint(const Hint& hint) {
     // The colour first, so that the repaint the new text causes uses it.
     m_hintColor = RoleColour(hint.role);
-    m_hashHint->setToolTip(hint.click == HintClick::Details ? tr(kDetailsTip) : QString());
+    m_hashHint->setToolTip(hint.click == HintClick::Details || hint.click == HintClick::Signer
+                               ? tr(kDetailsTip)
+                               : QString());
     if (hint.click == HintClick::None)
         m_hashHint->unsetCursor();
     else

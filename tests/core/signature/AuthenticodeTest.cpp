@@ -129,8 +129,8 @@ TEST(Authenticode, TheHintLineSaysWhoSignedTheDownload) {
         StatusRole role;
     } const cases[] = {
         {"tiny-signed.msi",
-         std::string("Authenticode: signed by Tamsel Tests Ltd (certificate SHA-256 ") +
-             kCertificateSha256 + "), " + AuthenticodeTrustWords(kAnchoredHere),
+         std::string("Authenticode: signed by Tamsel Tests Ltd, ") +
+             AuthenticodeTrustWords(kAnchoredHere) + " (click for details)",
          StatusRole::Neutral},
         {"tiny.exe", "Authenticode: not signed", StatusRole::Neutral},
         {"tiny-altered.exe", "Authenticode: its signature is BAD: the file is not what was signed",
@@ -146,6 +146,12 @@ TEST(Authenticode, TheHintLineSaysWhoSignedTheDownload) {
         EXPECT_EQ(view.hint.text.English(), c.hint);
         EXPECT_EQ(view.hint.role, c.role);
         EXPECT_EQ(view.hash, kHashPlaceholder); // no hash comes of it
+        // The details name the certificate in full.
+        if (view.hint.click == HintClick::Signer) {
+            model.OnHintClicked();
+            ASSERT_FALSE(view.information.empty());
+            EXPECT_NE(view.information.back().find(kCertificateSha256), std::string::npos);
+        }
     }
 }
 

@@ -34,10 +34,10 @@ std::string_view BuiltInSigstoreRoot();
 bool IsSigstoreTrustedRoot(std::string_view text);
 
 enum class SigstoreStatus {
-    Verified,    // everything the bundle says holds against the trusted root
-    Failed,      // something it says does not hold: problem says what
-    NoKey,       // made with a managed key, and no key given verifies it
-    Unreadable,  // no bundle Tamsel can read, or a trusted root it cannot
+    Verified,   // everything the bundle says holds against the trusted root
+    Failed,     // something it says does not hold: problem says what
+    NoKey,      // made with a managed key, and no key given verifies it
+    Unreadable, // no bundle Tamsel can read, or a trusted root it cannot
 };
 
 struct SigstoreCheck {

@@ -74,7 +74,8 @@ constexpr char kInputMark = '\x1f';
 // The folder GnuPG's own installer (and Gpg4win's) names in the registry,
 // 64-bit or 32-bit; empty where none is installed.
 std::wstring InstalledGnuPGFolder() {
-    for (const REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+    for (const REGSAM view :
+         {static_cast<REGSAM>(KEY_WOW64_64KEY), static_cast<REGSAM>(KEY_WOW64_32KEY)}) {
         wchar_t folder[MAX_PATH];
         DWORD size = sizeof folder;
         if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\GnuPG", L"Install Directory",

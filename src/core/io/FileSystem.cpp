@@ -4,10 +4,18 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "core/io/NativePath.h"
 
 namespace tamsel {
+
+WriteStamp StampOf(const std::string& utf8Path, FileSystem& files) {
+    std::error_code error;
+    const auto changed = std::filesystem::last_write_time(NativePath(utf8Path), error);
+    return {files.Stat(utf8Path).size, error ? 0 : changed.time_since_epoch().count()};
+}
 
 std::string UserBaseFolder(const char* variable, const char* underHome) {
     auto absolute = [](const char* path) { return path != nullptr && path[0] == '/'; };

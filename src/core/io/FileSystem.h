@@ -110,6 +110,15 @@ std::string ProgramDataFolder();
 // Gpg4win have it). Not made; empty when the system names no such folder.
 std::string UserGnuPGHome();
 
+// What tells that a file was written to between two looks: its size and its
+// last change (both zero where it cannot be looked at).
+struct WriteStamp {
+    std::uint64_t size = 0;
+    std::int64_t changed = 0; // the file clock's ticks
+    bool operator==(const WriteStamp&) const = default;
+};
+WriteStamp StampOf(const std::string& utf8Path, FileSystem& files);
+
 // The system's files.
 FileSystem& SystemFileSystem();
 

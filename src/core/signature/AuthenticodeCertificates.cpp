@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 
+#include "core/hashing/FileDigest.h"
 #include "core/signature/Authenticode.h"
 #include "core/signature/SigstoreCrypto.h"
 
@@ -26,16 +27,6 @@ std::string NameEntry(X509_NAME* name, int nid) {
     std::string result(reinterpret_cast<char*>(text), static_cast<std::size_t>(length));
     OPENSSL_free(text);
     return result;
-}
-
-std::string UpperHex(std::string_view bytes) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const char c : bytes) {
-        text += kDigits[static_cast<unsigned char>(c) >> 4];
-        text += kDigits[static_cast<unsigned char>(c) & 15];
-    }
-    return text;
 }
 
 } // namespace
@@ -62,7 +53,12 @@ bool ReadAuthenticodeSigner(std::string_view certificateDer, AuthenticodeCheck& 
         check.signer = NameEntry(subject, NID_commonName);
     if (check.signer.empty())
         check.signer = "a certificate that names no one";
-    check.certificateSha256 = UpperHex(sigstore::Sha256(certificateDer));
+    const std::string digest = sigstore::Sha256(certificateDer);
+    check.certificateSha256 =
+        ToHex(reinterpret_cast<const unsigned char*>(digest.data()), digest.size());
+    std::transform(check.certificateSha256.begin(), check.certificateSha256.end(),
+                   check.certificateSha256.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return true;
 }
 

@@ -653,11 +653,7 @@ SignedFile CheckSignedFile(const std::string& file, const std::string& signature
         // gpgv reads the file where it lies; then it is hashed, so that the
         // hash box holds the digest of the very bytes it judged: a file
         // that changed in between is not taken.
-        const auto stamp = [&] {
-            std::error_code error;
-            return std::pair(files.Stat(file).size,
-                             std::filesystem::last_write_time(NativePath(file), error));
-        };
+        const auto stamp = [&] { return StampOf(file, files); };
         const auto before = stamp();
         result.signature = CheckOpenPgp(
             [&](const std::vector<OpenPgpKeyring>& keyrings) {

@@ -1,23 +1,8 @@
 #include "core/verify/VerifySession.h"
 
-#include <filesystem>
-#include <system_error>
-#include <utility>
-
 #include "core/io/FileSystem.h"
-#include "core/io/NativePath.h"
 
 namespace tamsel {
-namespace {
-
-// What tells that a file was written to: its size and its last change.
-std::pair<std::uint64_t, std::filesystem::file_time_type> Stamp(const std::string& path) {
-    std::error_code error;
-    return {SystemFileSystem().Stat(path).size,
-            std::filesystem::last_write_time(NativePath(path), error)};
-}
-
-} // namespace
 
 bool VerifySession::Completed() const {
     return outcome == Outcome::Match || outcome == Outcome::Mismatch ||
@@ -44,9 +29,9 @@ void HashSession(VerifySession& session, DigestProgress& progress, std::stop_tok
     if (session.outcome != Outcome::Pending)
         return;
     std::string generated;
-    const auto before = Stamp(session.path);
+    const WriteStamp before = StampOf(session.path, SystemFileSystem());
     const DigestStatus status = HashFile(session.method, session.path, generated, progress, stop);
-    if (status == DigestStatus::Ok && Stamp(session.path) != before) {
+    if (status == DigestStatus::Ok && StampOf(session.path, SystemFileSystem()) != before) {
         session.outcome = Outcome::Unreadable;
         session.fileChanged = true;
         return;

@@ -8,13 +8,13 @@
 
 #include "core/desktop/WindowsShell.h"
 #include "core/dialog/ControlIds.h"
+#include "core/dialog/ControlRoles.h"
 #include "core/dialog/DialogTemplate.h"
 #include "core/io/NativePath.h"
 #include "core/paint/DibSurface.h"
 #include "core/process/Process.h"
 #include "core/product/Settings.h"
 #include "core/report/ReportFile.h"
-#include "win/ControlRoles.h"
 #include "win/WinText.h"
 
 namespace tamsel::win {
@@ -73,6 +73,7 @@ MainWindow::~MainWindow() {
     m_workers.Close();
     if (m_window != nullptr)
         DestroyWindow(m_window);
+    FreeButtonIcons();
     for (HGDIOBJ object :
          {static_cast<HGDIOBJ>(m_font), static_cast<HGDIOBJ>(m_linkFont),
           static_cast<HGDIOBJ>(m_verdictFont), static_cast<HGDIOBJ>(m_captionFont),
@@ -150,8 +151,10 @@ void MainWindow::CreateControls() {
         case ControlKind::TextRight:
         case ControlKind::TextCentre:
             if (IsValue(row.id)) {
+                // A box of one line that scrolls; a box of several lines
+                // only so that its text can sit in the middle, as a label's.
                 windowClass = L"EDIT";
-                style |= ES_READONLY | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+                style |= ES_READONLY | ES_MULTILINE | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
                 break;
             }
             if (IsLink(row.id)) {
@@ -255,6 +258,22 @@ int MainWindow::Scaled(int pixels) const {
     return MulDiv(pixels, static_cast<int>(m_dpi), 96);
 }
 
+void MainWindow::PlaceValueText(HWND value, HFONT font) const {
+    // As the Linux window's values sit: three pixels in from the frame,
+    // the line in the middle from top to bottom.
+    RECT client{};
+    GetClientRect(value, &client);
+    HDC dc = GetDC(value);
+    const HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc, &metrics);
+    SelectObject(dc, old);
+    ReleaseDC(value, dc);
+    const int spare = std::max<int>(client.bottom - metrics.tmHeight, 0);
+    RECT text{Scaled(3), spare / 2, client.right, spare / 2 + metrics.tmHeight};
+    SendMessageW(value, EM_SETRECTNP, 0, reinterpret_cast<LPARAM>(&text));
+}
+
 void MainWindow::Layout() {
     for (HFONT* font : {&m_font, &m_linkFont, &m_verdictFont, &m_captionFont}) {
         if (*font != nullptr)
@@ -298,7 +317,10 @@ void MainWindow::Layout() {
         }
         SetWindowPos(control, nullptr, x, Scaled(UnitsToPixelsY(row.y)), width,
                      Scaled(UnitsToPixelsY(row.height)), SWP_NOZORDER | SWP_NOACTIVATE);
+        if (IsValue(row.id))
+            PlaceValueText(control, font);
     }
+    LoadButtonIcons();
     MakeBackground();
     InvalidateRect(m_window, nullptr, TRUE);
 }
@@ -571,6 +593,9 @@ LRESULT CALLBACK MainWindow::EditProc(HWND edit, UINT message, WPARAM wParam, LP
         // A box of several lines keeps Enter, which breaks the line, but
         // Tab moves on to the next control.
         const LRESULT code = DefSubclassProc(edit, message, wParam, lParam);
+        // A value box takes no key of the dialog's: Enter is Verify's.
+        if (IsValue(static_cast<int>(id)))
+            return code & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);
         const auto* key = reinterpret_cast<const MSG*>(lParam);
         if (key != nullptr && key->message == WM_KEYDOWN && key->wParam == VK_TAB)
             return code & ~(DLGC_WANTALLKEYS | DLGC_WANTTAB | DLGC_WANTMESSAGE);

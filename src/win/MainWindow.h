@@ -80,6 +80,11 @@ private:
     void OnDropFiles(HDROP drop);
     void DrawButton(const DRAWITEMSTRUCT& item);
     void DrawLink(const DRAWITEMSTRUCT& item);
+    // Loads the shade buttons' icons at the window's DPI.
+    void LoadButtonIcons();
+    // Sets where a value box's text is drawn, in font.
+    void PlaceValueText(HWND value, HFONT font) const;
+    void FreeButtonIcons();
     HBRUSH OnStaticColour(HDC dc, HWND control);
     bool OnSetCursor(HWND control);
     // A label without a background of its own gets a new text: the window
@@ -132,6 +137,11 @@ private:
     HFONT m_verdictFont = nullptr;
     HFONT m_captionFont = nullptr;
     HBITMAP m_background = nullptr;
+    struct ButtonIcon {
+        HICON icon = nullptr;
+        int size = 0; // its width and height in pixels, at the window's DPI
+    };
+    std::map<int, ButtonIcon> m_buttonIcons; // by resource number
     HBRUSH m_backgroundBrush = nullptr;
     COLORREF m_hintColour = kBlack;
     COLORREF m_verdictColour = kBlack;

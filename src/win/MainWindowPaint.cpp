@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/dialog/ControlIds.h"
+#include "core/dialog/ControlRoles.h"
 #include "core/dialog/DialogTemplate.h"
 #include "core/paint/DibSurface.h"
 #include "core/report/ReportFile.h"
-#include "win/ControlRoles.h"
 #include "win/Face.h"
 #include "win/MainWindow.h"
 #include "win/WinText.h"
@@ -110,6 +110,48 @@ void MainWindow::MakeBackground() {
     m_backgroundBrush = CreatePatternBrush(m_background);
 }
 
+void MainWindow::LoadButtonIcons() {
+    FreeButtonIcons();
+    for (int id : {IDC_VERIFY, IDC_BROWSE, IDC_EXPORT}) {
+        const ButtonIcons* icons = ButtonIconsFor(id);
+        for (int resource : {icons->normal, icons->hot, icons->disabled}) {
+            // At its own size first, to learn it; then at the window's DPI.
+            auto load = [this, resource](int size) {
+                return static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(resource),
+                                                     IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+            };
+            HICON icon = load(0);
+            if (icon == nullptr)
+                continue;
+            int size = 0;
+            ICONINFO info{};
+            if (GetIconInfo(icon, &info)) {
+                BITMAP bitmap{};
+                if (GetObjectW(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask,
+                               sizeof bitmap, &bitmap))
+                    size = bitmap.bmWidth;
+                for (HBITMAP part : {info.hbmColor, info.hbmMask})
+                    if (part != nullptr)
+                        DeleteObject(part);
+            }
+            if (size > 0 && Scaled(size) != size) {
+                if (HICON scaled = load(Scaled(size))) {
+                    DestroyIcon(icon);
+                    icon = scaled;
+                }
+                size = Scaled(size);
+            }
+            m_buttonIcons[resource] = {icon, size};
+        }
+    }
+}
+
+void MainWindow::FreeButtonIcons() {
+    for (const auto& [resource, icon] : m_buttonIcons)
+        DestroyIcon(icon.icon);
+    m_buttonIcons.clear();
+}
+
 void MainWindow::DrawLink(const DRAWITEMSTRUCT& item) {
     HDC dc = item.hDC;
     RECT bounds = item.rcItem;
@@ -148,16 +190,49 @@ void MainWindow::DrawButton(const DRAWITEMSTRUCT& item) {
         // The default button's dark outline.
         FrameRect(dc, &bounds, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     }
+    const bool hot = item.hwndItem == m_hotButton;
+    // The caption's room: inside the focus line, right of an icon at the
+    // left; a centred icon is the whole face (its window text only names it).
+    const int inset = Scaled(4);
+    RECT text{bounds.left + inset + 2, bounds.top, bounds.right - inset - 2, bounds.bottom};
+    bool captioned = true;
+    if (const ButtonIcons* icons = ButtonIconsFor(static_cast<int>(item.CtlID))) {
+        const auto find = [this](int id) {
+            const auto found = m_buttonIcons.find(id);
+            return found == m_buttonIcons.end() ? ButtonIcon{} : found->second;
+        };
+        const ButtonIcon normal = find(icons->normal);
+        const ButtonIcon shown = disabled          ? find(icons->disabled)
+                                 : hot && !pressed ? find(icons->hot)
+                                                   : normal;
+        if (shown.icon != nullptr) {
+            const int half = normal.size / 2;
+            int x = icons->left ? inset + Scaled(icons->indent)
+                                : std::max<int>((bounds.right - bounds.left) / 2 - half, 0);
+            int y = std::max<int>((bounds.bottom - bounds.top) / 2 - half, 0);
+            if (pressed) {
+                ++x;
+                ++y;
+            }
+            DrawIconEx(dc, bounds.left + x, bounds.top + y, shown.icon, shown.size, shown.size, 0,
+                       nullptr, DI_NORMAL);
+            if (icons->left)
+                text.left += 2 * half;
+            else
+                captioned = false;
+        }
+    }
     wchar_t caption[128]{};
-    int length = GetWindowTextW(item.hwndItem, caption, 128);
-    if (item.CtlID == IDC_BROWSE)
+    int length = 0;
+    if (item.CtlID == IDC_BROWSE && captioned) // without its icon
         length = static_cast<int>(wcslen(wcscpy(caption, L"...")));
+    else if (captioned)
+        length = GetWindowTextW(item.hwndItem, caption, 128);
     const HGDIOBJ old = SelectObject(dc, item.CtlID == IDC_VERIFY ? m_captionFont : m_font);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, disabled                       ? GetSysColor(COLOR_GRAYTEXT)
-                     : item.hwndItem == m_hotButton ? MakeColorRef(255, 0, 0)
-                                                    : MakeColorRef(0, 0, 0));
-    RECT text = bounds;
+    SetTextColor(dc, disabled ? GetSysColor(COLOR_GRAYTEXT)
+                     : hot    ? MakeColorRef(255, 0, 0)
+                              : MakeColorRef(0, 0, 0));
     if (pressed)
         OffsetRect(&text, 1, 1);
     DrawTextW(dc, caption, length, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);

@@ -10,6 +10,7 @@
 
 #include "gui/app/MarrowbyDlg.h"
 #include "gui/controls/EditBox.h"
+#include "gui/controls/ValueText.h"
 #include "gui/platform/Platform.h"
 
 // Readable QStrings in test failures.
@@ -29,7 +30,8 @@ protected:
         return m_dialog->findChild<T*>(QString::fromLatin1(name));
     }
     CEditBox* Edit(const char* name) { return Find<CEditBox>(name); }
-    QString Text(const char* name) { return Find<QLabel>(name)->text(); }
+    // A label's text, or a result value's.
+    QString Text(const char* name) { return ValueText(Find<QWidget>(name)); }
 
     // What the error box would have shown, in order.
     QStringList m_errors;

@@ -318,8 +318,8 @@ TEST_F(WindowsWindow, ExportWritesTheTextReportOfEveryWindow) {
 }
 
 // A signed list beside the download, its signer trusted by dropping the
-// key on the window: minisign's and OpenPGP's alike are checked here as on
-// Linux, green, the hash taken from the list.
+// key on the window: minisign's, signify's, SSH's and OpenPGP's alike are
+// checked here as on Linux, green, the hash taken from the list.
 class SignedListWindow : public WindowsWindow {
 protected:
     void ExpectGreen(const char* folder, const char* signature, const char* key,
@@ -357,6 +357,15 @@ TEST_F(SignedListWindow, Minisign) {
 
 TEST_F(SignedListWindow, OpenPgp) {
     ExpectGreen("openpgp-list", "SHA256SUMS.asc", "publisher.asc", L"Trust this OpenPGP key");
+}
+
+TEST_F(SignedListWindow, Signify) {
+    ExpectGreen("signify-list", "SHA256SUMS.sig", "publisher.pub",
+                L"Trust this minisign or signify public key");
+}
+
+TEST_F(SignedListWindow, Ssh) {
+    ExpectGreen("ssh-signed-list", "SHA256SUMS.sig", "publisher.pub", L"Trust this SSH public key");
 }
 
 // A program or installer dropped on the window: who signed it, on the hint

@@ -140,6 +140,22 @@ const char* AccessibleName(int id) {
     }
 }
 
+const ButtonIcons* ButtonIconsFor(int id) {
+    static constexpr ButtonIcons kVerify{141, 144, 160, true, 8};
+    static constexpr ButtonIcons kBrowse{149, 154, 159, false, 0};
+    static constexpr ButtonIcons kExport{142, 143, 157, true, 2};
+    switch (id) {
+    case IDC_VERIFY:
+        return &kVerify;
+    case IDC_BROWSE:
+        return &kBrowse;
+    case IDC_EXPORT:
+        return &kExport;
+    default:
+        return nullptr;
+    }
+}
+
 std::span<const ControlTemplate> AboutDialogTemplate() {
     return kAboutDialog;
 }

@@ -64,6 +64,21 @@ const char* ControlTip(int id);
 // text does not name it (a box, a value, a picture, a button with an icon),
 // in English as ControlTip; null when its text names it.
 const char* AccessibleName(int id);
+
+// The icons a shade button of the main dialog shows (their resource
+// numbers) and where: at the left, indent pixels inside the focus line, the
+// caption beside it; or centred, the caption below it. The hot icon is two
+// pixels larger than the normal one and drawn from the same corner.
+struct ButtonIcons {
+    int normal = 0;
+    int hot = 0;
+    int disabled = 0;
+    bool left = false;
+    int indent = 0;
+};
+// Null for a button without icons.
+const ButtonIcons* ButtonIconsFor(int id);
+
 std::span<const ControlTemplate> AboutDialogTemplate();
 
 inline constexpr int kMainDialogUnitsWidth = 507;

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/dialog/ControlIds.h"
+#include "core/dialog/ControlRoles.h"
 #include "core/hashing/InputFile.h"
 #include "core/product/Settings.h"
 #include "gui/app/AboutDlg.h"
@@ -36,11 +37,6 @@ namespace {
 const char* const kAboutMenuText = QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg", "&About Tamsel...");
 const char* const kTrustedMenuText =
     QT_TRANSLATE_NOOP("tamsel::CMarrowbyDlg", "&Trusted keys and identities...");
-
-bool IsLinkId(int id) {
-    return id == IDC_HELP_LINK || id == IDC_ABOUT_LINK || id == IDC_UPDATE_LINK ||
-           id == IDC_TOOLS_LINK;
-}
 
 // The labels whose colours the dialog chooses when they are painted.
 bool IsColouredLabelId(int id) {
@@ -70,7 +66,7 @@ QString AccessibleNameFor(const ControlTemplate& row) {
 
 QLabel* MakeLabel(const ControlTemplate& row, QWidget* parent) {
     QLabel* label = nullptr;
-    if (IsLinkId(row.id))
+    if (IsLink(row.id))
         label = new CStaticHyperLink(row.id, parent);
     else if (IsColouredLabelId(row.id))
         label = new CColourLabel(parent);
@@ -162,7 +158,10 @@ void CMarrowbyDlg::CreateControls() {
         case ControlKind::TextLeft:
         case ControlKind::TextRight:
         case ControlKind::TextCentre:
-            widget = MakeLabel(row, this);
+            if (IsValue(row.id))
+                widget = new CValueBox(this);
+            else
+                widget = MakeLabel(row, this);
             break;
         case ControlKind::GroupBox:
             groups.append(new QGroupBox(text, this));
@@ -204,9 +203,9 @@ void CMarrowbyDlg::CreateControls() {
     // bottom, to select and copy them, and then the links. (Qt chains only
     // controls that take the focus; an empty value and the update link
     // without a notice leave the chain right after.)
-    const QList<QLabel*> values = {m_resultFile, m_resultMethod, m_resultOriginal,
-                                   m_resultGenerated, m_resultVerdict};
-    for (QLabel* value : values) {
+    const QList<QWidget*> values = {m_resultFile, m_resultMethod, m_resultOriginal,
+                                    m_resultGenerated, m_resultVerdict};
+    for (QWidget* value : values) {
         value->setFocusPolicy(Qt::StrongFocus);
         tabOrder.append(value);
     }
@@ -216,7 +215,7 @@ void CMarrowbyDlg::CreateControls() {
     }
     for (qsizetype i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
-    for (QLabel* value : values)
+    for (QWidget* value : values)
         MakeValueCopyable(value);
     m_updateLink->setFocusPolicy(Qt::NoFocus);
     // Each label names the box or value beside it.
@@ -273,10 +272,10 @@ void CMarrowbyDlg::BindControls() {
     m_progress = Control<QProgressBar>(IDC_PROGRESS);
     m_hashText = Control<CEditBox>(IDC_HASH_TEXT);
     m_resultVerdict = Control<CColourLabel>(IDC_RESULT_VERDICT);
-    m_resultMethod = Control<QLabel>(IDC_RESULT_METHOD);
-    m_resultFile = Control<QLabel>(IDC_RESULT_FILE);
-    m_resultGenerated = Control<QLabel>(IDC_RESULT_GENERATED);
-    m_resultOriginal = Control<QLabel>(IDC_RESULT_ORIGINAL);
+    m_resultMethod = Control<CValueBox>(IDC_RESULT_METHOD);
+    m_resultFile = Control<CValueBox>(IDC_RESULT_FILE);
+    m_resultGenerated = Control<CValueBox>(IDC_RESULT_GENERATED);
+    m_resultOriginal = Control<CValueBox>(IDC_RESULT_ORIGINAL);
     m_badge = Control<QLabel>(IDC_BADGE);
     m_hashHint = Control<CColourLabel>(IDC_HASH_HINT);
     m_toolsLink = Control<CStaticHyperLink>(IDC_TOOLS_LINK);
@@ -384,23 +383,17 @@ bool CMarrowbyDlg::SetupControls() {
     // captions that turn red under the pointer, and their icons. "Export to
     // TEXT" keeps the plain face.
     m_verifyButton->SetCaptionFont(QStringLiteral("MS Shell Dlg"), 12, 600, false, false);
-    struct ButtonSetup {
-        CxShadeButton* button;
-        const char* tip;
-        int normalIcon, placement, disabledIcon, hotIcon, indent;
-    };
-    const ButtonSetup buttons[] = {
-        {m_verifyButton, ControlTip(IDC_VERIFY), 141, CxShadeButton::ICON_LEFT, 160, 144, 8},
-        {m_browseButton, ControlTip(IDC_BROWSE), 149, CxShadeButton::ICON_CENTRE, 159, 154, 0},
-        {m_exportButton, ControlTip(IDC_EXPORT), 142, CxShadeButton::ICON_LEFT, 157, 143, 2},
-    };
-    for (const ButtonSetup& setup : buttons) {
-        setup.button->SetTips(tr(setup.tip));
-        setup.button->BuildFaces(FaceColorsOf(palette()));
-        setup.button->m_captionColor = MakeColorRef(0, 0, 0);
-        setup.button->m_hotCaptionColor = MakeColorRef(255, 0, 0);
-        setup.button->LoadIcons(setup.normalIcon, setup.placement, setup.disabledIcon,
-                                setup.hotIcon, setup.indent);
+    for (auto [id, button] :
+         {std::pair{IDC_VERIFY, m_verifyButton}, std::pair{IDC_BROWSE, m_browseButton},
+          std::pair{IDC_EXPORT, m_exportButton}}) {
+        const ButtonIcons& icons = *ButtonIconsFor(id);
+        button->SetTips(tr(ControlTip(id)));
+        button->BuildFaces(FaceColorsOf(palette()));
+        button->m_captionColor = MakeColorRef(0, 0, 0);
+        button->m_hotCaptionColor = MakeColorRef(255, 0, 0);
+        button->LoadIcons(icons.normal,
+                          icons.left ? CxShadeButton::ICON_LEFT : CxShadeButton::ICON_CENTRE,
+                          icons.disabled, icons.hot, icons.indent);
     }
 
     m_verdictFont = FontWithCellHeight(font(), 24, QFont::Bold);

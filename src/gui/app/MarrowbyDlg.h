@@ -47,6 +47,7 @@ namespace tamsel {
 class CColourLabel;
 class CEditBox;
 class CStaticHyperLink;
+class CValueBox;
 
 // The area that RepaintBehind repaints: the label's rectangle relative to the
 // corner of the dialog's frame (not its client area), widened by 50 pixels to
@@ -178,10 +179,10 @@ private:
     QProgressBar* m_progress = nullptr;
     CEditBox* m_hashText = nullptr;
     CColourLabel* m_resultVerdict = nullptr;
-    QLabel* m_resultMethod = nullptr;
-    QLabel* m_resultFile = nullptr;
-    QLabel* m_resultGenerated = nullptr;
-    QLabel* m_resultOriginal = nullptr;
+    CValueBox* m_resultMethod = nullptr;
+    CValueBox* m_resultFile = nullptr;
+    CValueBox* m_resultGenerated = nullptr;
+    CValueBox* m_resultOriginal = nullptr;
     QLabel* m_badge = nullptr;
     CColourLabel* m_hashHint = nullptr;
     CStaticHyperLink* m_toolsLink = nullptr;

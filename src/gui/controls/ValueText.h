@@ -2,22 +2,39 @@
 // the mouse or the keyboard, and that assistive tools read out.
 #pragma once
 
+#include <QLineEdit>
 #include <QString>
 
 class QLabel;
 
 namespace tamsel {
 
-// Makes label's text selectable: the Tab key stops at it while it holds a
-// value, and selects it whole; Ctrl+C copies the selection, or the whole value when nothing is
-// selected; its context menu offers Copy and Select All.
-void MakeValueCopyable(QLabel* label);
+// A result value's box: one line in a thin frame over the dialog's face,
+// read-only, scrolled by the keyboard or a drag when the value is longer
+// than the box (a 128-digit SHA-512 digest), never cut.
+class CValueBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CValueBox(QWidget* parent = nullptr);
 
-// Shows text in label and gives it to assistive tools as the label's
-// description (its name says which value it is).
-void SetValueText(QLabel* label, const QString& text);
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
-// Tells assistive tools that label's value is news to be read out now.
-void AnnounceValue(QLabel* label);
+// Makes a value selectable (a CValueBox or a QLabel): the Tab key stops at
+// it while it holds a value, and selects it whole; Ctrl+C copies the
+// selection, or the whole value when nothing is selected; its context menu
+// offers Copy and Select All.
+void MakeValueCopyable(QWidget* value);
+
+// Shows text in value (from its start) and gives it to assistive tools as
+// its description (its name says which value it is).
+void SetValueText(QWidget* value, const QString& text);
+
+// The text value shows.
+QString ValueText(const QWidget* value);
+
+// Tells assistive tools that value's text is news to be read out now.
+void AnnounceValue(QWidget* value);
 
 } // namespace tamsel

@@ -4,6 +4,7 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -97,10 +98,10 @@ TEST_F(Accessibility, EveryControlOfBothDialogsHasItsNameAndRole) {
                        {"IDC_BANNER", Graphic, "Tamsel banner"},
                        {"IDC_INPUT_GROUP", Grouping, "Input"},
                        {"IDC_RESULT_GROUP", Grouping, "Result"},
-                       {"IDC_RESULT_FILE", StaticText, "File name"},
-                       {"IDC_RESULT_METHOD", StaticText, "Hash Method"},
-                       {"IDC_RESULT_ORIGINAL", StaticText, "Original Hash"},
-                       {"IDC_RESULT_GENERATED", StaticText, "Generated Hash"},
+                       {"IDC_RESULT_FILE", EditableText, "File name"},
+                       {"IDC_RESULT_METHOD", EditableText, "Hash Method"},
+                       {"IDC_RESULT_ORIGINAL", EditableText, "Original Hash"},
+                       {"IDC_RESULT_GENERATED", EditableText, "Generated Hash"},
                        {"IDC_RESULT_VERDICT", StaticText, "Result of Verification"},
                    });
     // The labels name the boxes and values beside them.
@@ -179,7 +180,7 @@ TEST_F(Accessibility, TheVerdictIsAnnouncedAndEveryCommandWorksFromTheKeyboard) 
     ASSERT_EQ(FocusName(), "IDC_RESULT_FILE");
     Tab(2);
     ASSERT_EQ(FocusName(), "IDC_RESULT_ORIGINAL");
-    EXPECT_EQ(Find<QLabel>("IDC_RESULT_ORIGINAL")->selectedText(), kHelloMd5);
+    EXPECT_EQ(Find<QLineEdit>("IDC_RESULT_ORIGINAL")->selectedText(), kHelloMd5);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), kHelloMd5);
     Tab(2);
@@ -193,8 +194,8 @@ TEST_F(Accessibility, TheVerdictIsAnnouncedAndEveryCommandWorksFromTheKeyboard) 
 }
 
 TEST_F(Accessibility, AResultsContextMenuCopiesItWhole) {
-    auto* value = Find<QLabel>("IDC_RESULT_GENERATED");
-    value->setText(kHelloMd5);
+    auto* value = Find<QLineEdit>("IDC_RESULT_GENERATED");
+    SetValueText(value, kHelloMd5);
     QStringList actions;
     OnNextPopup([&](QWidget* popup) {
         auto* menu = qobject_cast<QMenu*>(popup);
@@ -208,6 +209,32 @@ TEST_F(Accessibility, AResultsContextMenuCopiesItWhole) {
     QApplication::sendEvent(value, &click);
     EXPECT_EQ(actions, (QStringList{"&Copy", "Select &All"}));
     EXPECT_EQ(QApplication::clipboard()->text(), kHelloMd5);
+}
+
+TEST_F(Accessibility, ASha512DigestScrollsInItsBoxAndIsReadWhole) {
+    // 128 digits are wider than the box: its start shows, the keyboard
+    // brings its end into view, and a screen reader and a copy get it whole.
+    const QString digest = QString("0123456789abcdef").repeated(8);
+    auto* value = Find<QLineEdit>("IDC_RESULT_GENERATED");
+    SetValueText(value, digest);
+    ASSERT_GT(value->fontMetrics().horizontalAdvance(digest), value->width());
+    EXPECT_TRUE(value->isReadOnly());
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(value);
+    EXPECT_TRUE(box->state().readOnly);
+    EXPECT_EQ(box->text(QAccessible::Value), digest);
+
+    value->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(value->selectedText(), digest);
+    QTest::keyClick(value, Qt::Key_End);
+    EXPECT_EQ(value->cursorPosition(), digest.size());
+    value->repaint(); // a box scrolls as it paints
+    EXPECT_TRUE(
+        value->rect().contains(value->inputMethodQuery(Qt::ImCursorRectangle).toRect().center()));
+    QTest::keyClick(value, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), digest);
+    // Typing changes nothing.
+    QTest::keyClicks(value, "x");
+    EXPECT_EQ(value->text(), digest);
 }
 
 } // namespace

@@ -194,7 +194,7 @@ TEST_F(HashText, TheGeneratedHashOfAFailedRunNeverBecomesTheExpectedHash) {
     verify();
     ASSERT_EQ(Text("IDC_RESULT_VERDICT"), failed);
 
-    auto* generated = Find<QLabel>("IDC_RESULT_GENERATED");
+    auto* generated = Find<QLineEdit>("IDC_RESULT_GENERATED");
     generated->setFocus(Qt::TabFocusReason);
     QTest::keyClick(generated, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(generated, Qt::Key_C, Qt::ControlModifier);

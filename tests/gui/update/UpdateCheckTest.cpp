@@ -10,6 +10,7 @@
 #include "core/signature/PublisherTable.h"
 #include "core/update/FeedScan.h"
 #include "gui/app/MarrowbyDlg.h"
+#include "gui/controls/ValueText.h"
 #include "gui/platform/Workers.h"
 #include "gui/update/UpdateCheck.h"
 #include "support/SigningBench.h"
@@ -124,7 +125,7 @@ TEST_F(UpdateCheckTest, ASilentServerNeitherBlocksTheDialogNorItsClosing) {
     m_dialog->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_server.requests.size() == 1; }, 5000));
     // The dialog answers while the check waits.
-    m_dialog->findChild<QLabel*>("IDC_RESULT_FILE")->setText("still here");
+    tamsel::SetValueText(m_dialog->findChild<QWidget*>("IDC_RESULT_FILE"), "still here");
     QCoreApplication::processEvents();
     EXPECT_EQ(platform::RunningWorkers(), 1);
 

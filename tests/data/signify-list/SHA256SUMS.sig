@@ -1,0 +1,2 @@
+untrusted comment: verify with s.pub
+RWSljy6eiOYWQIbnm1fW18Uo1tZlQvo2vVCzNL9PLKrhYyflz0LveKFohfyueUGPx8ghK9m/7pesPb8pgGsSNMSKl8C9/XROAQ4=

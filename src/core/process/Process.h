@@ -65,4 +65,11 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramFiles& files = {}, std::string* written = nullptr);
 
+#ifdef _WIN32
+// Tests look for an installed GnuPG under another key of HKEY_LOCAL_MACHINE
+// than the installers' "SOFTWARE\\GnuPG", so that a test's fake leaves the
+// other tests' runs alone.
+void SetGnuPGRegistryKeyForTests(const std::string& key);
+#endif
+
 } // namespace tamsel

@@ -71,6 +71,11 @@ namespace {
 // RunProgram writes for it.
 constexpr char kInputMark = '\x1f';
 
+std::wstring& GnuPGRegistryKey() {
+    static std::wstring key = L"SOFTWARE\\GnuPG";
+    return key;
+}
+
 // The folder GnuPG's own installer (and Gpg4win's) names in the registry,
 // 64-bit or 32-bit; empty where none is installed.
 std::wstring InstalledGnuPGFolder() {
@@ -78,7 +83,7 @@ std::wstring InstalledGnuPGFolder() {
          {static_cast<REGSAM>(KEY_WOW64_64KEY), static_cast<REGSAM>(KEY_WOW64_32KEY)}) {
         wchar_t folder[MAX_PATH];
         DWORD size = sizeof folder;
-        if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\GnuPG", L"Install Directory",
+        if (RegGetValueW(HKEY_LOCAL_MACHINE, GnuPGRegistryKey().c_str(), L"Install Directory",
                          RRF_RT_REG_SZ | view, nullptr, folder, &size) == ERROR_SUCCESS &&
             folder[0] != L'\0')
             return folder;
@@ -154,6 +159,10 @@ std::string InputName(std::size_t index) {
 
 std::string OutputName(const ProgramFiles& files) {
     return InputName(files.inputs.size());
+}
+
+void SetGnuPGRegistryKeyForTests(const std::string& key) {
+    GnuPGRegistryKey() = Widen(key);
 }
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,

@@ -390,6 +390,39 @@ TEST(ProgramFile, VerifiesAFileWhoseNameIsNotAscii) {
     EXPECT_EQ(RunProgram(L"--version"), 0u);
 }
 
+// GnuPG installed on its own (as Gpg4win installs it) names its folder in
+// the registry: its gpgv.exe is the one run, and the one beside Tamsel only
+// where the key is missing or names a folder without one.
+TEST(HelperProgram, AnInstalledGnuPGsOwnGpgvIsPreferred) {
+    const std::string key = "SOFTWARE\\TamselTests\\GnuPG";
+    SetGnuPGRegistryKeyForTests(key);
+    const std::filesystem::path folder = test::TempDir() / L"Gnu PG \u00e9";
+    std::filesystem::create_directories(folder / "bin");
+    // Its "gpgv" is a gpg, which says so when asked its version.
+    std::filesystem::copy_file(std::filesystem::u8path(ProgramBeside("gpg.exe")),
+                               folder / "bin" / "gpgv.exe");
+    HKEY opened = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, Widen(key).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE | KEY_WOW64_64KEY, nullptr, &opened, nullptr),
+              ERROR_SUCCESS);
+    const std::wstring value = folder.wstring();
+    RegSetValueExW(opened, L"Install Directory", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(opened);
+    auto firstWord = [] {
+        const ProgramRun run = tamsel::RunProgram("gpgv", {"--version"});
+        EXPECT_TRUE(run.started);
+        return run.output.substr(0, run.output.find(' '));
+    };
+    EXPECT_EQ(firstWord(), "gpg");
+    std::filesystem::remove(folder / "bin" / "gpgv.exe");
+    EXPECT_EQ(firstWord(), "gpgv");
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\TamselTests");
+    EXPECT_EQ(firstWord(), "gpgv");
+    SetGnuPGRegistryKeyForTests("SOFTWARE\\GnuPG");
+}
+
 // The console program as a script meets it in cmd: each run's output
 // before the next line of the script, and its exit code in %errorlevel%.
 TEST(ConsoleProgram, ExitCodesAndOutputInOrderThroughCmd) {

@@ -13,6 +13,7 @@
 #include "core/hashing/ProviderDigest.h"
 #include "core/io/NativePath.h"
 #include "core/io/WholeFile.h"
+#include "core/process/Processors.h"
 
 namespace tamsel {
 namespace {
@@ -246,10 +247,11 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
                         std::stop_token stop, FileSystem& files) {
     CheckListResult result;
     const bool listInFolder = list != "-" && files.Stat(list).kind == EntryKind::Regular;
-    // The reader, and the workers: at most jobs at once, one per core by
-    // default. With fewer threads than that to be had, those running take
-    // the rest; with none, this thread does everything in turn.
-    const unsigned cores = std::max(1U, std::thread::hardware_concurrency());
+    // The reader, and the workers: at most jobs at once, by default one per
+    // processor this process may use. With fewer threads than that to be
+    // had, those running take the rest; with none, this thread does
+    // everything in turn.
+    const unsigned cores = UsableProcessors();
     const unsigned workers = options.jobs == 0 ? cores : options.jobs;
     std::atomic<std::uint64_t> bytesRead{0};
     std::atomic<std::uint64_t> total{0}; // the sizes of the files listed so far, for the progress

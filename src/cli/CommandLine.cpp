@@ -149,6 +149,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         return 2;
     case Action::Verify:
         return RunVerifyRequest(request, terminal);
+    case Action::Compare:
+        return RunCompareRequest(request, terminal);
     case Action::Check: {
         CheckOutput output;
         output.out = terminal.out;

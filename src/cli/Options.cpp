@@ -26,6 +26,13 @@ constexpr OptionSpec kOptions[] = {
 
      "with --verify, also write the report: HTML for a name\n"
      "ending in .html, plain text otherwise"},
+    {OptionId::Compare, "--compare", nullptr, "A B", kWithWindow,
+
+     "compare two files, A and B: prints the SHA-256 digest\n"
+     "of each and the result; exit status 0 when they are\n"
+     "the same, 1 when they differ (files of different sizes\n"
+     "are told apart without being read), 2 when a file\n"
+     "cannot be read"},
     {OptionId::Check, "--check", nullptr, nullptr, kWithCheck,
 
      "verify every file that the checksum lists name (as\n"
@@ -163,7 +170,7 @@ void PrintUsage(std::FILE* stream) {
                 "                      [--namespace NS] [--principal NAME]\n" + indent +
                 "                      [--trusted-root FILE]\n" + indent +
                 "                      [--require-signature] [--] [LIST...]\n       " + name +
-                " --list LIST\n       " + name +
+                " --list LIST\n       " + name + " --compare A B\n       " + name +
                 " --trusted | --publishers | --forget FINGERPRINT\n       " + name +
                 " --unregister | --version | --help\n")
                    .c_str(),
@@ -313,6 +320,13 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             request.action = option->id == OptionId::Trusted      ? Action::Trusted
                              : option->id == OptionId::Publishers ? Action::Publishers
                                                                   : Action::Unregister;
+            return request;
+        case OptionId::Compare:
+            if (arguments.size() != 3 || i != 0)
+                return Refused("--compare takes two files, A and B, and nothing else");
+            request.action = Action::Compare;
+            request.file = arguments[1];
+            request.hash = arguments[2];
             return request;
         case OptionId::Forget:
             if (arguments.size() != 2 || i != 0 || arguments[1].empty())

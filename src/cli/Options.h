@@ -16,6 +16,7 @@ namespace tamsel {
 enum class OptionId {
     Verify,
     Report,
+    Compare,
     Check,
     List,
     Quiet,
@@ -90,6 +91,7 @@ struct CommandLineRequest {
         Version,
         Help,
         Verify,
+        Compare,
         Check,
         List,
         Trusted,
@@ -98,8 +100,9 @@ struct CommandLineRequest {
         Unregister,
         Usage
     } action = Action::Run;
-    std::optional<std::string> file; // Run: the file for the path box; List: the list
-    std::string hash;                // Verify: the hash text
+    std::optional<std::string> file; // Run: the file for the path box; List: the list;
+                                     // Compare: the first file
+    std::string hash;                // Verify: the hash text; Compare: the second file
     bool discover = false;           // Verify: no hash given; a list beside the file gives it
     std::string report;              // Verify: where to write a report, if anywhere
     std::string bundle;              // Verify: the file's own signature, instead of beside it

@@ -1,5 +1,6 @@
 #include "cli/VerifyCommand.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "core/report/ReportFile.h"
 #include "core/signature/Authenticode.h"
 #include "core/signature/TrustedKeys.h"
+#include "core/text/VisibleText.h"
 #include "core/verify/ListDiscovery.h"
 #include "core/verify/VerifySession.h"
 
@@ -22,11 +24,12 @@ namespace {
 // when standard error is a terminal; gone before the result is printed.
 class FileProgress {
 public:
-    FileProgress(const std::string& path, const VerifyOutput& output) {
+    // total: the bytes the run reads, when that is more than the file's.
+    FileProgress(const std::string& path, const VerifyOutput& output, std::uint64_t total = 0) {
         if (!output.showProgress)
             return;
         m_line.emplace(output.err);
-        const std::uint64_t size = SystemFileSystem().Stat(path).size;
+        const std::uint64_t size = std::max(total, SystemFileSystem().Stat(path).size);
         const std::string name = Utf8Path(NativePath(path).filename());
         m_progress = DigestProgress([this, size, name](int) {
             m_line->Update(name, m_bytesRead.load(std::memory_order_relaxed), size);
@@ -244,6 +247,39 @@ int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal
         listSignature = DescribeSignature(found.signature);
     }
     return RunVerifyCommand(*request.file, hash, writeReport, output);
+}
+
+int RunCompareRequest(const CommandLineRequest& request, const Terminal& terminal) {
+    VerifySession session = BeginComparison(*request.file, request.hash);
+    if (session.outcome == Outcome::Refused) {
+        std::fprintf(terminal.err, "%s\n", MessageFor(session.problem));
+        return 2;
+    }
+    VerifyOutput output;
+    output.err = terminal.err;
+    output.showProgress = IsTerminal(terminal.err);
+    {
+        FileSystem& files = SystemFileSystem();
+        FileProgress progress(session.path, output,
+                              files.Stat(session.path).size + files.Stat(session.otherFile).size);
+        HashSession(session, progress.Progress());
+    }
+    const ResultTexts texts = ResultTextsFor(session);
+    std::fprintf(terminal.out, "First File: %s\n", VisibleText(ToValidUtf8(session.path)).c_str());
+    std::fprintf(terminal.out, "Second File: %s\n",
+                 VisibleText(ToValidUtf8(session.otherFile)).c_str());
+    std::fprintf(terminal.out, "Hash Method: %s\n", texts.methodLabel.c_str());
+    std::fprintf(terminal.out, "First Hash: %s\n", texts.generatedHash.c_str());
+    std::fprintf(terminal.out, "Second Hash: %s\n", texts.originalHash.c_str());
+    std::fprintf(terminal.out, "Result: %s\n", texts.verdict.c_str());
+    switch (session.outcome) {
+    case Outcome::Match:
+        return 0;
+    case Outcome::Mismatch:
+        return 1;
+    default:
+        return 2;
+    }
 }
 
 } // namespace tamsel

@@ -34,4 +34,9 @@ int RunVerifyCommand(const std::string& path, const std::string& hashText,
 // the file; then the run above. Exit codes as above.
 int RunVerifyRequest(const CommandLineRequest& request, const Terminal& terminal);
 
+// "tamsel --compare A B": both files' SHA-256 digests and whether they are
+// the same file. Exit codes: 0 the same, 1 different, 2 a file refused or
+// unreadable.
+int RunCompareRequest(const CommandLineRequest& request, const Terminal& terminal);
+
 } // namespace tamsel

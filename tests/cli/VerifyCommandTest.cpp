@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "cli/TerminalRun.h"
 #include "cli/VerifyCommand.h"
 #include "support/Backends.h"
 #include "support/TestEnvironment.h"
@@ -89,6 +91,58 @@ TEST_P(VerifyCommand, PrintsTheFiveLinesAndExitsByTheVerdict) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sha256, VerifyCommand, test::AvailableBackends(), test::BackendName);
+
+// "tamsel --compare A B": both digests and the verdict, the exit status by
+// it; files of different sizes are told apart unread (the digest lines
+// give their sizes); a missing or unreadable file is status 2.
+TEST(CompareCommand, SameDifferentAndUnreadable) {
+    const std::filesystem::path folder = test::TempDir();
+    test::WriteFileAt(folder / "a", "hello\n");
+    test::WriteFileAt(folder / "same", "hello\n");
+    test::WriteFileAt(folder / "other", "hellO\n");
+    {
+        std::FILE* huge = std::fopen((folder / "huge").string().c_str(), "wb");
+        ASSERT_NE(huge, nullptr);
+        std::fclose(huge);
+        std::filesystem::resize_file(folder / "huge", std::uintmax_t{5} << 30);
+    }
+    const std::string a = (folder / "a").string();
+    const std::string helloSha256 =
+        "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
+    const struct {
+        const char* other;
+        int code;
+        std::string firstHash, secondHash, result;
+    } cases[] = {
+        {"same", 0, helloSha256, helloSha256, "Successful => Both Files are Identical"},
+        {"other", 1, helloSha256,
+         "0655937a5582c55b9ac610ed7ce474ed9be0a0fbefe9afcba31b36040be5530b",
+         "Failed => The Two Files are Different"},
+        {"huge", 1, "not read: 6 bytes", "not read: 5368709120 bytes",
+         "Failed => The Two Files are Different"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.other);
+        const std::string other = (folder / c.other).string();
+        const test::TerminalRun run = test::RunTerminal({"--compare", a, other});
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.out, "First File: " + a + "\nSecond File: " + other +
+                               "\nHash Method:  SHA256\nFirst Hash: " + c.firstHash +
+                               "\nSecond Hash: " + c.secondHash + "\nResult: " + c.result + "\n");
+        EXPECT_EQ(run.err, "");
+    }
+    for (const std::vector<std::string>& refused :
+         {std::vector<std::string>{"--compare", a, (folder / "missing").string()},
+          {"--compare", a, folder.string()},
+          {"--compare", (folder / "missing").string(), a}}) {
+        const test::TerminalRun run = test::RunTerminal(refused);
+        EXPECT_EQ(run.code, 2) << refused[2];
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err, "");
+    }
+    EXPECT_EQ(test::RunTerminal({"--compare", a}).code, 2);
+    EXPECT_EQ(test::RunTerminal({"--compare", a, a, "--quiet"}).code, 2);
+}
 
 } // namespace
 } // namespace tamsel

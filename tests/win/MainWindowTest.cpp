@@ -279,6 +279,27 @@ TEST_F(WindowsWindow, ADroppedFileFillsThePathAndADroppedListTheHash) {
     EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusGreen);
 }
 
+// Another file dropped on the hash box is compared with the download, as in
+// the Linux window: both digests, green for the same bytes, red otherwise.
+TEST_F(WindowsWindow, ASecondFileDroppedOnTheHashBoxIsCompared) {
+    const std::string copy = Utf8Path(test::WriteFile("copy.txt", "hello\n"));
+    const std::string other = Utf8Path(test::WriteFile("other.txt", "hellO\n"));
+    Open(m_hello);
+    Drop(copy, IDC_HASH_TEXT);
+    EXPECT_EQ(TextOf(Item(IDC_HASH_TEXT)), Wide(copy));
+    EXPECT_EQ(TextOf(Item(IDC_HASH_HINT)),
+              L"Verify will compare the download file with copy.txt: both are hashed with SHA256");
+    Verify();
+    EXPECT_EQ(TextOf(Item(IDC_RESULT_VERDICT)), L"Successful => Both Files are Identical");
+    EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusGreen);
+    EXPECT_EQ(TextOf(Item(IDC_RESULT_FILE)), L" hello.txt, compared with copy.txt");
+    EXPECT_EQ(TextOf(Item(IDC_RESULT_ORIGINAL)), TextOf(Item(IDC_RESULT_GENERATED)));
+    Drop(other, IDC_HASH_TEXT);
+    Verify();
+    EXPECT_EQ(TextOf(Item(IDC_RESULT_VERDICT)), L"Failed => The Two Files are Different");
+    EXPECT_EQ(Colour(IDC_RESULT_VERDICT), kStatusRed);
+}
+
 // A hash copied from the result area is the program's own: pasted back, it
 // is refused, and the clipboard never fills the hash box with it.
 TEST_F(WindowsWindow, TheProgramsOwnHashNeverComesBack) {

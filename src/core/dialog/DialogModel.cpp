@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/checksum/CheckRun.h"
+#include "core/dialog/SignerWords.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashText.h"
 #include "core/hashing/InputFile.h"
@@ -141,6 +142,12 @@ void DialogModel::OnDrop(const std::string& path, bool onHashBox) {
             if (TakeChecksumText(*text, path))
                 return;
         }
+        // Any other file, beside a download in the path box, is one to
+        // compare the download with.
+        if (!noFile && ClassifyPath(path) == PathKind::Readable) {
+            TakeFileToCompare(path);
+            return;
+        }
     }
     // Folders and paths that do not exist are ignored without a word.
     const PathKind kind = ClassifyPath(path);
@@ -160,7 +167,25 @@ void DialogModel::ShowHint(UiText text, StatusRole role, HintClick click) {
     m_view.ShowHint(m_hint);
 }
 
+void DialogModel::TakeFileToCompare(const std::string& path) {
+    m_listSource.reset();
+    m_compareWith = path;
+    m_compareText = ToValidUtf8(path);
+    m_view.SetHashBoxText(m_compareText);
+    ShowHint(UiText::Dialog(TAMSEL_DIALOG_TEXT("Verify will compare the download file with %1: "
+                                               "both are hashed with SHA256"),
+                            {NameOf(path)}),
+             StatusRole::Neutral);
+}
+
+bool DialogModel::Comparing() const {
+    return !m_compareWith.empty() && m_view.HashBoxText() == m_compareText;
+}
+
 void DialogModel::OnHashTextEdited() {
+    // Typed over, the second file's path is the user's text.
+    if (!m_compareWith.empty() && !Comparing())
+        m_compareWith.clear();
     const std::string text = HashBoxTrimmed();
     // Typed over, the list's hash is the user's text: it came from no list.
     if (m_listSource && text != m_listSource->hash)
@@ -297,7 +322,8 @@ std::optional<VerifySession> DialogModel::PrepareRun() {
     if (m_runUnderWay)
         return std::nullopt;
     const std::string path = PathInBox();
-    VerifySession session = BeginSession(path, m_view.HashBoxText());
+    VerifySession session = Comparing() ? BeginComparison(path, m_compareWith)
+                                        : BeginSession(path, m_view.HashBoxText());
     // A hash a checksum list gave: the reports say which list and what its
     // signature said.
     if (m_listSource && !m_listSource->hash.empty() && session.originalHash == m_listSource->hash) {

@@ -165,6 +165,9 @@ private:
     void ShowSession(const VerifySession& session);
     bool TakePastedHash(const PastedHash& pasted);
     void ShowListOutcome(const std::string& list, const ListSignature& signature);
+    void TakeFileToCompare(const std::string& path);
+    // The hash box still shows the second file that was dropped on it.
+    bool Comparing() const;
     void OnListedHash(const std::string& list, ListedHash listed);
     // The hash box holds nothing of the user's: empty, the placeholder, or
     // the hash a list beside the download gave.
@@ -208,6 +211,11 @@ private:
     std::vector<std::string> m_producedHashes;
 
     std::optional<ListSource> m_listSource;
+    // A second file dropped on the hash box, which Verify compares the
+    // download with while the box shows its path: the system's bytes, and
+    // the text that shows them.
+    std::string m_compareWith;
+    std::string m_compareText;
     // Lookups and signature checks under way; a newer one replaces an older.
     std::stop_source m_lookupStop{std::nostopstate};
     unsigned m_lookupSerial = 0;

@@ -62,10 +62,9 @@ std::optional<unsigned> ControlGroupProcessors() {
     for (;;) {
         const std::string folder = (version1 ? "/sys/fs/cgroup/cpu" : "/sys/fs/cgroup") +
                                    (path == "/" ? std::string() : path) + "/";
-        const std::string text =
-            version1 ? ReadSmallFile(folder + "cpu.cfs_quota_us") + " " +
-                           ReadSmallFile(folder + "cpu.cfs_period_us")
-                     : ReadSmallFile(folder + "cpu.max");
+        const std::string text = version1 ? ReadSmallFile(folder + "cpu.cfs_quota_us") + " " +
+                                                ReadSmallFile(folder + "cpu.cfs_period_us")
+                                          : ReadSmallFile(folder + "cpu.max");
         std::string oneLine;
         for (char c : text)
             if (c != '\n')

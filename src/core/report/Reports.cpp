@@ -130,10 +130,16 @@ std::string BuildHtmlReport(const ReportValues& values, std::string_view bannerP
         page += "<br>Checksum List = " + EscapeHtml(values.checksumList) + " ";
         page += "<br>List Signature = " + EscapeHtml(values.listSignature) + " ";
     }
+    if (!values.comparedWith.empty())
+        page += "<br>Compared With = " + EscapeHtml(values.comparedWith) + " ";
     page += "</div>";
     page += "<br><p style='color: #860003; font-size:16px; font-family: Arial; "
             "font-weight:bold;text-shadow: 1px 1px 2px #C0C0C0;'><strong> Result: </strong>";
-    if (values.succeeded) {
+    if (!values.comparedWith.empty()) {
+        // Two files compared: the words say so.
+        page += std::string("<p style='color: ") + (values.succeeded ? "#00ff00" : "#ff0000") +
+                "; " + resultStyle + EscapeHtml(values.verdictText);
+    } else if (values.succeeded) {
         page += "<p style='color: #00ff00; " + resultStyle;
         page += "Successful => Both Hashes are Identical";
     } else {
@@ -169,6 +175,8 @@ std::string BuildTextReport(const ReportValues& values) {
         text += "\n\t Checksum List  = " + values.checksumList + " ";
         text += "\n\t List Signature = " + values.listSignature + " ";
     }
+    if (!values.comparedWith.empty())
+        text += "\n\t Compared With  = " + values.comparedWith + " ";
     text += "\n\n\n\n Hash Verification Result:";
     text += "\n" + std::string(39, '-');
     text += "\n\n\t Result = " + values.verdictText + " ";

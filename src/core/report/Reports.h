@@ -21,6 +21,14 @@ inline constexpr const char* kVerdictChanged = TAMSEL_TRANSLATE_NOOP(
     "Core", "Failed => The download file changed while it was read; verify it again once it "
             "is complete");
 
+// The verdicts of a comparison of two files.
+inline constexpr const char* kVerdictFilesIdentical =
+    TAMSEL_TRANSLATE_NOOP("Core", "Successful => Both Files are Identical");
+inline constexpr const char* kVerdictFilesDifferent =
+    TAMSEL_TRANSLATE_NOOP("Core", "Failed => The Two Files are Different");
+inline constexpr const char* kVerdictSecondUnreadable =
+    TAMSEL_TRANSLATE_NOOP("Core", "Failed => The second file could not be read");
+
 struct ReportValues {
     std::string filePath;      // the path box, as it is
     std::string hashMethod;    // " MD5", " SHA1" or " SHA256"
@@ -33,6 +41,9 @@ struct ReportValues {
     // its signature said. Both reports leave the lines out without a list.
     std::string checksumList;
     std::string listSignature;
+    // When two files were compared: the second one's path, whose digest is
+    // the original hash. Both reports leave the line out otherwise.
+    std::string comparedWith;
 };
 
 // A control text as a report takes it: at most 4,999 characters.

@@ -6,12 +6,8 @@
 
 namespace tamsel {
 
-InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText) {
+InputCheck CheckFilePath(const std::string& path) {
     InputCheck check;
-    if (CharacterCount(path) < 3) {
-        check.problem = InputProblem::PathTooShort;
-        return check;
-    }
     check.path = path;
     PathKind kind = ClassifyPath(path);
     if (kind == PathKind::Missing) {
@@ -35,6 +31,18 @@ InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText)
     case PathKind::Readable:
         break;
     }
+    return check;
+}
+
+InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText) {
+    if (CharacterCount(path) < 3) {
+        InputCheck check;
+        check.problem = InputProblem::PathTooShort;
+        return check;
+    }
+    InputCheck check = CheckFilePath(path);
+    if (check.problem != InputProblem::None)
+        return check;
     check.originalHash = TrimWhiteSpace(hashText);
     if (check.originalHash.empty()) {
         check.problem = InputProblem::HashEmpty;
@@ -80,6 +88,14 @@ const char* MessageFor(InputProblem problem) {
             "Core",
             "Input hash text is Invalid. Please enter the valid MD5/SHA1/SHA256 hash for the "
             "above download file.");
+    case InputProblem::SecondFileMissing:
+        return TAMSEL_TRANSLATE_NOOP(
+            "Core", "The file to compare the download with does not exist.\n\nMake sure that "
+                    "it exists and that its full path is given.");
+    case InputProblem::SecondNotAFile:
+        return TAMSEL_TRANSLATE_NOOP("Core",
+                                     "The file to compare the download with is not a regular "
+                                     "file: pipes and devices cannot be compared.");
     }
     return "";
 }

@@ -17,6 +17,9 @@ enum class InputProblem {
     NotAFile,     // a FIFO, socket or character device: reading it could block forever
     HashEmpty,
     HashLength, // not 32, 40 or 64 characters
+    // Comparing two files: the second is missing, a folder or no file.
+    SecondFileMissing,
+    SecondNotAFile,
 };
 
 struct InputCheck {
@@ -31,6 +34,9 @@ struct InputCheck {
 // but does once the blanks and line breaks around it are trimmed (a pasted
 // path often carries them) names the trimmed file.
 InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText);
+// The path's checks alone, as CheckVerifyInputs makes them, but for its
+// length (a rule of the path box).
+InputCheck CheckFilePath(const std::string& path);
 
 // The message that tells the user of a problem; empty for None.
 const char* MessageFor(InputProblem problem);

@@ -25,9 +25,94 @@ VerifySession BeginSession(const std::string& path, std::string_view hashText) {
     return session;
 }
 
+VerifySession BeginComparison(const std::string& path, const std::string& other) {
+    VerifySession session;
+    session.path = path;
+    session.hashText = other;
+    session.otherFile = other;
+    session.method = Algorithm::SHA256;
+    InputCheck check = CheckFilePath(path);
+    if (check.problem == InputProblem::None) {
+        session.path = check.path;
+        check = CheckFilePath(other);
+        if (check.problem != InputProblem::None)
+            check.problem = check.problem == InputProblem::NotAFile
+                                ? InputProblem::SecondNotAFile
+                                : InputProblem::SecondFileMissing;
+        else
+            session.otherFile = check.path;
+    }
+    if (check.problem != InputProblem::None) {
+        session.outcome = Outcome::Refused;
+        session.problem = check.problem;
+    }
+    return session;
+}
+
+namespace {
+
+// One file of a run hashed with the session's method: Ok, or what ends the
+// run (Cancelled, Unreadable), and whether the file changed meanwhile.
+Outcome HashOne(const VerifySession& session, const std::string& path, std::string& digest,
+                bool& changed, DigestProgress& progress, std::stop_token stop) {
+    const WriteStamp before = StampOf(path, SystemFileSystem());
+    switch (HashFile(session.method, path, digest, progress, stop)) {
+    case DigestStatus::Ok:
+        changed = StampOf(path, SystemFileSystem()) != before;
+        return changed ? Outcome::Unreadable : Outcome::Pending;
+    case DigestStatus::Cancelled:
+        return Outcome::Cancelled;
+    case DigestStatus::OpenFailed:
+    case DigestStatus::ReadFailed:
+    case DigestStatus::ProviderFailed:
+        break;
+    }
+    return Outcome::Unreadable;
+}
+
+// Two files of different sizes differ: neither is read. Otherwise the
+// download, then the second file, each a step of the bar.
+void HashComparison(VerifySession& session, DigestProgress& progress, std::stop_token stop) {
+    session.fileSize = SystemFileSystem().Stat(session.path).size;
+    session.otherSize = SystemFileSystem().Stat(session.otherFile).size;
+    if (session.fileSize != session.otherSize) {
+        session.sizesDiffer = true;
+        session.outcome = Outcome::Mismatch;
+        return;
+    }
+    bool changed = false;
+    std::string first;
+    session.outcome = HashOne(session, session.path, first, changed, progress, stop);
+    session.fileChanged = changed;
+    if (session.outcome != Outcome::Pending)
+        return;
+    std::string second;
+    session.outcome = HashOne(session, session.otherFile, second, changed, progress, stop);
+    if (session.outcome == Outcome::Unreadable) {
+        session.otherUnreadable = true;
+        return;
+    }
+    if (session.outcome != Outcome::Pending)
+        return;
+    session.generatedHash = std::move(first);
+    session.originalHash = std::move(second);
+    session.outcome =
+        session.generatedHash == session.originalHash ? Outcome::Match : Outcome::Mismatch;
+}
+
+std::string NotRead(std::uint64_t size) {
+    return "not read: " + std::to_string(size) + (size == 1 ? " byte" : " bytes");
+}
+
+} // namespace
+
 void HashSession(VerifySession& session, DigestProgress& progress, std::stop_token stop) {
     if (session.outcome != Outcome::Pending)
         return;
+    if (session.IsComparison()) {
+        HashComparison(session, progress, stop);
+        return;
+    }
     std::string generated;
     const WriteStamp before = StampOf(session.path, SystemFileSystem());
     const DigestStatus status = HashFile(session.method, session.path, generated, progress, stop);
@@ -62,6 +147,26 @@ ResultTexts ResultTextsFor(const VerifySession& session) {
     texts.methodLabel = InfoFor(session.method).methodLabel;
     texts.originalHash = session.originalHash;
     texts.generatedHash = session.generatedHash;
+    if (session.IsComparison()) {
+        texts.fileLabel += ", compared with" + FileLabel(ToValidUtf8(session.otherFile));
+        if (session.sizesDiffer) {
+            texts.generatedHash = NotRead(session.fileSize);
+            texts.originalHash = NotRead(session.otherSize);
+        }
+        if (session.outcome == Outcome::Match) {
+            texts.verdict = kVerdictFilesIdentical;
+            texts.role = StatusRole::Good;
+        } else if (session.outcome == Outcome::Mismatch) {
+            texts.verdict = kVerdictFilesDifferent;
+            texts.role = StatusRole::Bad;
+        } else if (session.outcome == Outcome::Unreadable) {
+            texts.verdict = session.otherUnreadable ? kVerdictSecondUnreadable
+                            : session.fileChanged   ? kVerdictChanged
+                                                    : kVerdictUnreadable;
+            texts.role = StatusRole::Bad;
+        }
+        return texts;
+    }
     switch (session.outcome) {
     case Outcome::Match:
         texts.verdict = kVerdictIdentical;
@@ -87,13 +192,15 @@ ReportValues ReportValuesFor(const VerifySession& session) {
     values.filePath = ReportValue(ToValidUtf8(session.path));
     values.hashMethod = texts.methodLabel;
     // The hash text as the user gave it, blanks and line breaks included.
-    values.originalHash = ReportValue(ToValidUtf8(session.hashText));
+    values.originalHash =
+        session.IsComparison() ? texts.originalHash : ReportValue(ToValidUtf8(session.hashText));
     values.generatedHash = texts.generatedHash;
     values.succeeded = session.outcome == Outcome::Match;
     values.fileRead = session.outcome != Outcome::Unreadable;
     values.verdictText = texts.verdict;
     values.checksumList = ReportValue(ToValidUtf8(session.checksumList));
     values.listSignature = ReportValue(ToValidUtf8(session.listSignature));
+    values.comparedWith = ReportValue(ToValidUtf8(session.otherFile));
     return values;
 }
 

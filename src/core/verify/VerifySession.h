@@ -7,6 +7,7 @@
 // and handed back whole; no two threads touch the same session at once.
 #pragma once
 
+#include <cstdint>
 #include <stop_token>
 #include <string>
 
@@ -46,12 +47,25 @@ struct VerifySession {
     std::string checksumList;
     std::string listSignature;
 
+    // Two files compared: the second one (the system's bytes), whose
+    // digest is the original hash; both are hashed with SHA-256.
+    std::string otherFile;
+    // Their sizes differ: told apart without reading either.
+    bool sizesDiffer = false;
+    std::uint64_t fileSize = 0;
+    std::uint64_t otherSize = 0;
+    // Unreadable because the second file could not be read.
+    bool otherUnreadable = false;
+
     // The run gave a verdict: a match, a mismatch or an unreadable file.
     bool Completed() const;
+    bool IsComparison() const { return !otherFile.empty(); }
 };
 
 // Checks the inputs: a session that is Refused (with its problem) or Pending.
 VerifySession BeginSession(const std::string& path, std::string_view hashText);
+// The same for comparing the file at path with the one at other.
+VerifySession BeginComparison(const std::string& path, const std::string& other);
 
 // Hashes the file of a Pending session and gives its verdict. Blocks the
 // calling thread for as long as the file takes.

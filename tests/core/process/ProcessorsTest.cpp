@@ -14,9 +14,9 @@ TEST(Processors, ACpuMaxQuotaCountsWholeProcessors) {
         const char* text;
         std::optional<unsigned> processors;
     } cases[] = {
-        {"200000 100000\n", 2u}, {"150000 100000", 2u}, {"50000 100000", 1u},
-        {"max 100000\n", std::nullopt}, {"", std::nullopt}, {"100000", std::nullopt},
-        {"0 100000", std::nullopt}, {"100000 0", std::nullopt}, {"-1 100000", std::nullopt},
+        {"200000 100000\n", 2u},        {"150000 100000", 2u},      {"50000 100000", 1u},
+        {"max 100000\n", std::nullopt}, {"", std::nullopt},         {"100000", std::nullopt},
+        {"0 100000", std::nullopt},     {"100000 0", std::nullopt}, {"-1 100000", std::nullopt},
         {"12x 100000", std::nullopt},
     };
     for (const auto& c : cases)

@@ -368,6 +368,45 @@ TEST_P(VerifyRun, LongAndNonUtf8PathsByDropAndCommandLine) {
     }
 }
 
+// A second file dropped on the hash box: the hint says that Verify compares
+// the two, the result shows both digests, green for the same bytes and red
+// for others, and the report names the second file.
+TEST_P(VerifyRun, ASecondFileDroppedOnTheHashBoxIsComparedWithTheDownload) {
+    const std::filesystem::path copy = test::WriteFile("copy of hello.txt", "hello\n");
+    const std::filesystem::path other = test::WriteFile("other.txt", "hellO\n");
+    test::DropUriList(Edit("IDC_FILE_PATH")->viewport(), test::FileUri(m_hello.toStdString()));
+    test::DropUriList(Edit("IDC_HASH_TEXT")->viewport(), test::FileUri(copy.string()));
+    EXPECT_EQ(Edit("IDC_HASH_TEXT")->toPlainText(), QString::fromStdString(copy.string()));
+    EXPECT_EQ(Text("IDC_HASH_HINT"), "Verify will compare the download file with copy of "
+                                     "hello.txt: both are hashed with SHA256");
+    VerifyAndWait();
+    EXPECT_EQ(Text("IDC_RESULT_FILE"), " hello.txt, compared with copy of hello.txt");
+    EXPECT_EQ(Text("IDC_RESULT_ORIGINAL"), kHelloSha256);
+    EXPECT_EQ(Text("IDC_RESULT_GENERATED"), kHelloSha256);
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Files are Identical");
+    EXPECT_EQ(dialog().VerdictColor(), kStatusGreen);
+
+    const QString report = QString::fromStdString((test::TempDir() / "compared.txt").string());
+    platform::CurrentHooks().chooseSaveFile = [&](QWidget*, const QString&, const QStringList&) {
+        return std::optional<platform::SaveChoice>({report, 2});
+    };
+    QTest::mouseClick(Find<QPushButton>("IDC_EXPORT"), Qt::LeftButton);
+    const std::string written = test::ReadFile(report.toStdString());
+    EXPECT_NE(written.find("Compared With  = " + copy.string() + " \r\n"), std::string::npos);
+    EXPECT_NE(written.find("Result = Successful => Both Files are Identical"), std::string::npos);
+
+    test::DropUriList(Edit("IDC_HASH_TEXT")->viewport(), test::FileUri(other.string()));
+    VerifyAndWait();
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Failed => The Two Files are Different");
+    EXPECT_EQ(dialog().VerdictColor(), kStatusRed);
+
+    // Typed over, the box holds a hash again.
+    Edit("IDC_HASH_TEXT")->selectAll();
+    QTest::keyClicks(Edit("IDC_HASH_TEXT"), kHelloMd5);
+    VerifyAndWait();
+    EXPECT_EQ(Text("IDC_RESULT_VERDICT"), "Successful => Both Hashes are Identical");
+}
+
 INSTANTIATE_TEST_SUITE_P(Sha256, VerifyRun, test::AvailableBackends(), test::BackendName);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/CheckCommand.h"
+#include "cli/CreateCommand.h"
 #include "cli/Options.h"
 #include "cli/TerminalWords.h"
 #include "cli/VerifyCommand.h"
@@ -151,6 +152,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         return RunVerifyRequest(request, terminal);
     case Action::Compare:
         return RunCompareRequest(request, terminal);
+    case Action::Create:
+        return RunCreateRequest(request, terminal);
     case Action::Check: {
         CheckOutput output;
         output.out = terminal.out;

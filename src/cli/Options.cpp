@@ -33,6 +33,29 @@ constexpr OptionSpec kOptions[] = {
      "the same, 1 when they differ (files of different sizes\n"
      "are told apart without being read), 2 when a file\n"
      "cannot be read"},
+    {OptionId::Create, "--create", nullptr, nullptr, kWithCreate,
+
+     "make a checksum list of the files named: the lines\n"
+     "sha256sum writes (or, with --algorithm, md5sum, sha1sum,\n"
+     "sha512sum, b2sum...), sorted by name, on standard output\n"
+     "or into LIST; exit status 1 when a file cannot be read"},
+    {OptionId::Algorithm, "--algorithm", "-a", "A", kWithCreate,
+
+     "with --create, the algorithm: MD5, SHA1, SHA224, SHA256\n"
+     "(unless given), SHA384, SHA512, BLAKE2b or SHA3-256..."},
+    {OptionId::Tag, "--tag", nullptr, nullptr, kWithCreate,
+
+     "with --create, write BSD lines, as sha256sum --tag:\n"
+     "\"SHA256 (name) = hash\""},
+    {OptionId::Recursive, "--recursive", "-r", nullptr, kWithCreate,
+
+     "with --create, a folder stands for every file below it\n"
+     "(links to folders are not followed)"},
+    {OptionId::Output, "--output", "-o", "LIST", kWithCreate,
+
+     "with --create, write the list into LIST, replacing it\n"
+     "whole: names relative to its folder, never LIST itself\n"
+     "or its signatures"},
     {OptionId::Check, "--check", nullptr, nullptr, kWithCheck,
 
      "verify every file that the checksum lists name (as\n"
@@ -171,6 +194,8 @@ void PrintUsage(std::FILE* stream) {
                 "                      [--trusted-root FILE]\n" + indent +
                 "                      [--require-signature] [--] [LIST...]\n       " + name +
                 " --list LIST\n       " + name + " --compare A B\n       " + name +
+                " --create [--algorithm A] [--tag] [--recursive] [--output LIST]\n" + indent +
+                "                [--] PATH...\n       " + name +
                 " --trusted | --publishers | --forget FINGERPRINT\n       " + name +
                 " --unregister | --version | --help\n")
                    .c_str(),
@@ -222,6 +247,8 @@ std::string UseWords(unsigned use) {
         words.emplace_back("--verify FILE HASH");
     if ((use & kWithList) != 0)
         words.emplace_back("--list");
+    if ((use & kWithCreate) != 0)
+        words.emplace_back("--create");
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
@@ -259,6 +286,10 @@ std::string* ValueOf(OptionId id, CommandLineRequest& request) {
         return &check.trustedRoot;
     case OptionId::Bundle:
         return &request.bundle;
+    case OptionId::Algorithm:
+        return &request.algorithm;
+    case OptionId::Output:
+        return &request.output;
     default:
         return nullptr;
     }
@@ -280,6 +311,10 @@ bool* FlagOf(OptionId id, CommandLineRequest& request) {
         return &check.warn;
     case OptionId::RequireSignature:
         return &check.requireSignature;
+    case OptionId::Tag:
+        return &request.tag;
+    case OptionId::Recursive:
+        return &request.recursive;
     default:
         return nullptr;
     }
@@ -337,12 +372,14 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
             return request;
         case OptionId::Verify:
         case OptionId::Check:
+        case OptionId::Create:
         case OptionId::List: {
-            const Action action = option->id == OptionId::Verify  ? Action::Verify
-                                  : option->id == OptionId::Check ? Action::Check
-                                                                  : Action::List;
+            const Action action = option->id == OptionId::Verify   ? Action::Verify
+                                  : option->id == OptionId::Check  ? Action::Check
+                                  : option->id == OptionId::Create ? Action::Create
+                                                                   : Action::List;
             if (request.action != Action::Run && request.action != action)
-                return Refused("--verify, --check and --list cannot be given together");
+                return Refused("--verify, --check, --create and --list cannot be given together");
             request.action = action;
             continue;
         }
@@ -353,15 +390,16 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         if (std::string* value = ValueOf(option->id, request)) {
             // An empty value would quietly mean nothing.
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-                return Refused(
-                    argument + " needs " +
-                    (option->id == OptionId::Namespace || option->id == OptionId::Principal
-                         ? "a name"
-                     : option->id == OptionId::CertificateIdentity ||
-                             option->id == OptionId::CertificateIssuer ||
-                             option->id == OptionId::Repository
-                         ? "a value"
-                         : "a file name"));
+                return Refused(argument + " needs " +
+                               (option->id == OptionId::Namespace ||
+                                        option->id == OptionId::Principal ||
+                                        option->id == OptionId::Algorithm
+                                    ? "a name"
+                                : option->id == OptionId::CertificateIdentity ||
+                                        option->id == OptionId::CertificateIssuer ||
+                                        option->id == OptionId::Repository
+                                    ? "a value"
+                                    : "a file name"));
             // Given twice, one of the two would be dropped unsaid.
             if (std::count(given.begin(), given.end(), option) > 1)
                 return Refused(std::string(option->name) + " is given twice");
@@ -385,6 +423,9 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         break;
     case Action::List:
         use = kWithList;
+        break;
+    case Action::Create:
+        use = kWithCreate;
         break;
     default:
         break;
@@ -417,6 +458,11 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     case Action::Check:
         if (!check.signature.empty() && positional.size() > 1)
             return Refused("--signature names the signature of one list");
+        request.lists = positional;
+        return request;
+    case Action::Create:
+        if (positional.empty())
+            return Refused("--create needs the files (or, with --recursive, folders) to list");
         request.lists = positional;
         return request;
     case Action::List:

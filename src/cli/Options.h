@@ -17,6 +17,11 @@ enum class OptionId {
     Verify,
     Report,
     Compare,
+    Create,
+    Algorithm,
+    Tag,
+    Recursive,
+    Output,
     Check,
     List,
     Quiet,
@@ -51,8 +56,9 @@ enum OptionUse : unsigned {
     kWithVerifySigned = 1u << 2, // --verify FILE: the hash from a list, or FILE's signature
     kWithCheck = 1u << 3,        // --check
     kWithList = 1u << 4,         // --list
+    kWithCreate = 1u << 5,       // --create
     kWithVerify = kWithVerifyHash | kWithVerifySigned,
-    kWithAnything = kWithWindow | kWithVerify | kWithCheck | kWithList,
+    kWithAnything = kWithWindow | kWithVerify | kWithCheck | kWithList | kWithCreate,
 };
 
 struct OptionSpec {
@@ -92,6 +98,7 @@ struct CommandLineRequest {
         Help,
         Verify,
         Compare,
+        Create,
         Check,
         List,
         Trusted,
@@ -107,7 +114,12 @@ struct CommandLineRequest {
     std::string report;              // Verify: where to write a report, if anywhere
     std::string bundle;              // Verify: the file's own signature, instead of beside it
     std::string forget;              // Forget: the fingerprint or name of what to forget
-    std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input
+    std::vector<std::string> lists;  // Check: the checksum lists, "-" for standard input;
+                                     // Create: the files and folders to list
+    std::string algorithm;           // Create: the algorithm's name, as given
+    bool tag = false;                // Create: BSD lines
+    bool recursive = false;          // Create: folders stand for the files below them
+    std::string output;              // Create: the list to write; empty: standard output
     CheckOptions check;              // Check: its options
     std::string error;               // Usage: what was wrong
 };

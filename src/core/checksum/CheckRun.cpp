@@ -42,33 +42,6 @@ bool HashStream(std::FILE* in, Algorithm kind, std::string& digest) {
     return !digest.empty();
 }
 
-// Why a file could not be opened, in the system's words; missing tells
-// whether it does not exist at all (a name under a file, ENOTDIR, is no
-// missing file but a failure).
-std::string OpenFailureReason(const std::string& path, bool& missing, FileSystem& files) {
-    const EntryStatus status = files.Stat(path);
-    missing = status.kind == EntryKind::Missing && status.error == ENOENT;
-    switch (status.kind) {
-    case EntryKind::Missing:
-    case EntryKind::Unreachable:
-        return std::strerror(status.error);
-    case EntryKind::Directory:
-        return std::strerror(EISDIR);
-    case EntryKind::Special:
-    case EntryKind::Link:
-        return "Not a regular file";
-    case EntryKind::Regular:
-    case EntryKind::BlockDevice:
-        break;
-    }
-    // There, and a file, yet it did not open: the system says why.
-    const std::optional<FileHandle> handle = files.OpenRead(path);
-    if (!handle)
-        return std::strerror(errno);
-    files.Close(*handle);
-    return std::strerror(EIO);
-}
-
 // A file name relative to the list's folder; an absolute name as it is. A
 // list that is no file of a folder (standard input, a pipe as
 // "<(sha256sum ...)" gives one) names files relative to the current folder.
@@ -360,6 +333,30 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
 }
 
 } // namespace
+
+std::string OpenFailureReason(const std::string& path, bool& missing, FileSystem& files) {
+    const EntryStatus status = files.Stat(path);
+    missing = status.kind == EntryKind::Missing && status.error == ENOENT;
+    switch (status.kind) {
+    case EntryKind::Missing:
+    case EntryKind::Unreachable:
+        return std::strerror(status.error);
+    case EntryKind::Directory:
+        return std::strerror(EISDIR);
+    case EntryKind::Special:
+    case EntryKind::Link:
+        return "Not a regular file";
+    case EntryKind::Regular:
+    case EntryKind::BlockDevice:
+        break;
+    }
+    // There, and a file, yet it did not open: the system says why.
+    const std::optional<FileHandle> handle = files.OpenRead(path);
+    if (!handle)
+        return std::strerror(errno);
+    files.Close(*handle);
+    return std::strerror(EIO);
+}
 
 CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
                              const CheckSinks& sinks, std::stop_token stop, FileSystem& files) {

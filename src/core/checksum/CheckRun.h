@@ -98,6 +98,12 @@ struct CheckListResult {
 
 // Runs over one list ("-" is standard input). After stop, the lines not yet
 // hashed come as Skipped.
+// Why a file could not be opened or read, in the system's words; missing
+// tells whether it does not exist at all (a name under a file, ENOTDIR, is
+// no missing file but a failure).
+std::string OpenFailureReason(const std::string& path, bool& missing,
+                              FileSystem& files = SystemFileSystem());
+
 CheckListResult RunCheckList(const std::string& list, const CheckRunOptions& options,
                              const CheckSinks& sinks, std::stop_token stop = {},
                              FileSystem& files = SystemFileSystem());

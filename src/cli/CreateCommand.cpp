@@ -1,0 +1,85 @@
+#include "cli/CreateCommand.h"
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
+#include <string>
+
+#include "cli/ProgressLine.h"
+#include "cli/TerminalWords.h"
+#include "core/checksum/ListMaking.h"
+#include "core/report/ReportFile.h"
+
+namespace tamsel {
+
+int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal) {
+    ListMakingOptions options;
+    if (!request.algorithm.empty()) {
+        const std::optional<Algorithm> algorithm = AlgorithmNamed(request.algorithm);
+        if (!algorithm) {
+            std::fprintf(terminal.err,
+                         "tamsel: %s is no algorithm Tamsel knows: give MD5, SHA1, SHA224, "
+                         "SHA256, SHA384, SHA512, BLAKE2b, SHA3-224, SHA3-256, SHA3-384 or "
+                         "SHA3-512\n",
+                         QuoteForMessage(request.algorithm).c_str());
+            return 2;
+        }
+        options.algorithm = *algorithm;
+    }
+    options.tag = request.tag;
+    options.recursive = request.recursive;
+    options.list = request.output;
+    FileSystem& files = *terminal.files;
+
+    ListMaking making = GatherFiles(request.lists, options, files);
+    for (const auto& [path, why] : making.refused)
+        std::fprintf(terminal.err, "tamsel: %s: %s\n", QuoteForMessage(path).c_str(),
+                     why.c_str());
+
+    std::uint64_t total = 0;
+    for (const ListedFile& file : making.files)
+        total += file.size;
+    std::atomic<std::uint64_t> bytesRead{0};
+    if (IsTerminal(terminal.err) && total > 0) {
+        // The files are hashed on workers; the progress line is drawn here.
+        std::future<void> hashed = std::async(std::launch::async, [&] {
+            HashListedFiles(making, options.algorithm, 0, bytesRead, {}, files);
+        });
+        ProgressLine line(terminal.err);
+        while (hashed.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready)
+            line.Update("", bytesRead.load(std::memory_order_relaxed), total);
+        hashed.get();
+    } else {
+        HashListedFiles(making, options.algorithm, 0, bytesRead, {}, files);
+    }
+
+    bool allRead = making.refused.empty();
+    for (const ListedFile& file : making.files) {
+        if (file.hashed)
+            continue;
+        allRead = false;
+        std::fprintf(terminal.err, "tamsel: %s: %s\n", QuoteForMessage(file.path).c_str(),
+                     file.problem.c_str());
+    }
+
+    std::string text;
+    std::string unreadable;
+    if (!ChecksumListText(making, options.algorithm, options.tag, text, unreadable)) {
+        std::fprintf(terminal.err,
+                     "tamsel: the line for %s would not read back as written; no list is "
+                     "written\n",
+                     QuoteForMessage(unreadable).c_str());
+        return 2;
+    }
+    if (request.output.empty()) {
+        std::fwrite(text.data(), 1, text.size(), terminal.out);
+    } else if (WriteWholeFile(request.output, text, files) != ReportWrite::Written) {
+        std::fprintf(terminal.err, "tamsel: %s cannot be written\n",
+                     QuoteForMessage(request.output).c_str());
+        return 2;
+    }
+    return allRead ? 0 : 1;
+}
+
+} // namespace tamsel

@@ -1,0 +1,274 @@
+#include "core/checksum/ListMaking.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "core/checksum/CheckRun.h"
+#include "core/checksum/ChecksumLine.h"
+#include "core/hashing/FileDigest.h"
+#include "core/hashing/HashText.h"
+#include "core/io/NativePath.h"
+#include "core/process/Processors.h"
+#include "core/signature/ListSignature.h"
+
+namespace tamsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A path as a list writes it: forward slashes on every system, as the
+// checksum tools write and read them.
+std::string ListPath(const fs::path& path) {
+    std::string text = Utf8Path(path);
+#ifdef _WIN32
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    return text;
+}
+
+class Gatherer {
+public:
+    Gatherer(const ListMakingOptions& options, FileSystem& files, ListMaking& making)
+        : m_options(options), m_files(files), m_making(making) {
+        if (!options.list.empty()) {
+            std::error_code error;
+            const fs::path list = fs::absolute(NativePath(options.list), error).lexically_normal();
+            m_listFolder = list.parent_path();
+            m_listName = Utf8Path(list.filename());
+        }
+    }
+
+    void Given(const std::string& path) {
+        const EntryStatus status = m_files.Stat(path);
+        switch (status.kind) {
+        case EntryKind::Regular:
+            Add(path, NativePath(path), status.size);
+            return;
+        case EntryKind::Directory:
+            if (m_options.recursive)
+                Walk(path);
+            else
+                m_making.refused.emplace_back(path, std::strerror(EISDIR));
+            return;
+        case EntryKind::Missing:
+        case EntryKind::Unreachable:
+            m_making.refused.emplace_back(path, std::strerror(status.error));
+            return;
+        case EntryKind::BlockDevice:
+        case EntryKind::Link:
+        case EntryKind::Special:
+            m_making.refused.emplace_back(path, "Not a regular file");
+            return;
+        }
+    }
+
+private:
+    // Every file below folder, named as the folder was given and the path
+    // below it; links to files are listed, links to folders not followed.
+    void Walk(const std::string& folder) {
+        const fs::path root = NativePath(folder);
+        std::error_code error;
+        fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
+        if (error) {
+            m_making.refused.emplace_back(folder, error.message());
+            return;
+        }
+        for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+            if (error) {
+                m_making.refused.emplace_back(Utf8Path(walk->path()), error.message());
+                error.clear();
+                continue;
+            }
+            const fs::directory_entry& entry = *walk;
+            std::error_code statError;
+            if (!entry.is_regular_file(statError))
+                continue; // a folder (walked into), a link to one, a device or a pipe
+            const std::string path = Utf8Path(entry.path());
+            const EntryStatus status = m_files.Stat(path);
+            if (status.kind == EntryKind::Regular)
+                Add(path, entry.path(), status.size, &root, folder);
+        }
+    }
+
+    void Add(const std::string& path, const fs::path& native, std::uint64_t size,
+             const fs::path* root = nullptr, const std::string& given = {}) {
+        ListedFile file;
+        file.path = path;
+        file.size = size;
+        if (m_options.list.empty()) {
+            // As the file or its folder was given (with forward slashes on
+            // Windows, which every checksum tool reads), then the path
+            // below that folder.
+            file.name = ListPath(root == nullptr ? native : NativePath(given));
+            if (root != nullptr) {
+                if (!file.name.empty() && file.name.back() != '/')
+                    file.name += '/';
+                file.name += ListPath(native.lexically_relative(*root));
+            }
+        } else {
+            std::error_code error;
+            const fs::path absolute = fs::absolute(native, error).lexically_normal();
+            if (IsTheListOrItsSignature(absolute))
+                return;
+            const fs::path relative = absolute.lexically_relative(m_listFolder);
+            file.name = relative.empty() ? ListPath(absolute) : ListPath(relative);
+        }
+        m_making.files.push_back(std::move(file));
+    }
+
+    bool IsTheListOrItsSignature(const fs::path& absolute) const {
+        if (absolute.parent_path() != m_listFolder)
+            return false;
+        const std::string name = Utf8Path(absolute.filename());
+        return name == m_listName ||
+               (name.starts_with(m_listName) && IsSignatureFileName(name.substr(m_listName.size())));
+    }
+
+    const ListMakingOptions& m_options;
+    FileSystem& m_files;
+    ListMaking& m_making;
+    fs::path m_listFolder;
+    std::string m_listName;
+};
+
+std::string Escaped(std::string_view name, bool& escaped) {
+    std::string out;
+    out.reserve(name.size());
+    escaped = false;
+    for (char c : name) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            escaped = true;
+            break;
+        case '\n':
+            out += "\\n";
+            escaped = true;
+            break;
+        case '\r':
+            out += "\\r";
+            escaped = true;
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+ListMaking GatherFiles(const std::vector<std::string>& paths, const ListMakingOptions& options,
+                       FileSystem& files) {
+    ListMaking making;
+    Gatherer gatherer(options, files, making);
+    for (const std::string& path : paths)
+        gatherer.Given(path);
+    std::sort(making.files.begin(), making.files.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+    making.files.erase(std::unique(making.files.begin(), making.files.end(),
+                                   [](const ListedFile& a, const ListedFile& b) {
+                                       return a.name == b.name;
+                                   }),
+                       making.files.end());
+    return making;
+}
+
+void HashListedFiles(ListMaking& making, Algorithm algorithm, unsigned workers,
+                     std::atomic<std::uint64_t>& bytesRead, std::stop_token stop,
+                     FileSystem& files) {
+    if (workers == 0)
+        workers = UsableProcessors();
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, making.files.size()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t at; (at = next.fetch_add(1)) < making.files.size();) {
+            ListedFile& file = making.files[at];
+            if (stop.stop_requested())
+                return;
+            DigestProgress progress;
+            progress.CountBytesInto(&bytesRead);
+            if (workers > 1)
+                progress.HashAmongOthers();
+            switch (HashFile(algorithm, file.path, file.digest, progress, stop, files)) {
+            case DigestStatus::Ok:
+                file.hashed = true;
+                break;
+            case DigestStatus::Cancelled:
+                return;
+            case DigestStatus::OpenFailed: {
+                bool missing = false;
+                file.problem = OpenFailureReason(file.path, missing, files);
+                break;
+            }
+            case DigestStatus::ReadFailed:
+            case DigestStatus::ProviderFailed:
+                file.problem = std::strerror(EIO);
+                break;
+            }
+        }
+    };
+    std::vector<std::jthread> threads;
+    try {
+        while (threads.size() + 1 < workers)
+            threads.emplace_back(work);
+    } catch (const std::system_error&) {
+        // Fewer threads: those there are, and this one, take the rest.
+    }
+    work();
+}
+
+std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view name,
+                             std::string_view digest) {
+    bool escaped = false;
+    const std::string written = Escaped(name, escaped);
+    std::string line = escaped ? "\\" : "";
+    if (tag) {
+        line += InfoFor(algorithm).name;
+        line += " (" + written + ") = ";
+        line += digest;
+    } else {
+        line += digest;
+        line += "  " + written;
+    }
+    line += '\n';
+    return line;
+}
+
+bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, std::string& text,
+                      std::string& unreadableName) {
+    text.clear();
+    ChecksumListReader reader(algorithm == Algorithm::BLAKE2b512 ? Algorithm::BLAKE2b512
+                                                                 : Algorithm::SHA512);
+    for (const ListedFile& file : making.files) {
+        if (!file.hashed)
+            continue;
+        const std::string line = ChecksumListLine(algorithm, tag, file.name, file.digest);
+        const std::optional<ChecksumLine> read =
+            reader.Read(std::string_view(line).substr(0, line.size() - 1));
+        if (!read || !read->Valid() || read->fileName != file.name || read->hash != file.digest) {
+            unreadableName = file.name;
+            return false;
+        }
+        text += line;
+    }
+    return true;
+}
+
+std::optional<Algorithm> AlgorithmNamed(std::string_view name) {
+    for (const AlgorithmInfo& info : Algorithms()) {
+        if (EqualIgnoringAsciiCase(name, info.name))
+            return info.algorithm;
+        for (std::string_view tag : info.tags) {
+            if (!tag.empty() && EqualIgnoringAsciiCase(name, tag))
+                return info.algorithm;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace tamsel

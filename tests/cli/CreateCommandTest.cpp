@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cli/TerminalRun.h"
+#include "core/io/NativePath.h"
+#include "support/TestEnvironment.h"
+
+namespace tamsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PathText(const fs::path& path) {
+    return Utf8Path(path);
+}
+
+// A folder of files with the names lists find hard: blanks, a backslash,
+// and (where the system allows them) a line feed, a carriage return and a
+// byte that is no UTF-8.
+fs::path HardNames() {
+    const fs::path folder = test::TempDir() / "files";
+    fs::create_directories(folder);
+    std::vector<std::string> names = {"a b.iso", "back\\slash", "plain"};
+#ifndef _WIN32
+    names.insert(names.end(), {"new\nline", "cr\rreturn", "bad\xff"
+                                                          "name"});
+#endif
+    for (const std::string& name : names)
+        test::WriteFileAt(folder / name, "bytes of " + name + "\n");
+    return folder;
+}
+
+#ifndef _WIN32
+// What the tool prints for every file of folder, in byte order.
+std::string PeerList(const fs::path& folder, const std::string& tool) {
+    const fs::path out = test::TempDir() / "peer.txt";
+    const std::string command = "cd '" + folder.string() + "' && LC_ALL=C " + tool + " -- * > '" +
+                                out.string() + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return test::ReadFile(out);
+}
+
+// The list Tamsel makes is byte for byte the peer's for the same files, and
+// the peer and Tamsel each check it back.
+TEST(CreateCommand, WritesWhatTheCoreutilsToolsWrite) {
+    const fs::path folder = HardNames();
+    const struct {
+        std::vector<std::string> options;
+        const char* tool;
+        const char* checker;
+    } cases[] = {
+        {{}, "sha256sum", "sha256sum -c"},
+        {{"--tag"}, "sha256sum --tag", "sha256sum -c"},
+        {{"--algorithm", "sha512"}, "sha512sum", "sha512sum -c"},
+        {{"-a", "MD5"}, "md5sum", "md5sum -c"},
+        {{"-a", "blake2b"}, "b2sum", "b2sum -c"},
+        {{"-a", "BLAKE2b", "--tag"}, "b2sum --tag", "b2sum -c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const fs::path list = test::TempDir() / "list" / "SUMS";
+        fs::create_directories(list.parent_path());
+        std::vector<std::string> arguments = {"--create"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.insert(arguments.end(), {"--output", (folder / "SUMS").string(), "--"});
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != "SUMS")
+                arguments.push_back(entry.path().string());
+        const test::TerminalRun made = test::RunTerminal(arguments);
+        ASSERT_EQ(made.code, 0) << made.err;
+        EXPECT_EQ(made.out, "");
+        // The peer lists the folder without the list in it.
+        const std::string written = test::ReadFile(folder / "SUMS");
+        fs::rename(folder / "SUMS", list);
+        EXPECT_EQ(written, PeerList(folder, c.tool));
+        fs::rename(list, folder / "SUMS");
+        const std::string check =
+            "cd '" + folder.string() + "' && " + c.checker + " --quiet SUMS >/dev/null 2>&1";
+        EXPECT_EQ(std::system(check.c_str()), 0) << check;
+        const test::TerminalRun checked = test::RunTerminal({"--check", (folder / "SUMS").string()});
+        EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
+        fs::remove(folder / "SUMS");
+    }
+}
+#endif
+
+// A folder with --recursive: every file below it, named from the list's
+// folder, sorted; a link to a file is listed, a link to a folder is not
+// followed; the list and its signature are never in it; and what it wrote
+// checks back.
+TEST(CreateCommand, AFolderWalkedIntoAListBesideIt) {
+    const fs::path folder = HardNames();
+    fs::create_directories(folder / "sub" / "deep");
+    test::WriteFileAt(folder / "sub" / "deep" / "inner.txt", "inner\n");
+    test::WriteFileAt(folder / "SHA256SUMS.asc", "an old signature\n");
+    test::WriteFileAt(folder / "SHA256SUMS", "an old list\n");
+    std::error_code error;
+    fs::create_directory_symlink(test::TempDir(), folder / "loop", error);
+    fs::create_symlink(folder / "plain", folder / "sub" / "to-plain", error);
+    const bool fileLinked = !error;
+
+    const std::string list = PathText(folder / "SHA256SUMS");
+    const test::TerminalRun made =
+        test::RunTerminal({"--create", "--recursive", "--output", list, PathText(folder)});
+    ASSERT_EQ(made.code, 0) << made.err;
+    const std::string written = test::ReadFile(folder / "SHA256SUMS");
+    EXPECT_EQ(written.find("SHA256SUMS"), std::string::npos) << written;
+    EXPECT_EQ(written.find("loop/"), std::string::npos) << written;
+    EXPECT_NE(written.find("  sub/deep/inner.txt\n"), std::string::npos) << written;
+    EXPECT_EQ(fileLinked, written.find("  sub/to-plain\n") != std::string::npos) << written;
+    // Sorted by name, byte for byte.
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < written.size();) {
+        const std::size_t end = written.find('\n', at);
+        names.push_back(written.substr(at + 66 + (written[at] == '\\'), end - at - 66));
+        at = end + 1;
+    }
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    fs::remove(folder / "SHA256SUMS.asc"); // no signature, so --check reads the list
+    const test::TerminalRun checked = test::RunTerminal({"--check", list});
+    EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
+    EXPECT_EQ(checked.out.find("FAILED"), std::string::npos);
+}
+
+// A path that names nothing to list is said, the rest listed, status 1; a
+// folder without --recursive is refused as sha256sum refuses it; a wrong
+// command line lists nothing.
+TEST(CreateCommand, WhatCannotBeListedIsSaid) {
+    const fs::path folder = HardNames();
+    const test::TerminalRun run = test::RunTerminal(
+        {"--create", PathText(folder / "plain"), PathText(folder / "missing"), PathText(folder)});
+    EXPECT_EQ(run.code, 1);
+    // Named as given (with forward slashes on Windows).
+    std::string plain = PathText(folder / "plain");
+    std::replace(plain.begin(), plain.end(), '\\', '/');
+    EXPECT_NE(run.out.find("  " + plain + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(": Is a directory"), std::string::npos) << run.err;
+    for (const std::vector<std::string>& wrong : {
+             std::vector<std::string>{"--create"},
+             {"--create", "--algorithm", "crc64", PathText(folder / "plain")},
+             {"--create", "--quiet", PathText(folder / "plain")},
+             {"--check", "--tag", PathText(folder / "plain")},
+         }) {
+        const test::TerminalRun refused = test::RunTerminal(wrong);
+        EXPECT_EQ(refused.code, 2) << wrong.back();
+        EXPECT_EQ(refused.out, "");
+    }
+}
+
+} // namespace
+} // namespace tamsel

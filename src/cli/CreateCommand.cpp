@@ -8,8 +8,8 @@
 
 #include "cli/ProgressLine.h"
 #include "cli/TerminalWords.h"
-#include "core/checksum/ListMaking.h"
 #include "core/report/ReportFile.h"
+#include "core/verify/ListMaking.h"
 
 namespace tamsel {
 
@@ -34,8 +34,7 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
 
     ListMaking making = GatherFiles(request.lists, options, files);
     for (const auto& [path, why] : making.refused)
-        std::fprintf(terminal.err, "tamsel: %s: %s\n", QuoteForMessage(path).c_str(),
-                     why.c_str());
+        std::fprintf(terminal.err, "tamsel: %s: %s\n", QuoteForMessage(path).c_str(), why.c_str());
 
     std::uint64_t total = 0;
     for (const ListedFile& file : making.files)

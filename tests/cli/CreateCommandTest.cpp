@@ -28,8 +28,9 @@ fs::path HardNames() {
     fs::create_directories(folder);
     std::vector<std::string> names = {"a b.iso", "back\\slash", "plain"};
 #ifndef _WIN32
-    names.insert(names.end(), {"new\nline", "cr\rreturn", "bad\xff"
-                                                          "name"});
+    names.insert(names.end(), {"new\nline", "cr\rreturn",
+                               "bad\xff"
+                               "name"});
 #endif
     for (const std::string& name : names)
         test::WriteFileAt(folder / name, "bytes of " + name + "\n");
@@ -40,8 +41,8 @@ fs::path HardNames() {
 // What the tool prints for every file of folder, in byte order.
 std::string PeerList(const fs::path& folder, const std::string& tool) {
     const fs::path out = test::TempDir() / "peer.txt";
-    const std::string command = "cd '" + folder.string() + "' && LC_ALL=C " + tool + " -- * > '" +
-                                out.string() + "'";
+    const std::string command =
+        "cd '" + folder.string() + "' && LC_ALL=C " + tool + " -- * > '" + out.string() + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     return test::ReadFile(out);
 }
@@ -83,7 +84,8 @@ TEST(CreateCommand, WritesWhatTheCoreutilsToolsWrite) {
         const std::string check =
             "cd '" + folder.string() + "' && " + c.checker + " --quiet SUMS >/dev/null 2>&1";
         EXPECT_EQ(std::system(check.c_str()), 0) << check;
-        const test::TerminalRun checked = test::RunTerminal({"--check", (folder / "SUMS").string()});
+        const test::TerminalRun checked =
+            test::RunTerminal({"--check", (folder / "SUMS").string()});
         EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
         fs::remove(folder / "SUMS");
     }

@@ -193,16 +193,15 @@ TEST_F(ChecksumPaste, AChecksumFileDroppedOnTheHashBoxFillsIt) {
     dropOn(hashBox->viewport(), folder / "hello.txt.md5");
     EXPECT_EQ(Box(), kHelloMd5);
 
-    // Any other file dropped there is the download file, as before.
+    // Any other file dropped there, beside a download, is one to compare
+    // the download with.
     dropOn(hashBox->viewport(), folder / "notes.txt");
-    EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(),
-              QString::fromStdString((folder / "notes.txt").string()));
-    EXPECT_EQ(Box(), kHelloMd5);
-    // A checksum list dropped on the path box is the download file too.
+    EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(), QString::fromStdString(m_hello.string()));
+    EXPECT_EQ(Box(), QString::fromStdString((folder / "notes.txt").string()));
+    // A checksum list dropped on the path box is the download file.
     dropOn(Edit("IDC_FILE_PATH")->viewport(), folder / "SHA256SUMS");
     EXPECT_EQ(Edit("IDC_FILE_PATH")->toPlainText(),
               QString::fromStdString((folder / "SHA256SUMS").string()));
-    EXPECT_EQ(Box(), kHelloMd5);
 }
 
 } // namespace

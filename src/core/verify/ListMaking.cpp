@@ -1,4 +1,4 @@
-#include "core/checksum/ListMaking.h"
+#include "core/verify/ListMaking.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -124,8 +124,8 @@ private:
         if (absolute.parent_path() != m_listFolder)
             return false;
         const std::string name = Utf8Path(absolute.filename());
-        return name == m_listName ||
-               (name.starts_with(m_listName) && IsSignatureFileName(name.substr(m_listName.size())));
+        return name == m_listName || (name.starts_with(m_listName) &&
+                                      IsSignatureFileName(name.substr(m_listName.size())));
     }
 
     const ListMakingOptions& m_options;
@@ -170,11 +170,10 @@ ListMaking GatherFiles(const std::vector<std::string>& paths, const ListMakingOp
         gatherer.Given(path);
     std::sort(making.files.begin(), making.files.end(),
               [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
-    making.files.erase(std::unique(making.files.begin(), making.files.end(),
-                                   [](const ListedFile& a, const ListedFile& b) {
-                                       return a.name == b.name;
-                                   }),
-                       making.files.end());
+    making.files.erase(
+        std::unique(making.files.begin(), making.files.end(),
+                    [](const ListedFile& a, const ListedFile& b) { return a.name == b.name; }),
+        making.files.end());
     return making;
 }
 

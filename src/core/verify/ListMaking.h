@@ -32,8 +32,8 @@ struct ListedFile {
     std::string name; // as the list writes it, before escaping
     std::string path; // the file to read (the system's bytes)
     std::uint64_t size = 0;
-    std::string digest;   // lower-case hexadecimal, once hashed
-    std::string problem;  // why it could not be read, in the system's words
+    std::string digest;  // lower-case hexadecimal, once hashed
+    std::string problem; // why it could not be read, in the system's words
     bool hashed = false;
 };
 
@@ -65,8 +65,8 @@ std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view nam
 // The list of every hashed file of making; false, with the name, when a
 // line would not read back as that name and digest (a fault of the writer,
 // never of the files).
-bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
-                      std::string& text, std::string& unreadableName);
+bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, std::string& text,
+                      std::string& unreadableName);
 
 // The algorithm a name given on the command line stands for ("sha256",
 // "SHA-512", "blake2b", "md5"); nothing for another.

@@ -6,10 +6,13 @@ set_property(CACHE TAMSEL_SANITIZE PROPERTY STRINGS "" address thread)
 option(TAMSEL_WERROR "Treat compiler warnings as errors" OFF)
 
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-  add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion
-                      -Wold-style-cast -Wnon-virtual-dtor -Wformat=2)
+  # The tree's own code is C++; the C and assembly built from Debian's
+  # sources (BLAKE3) keep their authors' warnings.
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Wall;-Wextra;-Wpedantic;-Wshadow;-Wconversion>"
+                      "$<$<COMPILE_LANGUAGE:CXX>:-Wsign-conversion;-Wold-style-cast>"
+                      "$<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor;-Wformat=2>")
   if(TAMSEL_WERROR)
-    add_compile_options(-Werror)
+    add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:-Werror>")
   endif()
 
   if(TAMSEL_SANITIZE STREQUAL "address")

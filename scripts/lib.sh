@@ -8,6 +8,7 @@ TAMSEL_BUILD=${TAMSEL_BUILD:-$TAMSEL_ROOT/build}
 TAMSEL_BUILD_PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libgl-dev libssl-dev nlohmann-json3-dev
+  librust-blake3-dev libxxhash-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation fonts-dejavu-core
 )
@@ -18,9 +19,10 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # are always there), and the signing tools whose real signatures the
 # signature checks read; update-mime-database, which gives checksum lists
 # their file type for the user; osslsigncode, which checks Authenticode
-# signatures on Linux.
+# signatures on Linux; b3sum and xxhsum, whose lines --create writes and
+# --check reads.
 TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpgv openssh-client shared-mime-info
-  osslsigncode)
+  osslsigncode b3sum xxhash)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.
@@ -29,7 +31,7 @@ TAMSEL_FORMAT_PACKAGES=(clang-format)
 # posix threads, Wine to run them, GoogleTest's sources to build for it, and
 # wixl and msitools to build, read and check the installer.
 TAMSEL_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix wine64 googletest qt6-base-dev cmake make
-  wixl msitools nlohmann-json3-dev)
+  wixl msitools nlohmann-json3-dev librust-blake3-dev libxxhash-dev libz-mingw-w64-dev)
 # Packages for building the Debian package and checking what it installs.
 TAMSEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream man-db shared-mime-info)
 # Packages for showing the program without a desktop and for looking at it.

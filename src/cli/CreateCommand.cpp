@@ -20,8 +20,8 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
         if (!algorithm) {
             std::fprintf(terminal.err,
                          "tamsel: %s is no algorithm Tamsel knows: give MD5, SHA1, SHA224, "
-                         "SHA256, SHA384, SHA512, BLAKE2b, SHA3-224, SHA3-256, SHA3-384 or "
-                         "SHA3-512\n",
+                         "SHA256, SHA384, SHA512, BLAKE2b, SHA3-224, SHA3-256, SHA3-384, "
+                         "SHA3-512, BLAKE3, XXH64, XXH3, XXH128 or CRC32\n",
                          QuoteForMessage(request.algorithm).c_str());
             return 2;
         }

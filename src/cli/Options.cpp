@@ -42,7 +42,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Algorithm, "--algorithm", "-a", "A", kWithCreate,
 
      "with --create, the algorithm: MD5, SHA1, SHA224, SHA256\n"
-     "(unless given), SHA384, SHA512, BLAKE2b or SHA3-256..."},
+     "(unless given), SHA384, SHA512, BLAKE2b, SHA3-256...,\n"
+     "BLAKE3, XXH64, XXH3, XXH128 or CRC32"},
     {OptionId::Tag, "--tag", nullptr, nullptr, kWithCreate,
 
      "with --create, write BSD lines, as sha256sum --tag:\n"
@@ -61,7 +62,8 @@ constexpr OptionSpec kOptions[] = {
      "verify every file that the checksum lists name (as\n"
      "sha256sum, md5sum or \"SHA256 (name) = hash\" lines write\n"
      "them; MD5, SHA1, SHA224, SHA256, SHA384 and SHA512 told\n"
-     "per line, BLAKE2b and SHA3 where the line names them),\n"
+     "per line, BLAKE2b, SHA3, BLAKE3, XXH64, XXH3, XXH128 and\n"
+     "CRC32 where the line or the list's name names them),\n"
      "relative to the list's folder; \"-\" or no LIST reads\n"
      "the list from standard input. Prints \"name: OK\" or\n"
      "\"name: FAILED\"; exit status 0 when every file matched"},

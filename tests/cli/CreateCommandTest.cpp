@@ -22,15 +22,18 @@ std::string PathText(const fs::path& path) {
 
 // A folder of files with the names lists find hard: blanks, a backslash,
 // and (where the system allows them) a line feed, a carriage return and a
-// byte that is no UTF-8.
-fs::path HardNames() {
-    const fs::path folder = test::TempDir() / "files";
+// byte that is no UTF-8; or, with plainOnly, only names that need no escape.
+fs::path HardNames(bool plainOnly = false) {
+    const fs::path folder = test::TempDir() / (plainOnly ? "plain-files" : "files");
     fs::create_directories(folder);
-    std::vector<std::string> names = {"a b.iso", "back\\slash", "plain"};
+    std::vector<std::string> names = {"a b.iso", "plain", "\xc3\xa9t\xc3\xa9 ISO"};
+    if (!plainOnly)
+        names.push_back("back\\slash");
 #ifndef _WIN32
-    names.insert(names.end(), {"new\nline", "cr\rreturn",
-                               "bad\xff"
-                               "name"});
+    if (!plainOnly)
+        names.insert(names.end(), {"new\nline", "cr\rreturn",
+                                   "bad\xff"
+                                   "name"});
 #endif
     for (const std::string& name : names)
         test::WriteFileAt(folder / name, "bytes of " + name + "\n");
@@ -48,46 +51,61 @@ std::string PeerList(const fs::path& folder, const std::string& tool) {
 }
 
 // The list Tamsel makes is byte for byte the peer's for the same files, and
-// the peer and Tamsel each check it back.
-TEST(CreateCommand, WritesWhatTheCoreutilsToolsWrite) {
-    const fs::path folder = HardNames();
+// the peer and Tamsel each check it back. Names that need an escape are
+// written as coreutils escapes them; b3sum and xxhsum are held to plain
+// names only, since they write those others in forms that lose the name
+// (xxhsum breaks the line at a line feed, b3sum writes a byte that is no
+// UTF-8 as U+FFFD and a carriage return as it is).
+TEST(CreateCommand, WritesWhatTheChecksumToolsWrite) {
     const struct {
         std::vector<std::string> options;
         const char* tool;
         const char* checker;
+        bool plainNames;
     } cases[] = {
-        {{}, "sha256sum", "sha256sum -c"},
-        {{"--tag"}, "sha256sum --tag", "sha256sum -c"},
-        {{"--algorithm", "sha512"}, "sha512sum", "sha512sum -c"},
-        {{"-a", "MD5"}, "md5sum", "md5sum -c"},
-        {{"-a", "blake2b"}, "b2sum", "b2sum -c"},
-        {{"-a", "BLAKE2b", "--tag"}, "b2sum --tag", "b2sum -c"},
+        {{}, "sha256sum", "sha256sum -c", false},
+        {{"--tag"}, "sha256sum --tag", "sha256sum -c", false},
+        {{"--algorithm", "sha512"}, "sha512sum", "sha512sum -c", false},
+        {{"-a", "MD5"}, "md5sum", "md5sum -c", false},
+        {{"-a", "blake2b"}, "b2sum", "b2sum -c", false},
+        {{"-a", "BLAKE2b", "--tag"}, "b2sum --tag", "b2sum -c", false},
+        {{"-a", "blake3"}, "b3sum", "b3sum -c", true},
+        {{"-a", "xxh64"}, "xxhsum -H1", "xxhsum -c", true},
+        {{"-a", "XXH3"}, "xxhsum -H3", "xxhsum -c", true},
+        {{"-a", "xxh128"}, "xxhsum -H2", "xxhsum -c", true},
+        {{"-a", "xxh128", "--tag"}, "xxhsum -H2 --tag", "xxhsum -c", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool);
-        const fs::path list = test::TempDir() / "list" / "SUMS";
+        const fs::path folder = HardNames(c.plainNames);
+        // The list is named as its tool's lists are, which says what its
+        // untagged lines are (b3sum's and xxhsum's share their lengths
+        // with SHA-256's and MD5's).
+        const std::string listName = std::string(c.tool).starts_with("b3sum")        ? "B3SUMS"
+                                     : std::string(c.tool).starts_with("xxhsum -H2") ? "XXH128SUMS"
+                                                                                     : "SUMS";
+        const fs::path list = test::TempDir() / "list" / listName;
         fs::create_directories(list.parent_path());
         std::vector<std::string> arguments = {"--create"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        arguments.insert(arguments.end(), {"--output", (folder / "SUMS").string(), "--"});
+        arguments.insert(arguments.end(), {"--output", (folder / listName).string(), "--"});
         for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().filename() != "SUMS")
-                arguments.push_back(entry.path().string());
+            arguments.push_back(entry.path().string());
         const test::TerminalRun made = test::RunTerminal(arguments);
         ASSERT_EQ(made.code, 0) << made.err;
         EXPECT_EQ(made.out, "");
         // The peer lists the folder without the list in it.
-        const std::string written = test::ReadFile(folder / "SUMS");
-        fs::rename(folder / "SUMS", list);
+        const std::string written = test::ReadFile(folder / listName);
+        fs::rename(folder / listName, list);
         EXPECT_EQ(written, PeerList(folder, c.tool));
-        fs::rename(list, folder / "SUMS");
-        const std::string check =
-            "cd '" + folder.string() + "' && " + c.checker + " --quiet SUMS >/dev/null 2>&1";
+        fs::rename(list, folder / listName);
+        const std::string check = "cd '" + folder.string() + "' && " + c.checker + " --quiet " +
+                                  listName + " >/dev/null 2>&1";
         EXPECT_EQ(std::system(check.c_str()), 0) << check;
         const test::TerminalRun checked =
-            test::RunTerminal({"--check", (folder / "SUMS").string()});
+            test::RunTerminal({"--check", (folder / listName).string()});
         EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
-        fs::remove(folder / "SUMS");
+        fs::remove(folder / listName);
     }
 }
 #endif

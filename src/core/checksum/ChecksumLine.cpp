@@ -202,7 +202,7 @@ std::optional<ChecksumLine> ChecksumListReader::Read(std::string_view text) {
         return Malformed();
     ChecksumLine line;
     line.hash = std::string(text.substr(0, digits));
-    line.kind = *kind == Algorithm::SHA512 ? m_untagged128 : *kind;
+    line.kind = m_untagged.For(*kind);
     std::string_view name = text.substr(digits + 1);
     if (name.size() == 1 || (!name.starts_with(' ') && !name.starts_with('*'))) {
         // One blank between hash and name: taken only in a list that has not
@@ -269,7 +269,58 @@ bool ListNameSaysSha512(std::string_view listPath) {
     return LowerFileName(listPath).find("sha512") != std::string::npos;
 }
 
-ChecksumLine ParsePastedLine(std::string_view text, Algorithm untagged128) {
+UntaggedKinds UntaggedKinds::Of(Algorithm algorithm) {
+    UntaggedKinds kinds;
+    switch (InfoFor(algorithm).hexLength) {
+    case 128:
+        kinds.of128 = algorithm;
+        break;
+    case 64:
+        kinds.of64 = algorithm;
+        break;
+    case 32:
+        kinds.of32 = algorithm;
+        break;
+    case 16:
+        kinds.of16 = algorithm;
+        break;
+    default:
+        break;
+    }
+    return kinds;
+}
+
+Algorithm UntaggedKinds::For(Algorithm byLength) const {
+    switch (byLength) {
+    case Algorithm::SHA512:
+        return of128;
+    case Algorithm::SHA256:
+        return of64;
+    case Algorithm::MD5:
+        return of32;
+    case Algorithm::XXHASH64:
+        return of16;
+    default:
+        return byLength;
+    }
+}
+
+UntaggedKinds UntaggedKindsForList(std::string_view listPath) {
+    const std::string name = LowerFileName(listPath);
+    UntaggedKinds kinds;
+    if (ListNameSaysBlake2b(listPath))
+        kinds.of128 = Algorithm::BLAKE2b512;
+    if (name.find("b3sum") != std::string::npos || name.find("blake3") != std::string::npos ||
+        name.ends_with(".b3"))
+        kinds.of64 = Algorithm::BLAKE3;
+    if (name.find("xxh128") != std::string::npos)
+        kinds.of32 = Algorithm::XXHASH128;
+    else if (name.find("xxh3") != std::string::npos)
+        kinds.of16 = Algorithm::XXHASH3;
+    return kinds;
+}
+
+ChecksumLine ParsePastedLine(std::string_view text, UntaggedKinds untagged) {
     // A page's no-break spaces stand for blanks, between hash and name too.
     const std::string_view trimmed = TrimUnicodeBlanks(text);
     std::string line;
@@ -295,15 +346,17 @@ ChecksumLine ParsePastedLine(std::string_view text, Algorithm untagged128) {
         }
     }
     if (std::all_of(view.begin(), view.end(), IsHexDigit)) {
+        // A bare text of hexadecimal digits is a published digest: never
+        // taken for a checksum such as CRC-32 or XXH64 (or a commit's id).
         const auto kind = AlgorithmForHexLength(view.size());
-        if (!kind)
+        if (!kind || InfoFor(*kind).engine == DigestEngine::BuiltIn)
             return Malformed();
         ChecksumLine bare;
         bare.hash = std::string(view);
         bare.kind = *kind;
         return bare;
     }
-    ChecksumListReader reader(untagged128);
+    ChecksumListReader reader(untagged);
     std::optional<ChecksumLine> parsed = reader.Read(view);
     return parsed ? std::move(*parsed) : Malformed();
 }
@@ -385,8 +438,7 @@ bool NamesAnotherPlace(std::string_view listFolder, std::string_view name, std::
 
 PastedHash HashFromPastedText(std::string_view text, std::string_view path,
                               std::string_view listFolder, std::string_view listName) {
-    const Algorithm untagged128 =
-        ListNameSaysBlake2b(listName) ? Algorithm::BLAKE2b512 : Algorithm::SHA512;
+    const UntaggedKinds untagged = UntaggedKindsForList(listName);
     std::vector<std::string_view> lines;
     for (std::string_view line : SplitLines(text)) {
         const std::string_view trimmed = TrimUnicodeBlanks(line);
@@ -398,7 +450,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
         return result;
 
     if (lines.size() == 1) {
-        const ChecksumLine line = ParsePastedLine(lines.front(), untagged128);
+        const ChecksumLine line = ParsePastedLine(lines.front(), untagged);
         if (line.problem == ChecksumProblem::KindDisagrees) {
             result.kind = PastedHash::Kind::Disagrees;
             result.message = DisagreementMessage(line);
@@ -428,7 +480,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
     std::vector<ChecksumLine> named;
     std::optional<Algorithm> other;
     for (std::string_view candidate : lines) {
-        ChecksumLine line = ParsePastedLine(candidate, untagged128);
+        ChecksumLine line = ParsePastedLine(candidate, untagged);
         if (line.Valid() && line.fileName && InfoFor(line.kind).inDialog)
             named.push_back(std::move(line));
         else if (line.Valid() && line.fileName)

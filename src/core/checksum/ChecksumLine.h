@@ -48,24 +48,46 @@ bool ListNameSaysBlake2b(std::string_view listPath);
 // says neither has them tried as both.
 bool ListNameSaysSha512(std::string_view listPath);
 
+// What the hash of a line that names no algorithm is taken for, by its
+// length: the table's first algorithm of that length (SHA-512, SHA-256, MD5,
+// XXH64), unless the list's name says which tool wrote it.
+struct UntaggedKinds {
+    Algorithm of128 = Algorithm::SHA512;
+    Algorithm of64 = Algorithm::SHA256;
+    Algorithm of32 = Algorithm::MD5;
+    Algorithm of16 = Algorithm::XXHASH64;
+
+    UntaggedKinds() = default;
+    // What 128-digit lines are; the others as above.
+    UntaggedKinds(Algorithm untagged128) : of128(untagged128) {} // NOLINT: implicit on purpose
+    // The lines a list of algorithm's lines holds.
+    static UntaggedKinds Of(Algorithm algorithm);
+    // The kind of an untagged hash whose length the table gives byLength.
+    Algorithm For(Algorithm byLength) const;
+};
+
+// What a list's name says of its untagged lines: 128 digits are BLAKE2b-512
+// in b2sum's lists (ListNameSaysBlake2b), 64 BLAKE3 in b3sum's (b3sums.txt,
+// B3SUMS, *.b3, *.blake3), 32 XXH128 and 16 XXH3 in lists named for them
+// (*.xxh128, XXH128SUMS, *.xxh3).
+UntaggedKinds UntaggedKindsForList(std::string_view listPath);
+
 class ChecksumListReader {
 public:
-    // untagged128: what a 128-digit hash without an algorithm's name is.
-    explicit ChecksumListReader(Algorithm untagged128 = Algorithm::SHA512)
-        : m_untagged128(untagged128) {}
+    explicit ChecksumListReader(UntaggedKinds untagged = {}) : m_untagged(untagged) {}
 
     // Nothing for a line that is skipped: empty, or a '#' comment.
     std::optional<ChecksumLine> Read(std::string_view line);
 
 private:
     enum class Separator { Unknown, Marker, SingleBlank } m_separator = Separator::Unknown;
-    Algorithm m_untagged128;
+    UntaggedKinds m_untagged;
 };
 
 // A text the user pasted, dropped or typed: Unicode blanks (no-break and
 // zero-width spaces, the byte order mark) around it are ignored, and a bare
 // hash or a "sha256:" prefix is taken as well as a named line.
-ChecksumLine ParsePastedLine(std::string_view text, Algorithm untagged128 = Algorithm::SHA512);
+ChecksumLine ParsePastedLine(std::string_view text, UntaggedKinds untagged = {});
 
 // Splits a text into lines at LF, each without its CR.
 std::vector<std::string_view> SplitLines(std::string_view text);

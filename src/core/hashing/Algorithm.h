@@ -26,11 +26,17 @@ enum class Algorithm {
     SHA3_256,
     SHA3_384,
     SHA3_512,
+    BLAKE3,
+    XXHASH64,
+    XXHASH3,
+    XXHASH128,
+    CRC32,
 };
 
 enum class DigestEngine {
     OwnSha256, // Tamsel's own SHA-256 engine, on the fastest backend there is
     Provider,  // the platform's cryptographic library: libcrypto, or CNG on Windows
+    BuiltIn,   // built into the program: BLAKE3's reference code, xxHash's, CRC32
 };
 
 struct AlgorithmInfo {

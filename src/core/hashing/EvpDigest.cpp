@@ -31,6 +31,13 @@ const EVP_MD* EvpAlgorithm(Algorithm algorithm) {
         return EVP_sha3_384();
     case Algorithm::SHA3_512:
         return EVP_sha3_512();
+    // Built into the program, not libcrypto's.
+    case Algorithm::BLAKE3:
+    case Algorithm::XXHASH64:
+    case Algorithm::XXHASH3:
+    case Algorithm::XXHASH128:
+    case Algorithm::CRC32:
+        break;
     }
     return nullptr;
 }

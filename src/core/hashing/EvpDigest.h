@@ -7,22 +7,23 @@
 #include <string>
 
 #include "core/hashing/Algorithm.h"
+#include "core/hashing/StreamDigest.h"
 
 struct evp_md_ctx_st;
 
 namespace tamsel {
 
-class EvpDigest {
+class EvpDigest : public StreamDigest {
 public:
     explicit EvpDigest(Algorithm algorithm);
-    ~EvpDigest();
+    ~EvpDigest() override;
     EvpDigest(const EvpDigest&) = delete;
     EvpDigest& operator=(const EvpDigest&) = delete;
 
-    bool Ready() const { return m_ready; }
-    bool Update(const unsigned char* data, std::size_t count);
+    bool Ready() const override { return m_ready; }
+    bool Update(const unsigned char* data, std::size_t count) override;
     // The digest in lower-case hexadecimal; empty when the library failed.
-    std::string FinalHex();
+    std::string FinalHex() override;
 
 private:
     evp_md_ctx_st* m_context = nullptr;

@@ -12,8 +12,8 @@
 #include <limits>
 #include <vector>
 
-#include "core/hashing/EvpDigest.h"
 #include "core/hashing/FileDigest.h"
+#include "core/hashing/StreamDigest.h"
 
 namespace tamsel {
 
@@ -21,7 +21,7 @@ struct ProviderDigest::State {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;
     ULONG digestBytes = 0;
-    std::unique_ptr<EvpDigest> library; // an algorithm CNG has not
+    std::unique_ptr<StreamDigest> library; // an algorithm CNG has not
 };
 
 namespace {
@@ -46,6 +46,12 @@ const wchar_t* CngName(Algorithm algorithm) {
     case Algorithm::SHA3_256:
     case Algorithm::SHA3_384:
     case Algorithm::SHA3_512:
+    // Nor the ones built into the program.
+    case Algorithm::BLAKE3:
+    case Algorithm::XXHASH64:
+    case Algorithm::XXHASH3:
+    case Algorithm::XXHASH128:
+    case Algorithm::CRC32:
         break;
     }
     return nullptr;
@@ -56,7 +62,7 @@ const wchar_t* CngName(Algorithm algorithm) {
 ProviderDigest::ProviderDigest(Algorithm algorithm) : m_state(std::make_unique<State>()) {
     const wchar_t* name = CngName(algorithm);
     if (name == nullptr) {
-        m_state->library = std::make_unique<EvpDigest>(algorithm);
+        m_state->library = LinkedDigest(algorithm);
         return;
     }
     if (BCryptOpenAlgorithmProvider(&m_state->algorithm, name, nullptr, 0) != 0)

@@ -226,7 +226,8 @@ std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view nam
     bool escaped = false;
     const std::string written = Escaped(name, escaped);
     std::string line = escaped ? "\\" : "";
-    if (tag) {
+    // xxhsum tags XXH3 lines always: untagged, 16 digits are XXH64.
+    if (tag || algorithm == Algorithm::XXHASH3) {
         line += InfoFor(algorithm).name;
         line += " (" + written + ") = ";
         line += digest;
@@ -241,8 +242,7 @@ std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view nam
 bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, std::string& text,
                       std::string& unreadableName) {
     text.clear();
-    ChecksumListReader reader(algorithm == Algorithm::BLAKE2b512 ? Algorithm::BLAKE2b512
-                                                                 : Algorithm::SHA512);
+    ChecksumListReader reader(UntaggedKinds::Of(algorithm));
     for (const ListedFile& file : making.files) {
         if (!file.hashed)
             continue;

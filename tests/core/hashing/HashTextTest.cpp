@@ -87,6 +87,12 @@ TEST(Algorithm, EveryRowIsWholeAndComputed) {
                               "c3713831264adb47fb6bd1e058d5f004"},
         {Algorithm::SHA3_512, "a69f73cca23a9ac5c8b567dc185a756e97c982164fe25859e0d1dcc1475c80a6"
                               "15b2123af1f5f94c11e3e9402c3ac558f500199d95b6d3e301758586281dcd26"},
+        // As b3sum, xxhsum -H1, -H3 and -H2, and cksum -a crc32b print them.
+        {Algorithm::BLAKE3, "af1349b9f5f9a1a6a0404dea36dcc9499bcb25c9adc112b7cc9a93cae41f3262"},
+        {Algorithm::XXHASH64, "ef46db3751d8e999"},
+        {Algorithm::XXHASH3, "2d06800538d394c2"},
+        {Algorithm::XXHASH128, "99aa06d3014798d86001c324468d497f"},
+        {Algorithm::CRC32, "00000000"},
     };
     ASSERT_EQ(Algorithms().size(), empty.size());
     for (const AlgorithmInfo& info : Algorithms()) {

@@ -7,6 +7,7 @@
 #include "cli/ProgressLine.h"
 #include "core/io/WholeFile.h"
 #include "core/signature/ListSignature.h"
+#include "core/verify/ListMaking.h"
 #include "core/verify/SignedListRead.h"
 
 namespace tamsel {
@@ -101,9 +102,20 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
         // What is printed goes out before the run waits: a list that comes
         // slowly shows its results as they come, with few writes.
         sinks.waiting = [&output] { std::fflush(output.out); };
+        // The files the list named, for --unlisted.
+        std::vector<std::string> namedPaths;
+        bool namesHaveFolders = false;
         sinks.result = [&](CheckItem&& item) {
             if (line)
                 line->Clear();
+            if (options.unlisted && item.status != CheckStatus::Malformed) {
+                namedPaths.push_back(item.path);
+                namesHaveFolders = namesHaveFolders || item.name.find('/') != std::string::npos
+#ifdef _WIN32
+                                   || item.name.find('\\') != std::string::npos
+#endif
+                    ;
+            }
             switch (item.status) {
             case CheckStatus::Malformed:
                 if (options.warn) {
@@ -167,9 +179,26 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 std::fprintf(output.err, "%s: %s: no file was verified\n", output.program,
                              listName.c_str());
         }
+        // The files beside a list in a folder that it does not name.
+        std::size_t unlisted = 0;
+        if (options.unlisted && list != "-") {
+            for (const std::string& name :
+                 UnlistedFiles(list, namedPaths, namesHaveFolders, files)) {
+                ++unlisted;
+                if (!options.status) {
+                    PrintName(output.out, name);
+                    std::fputs(": UNLISTED\n", output.out);
+                }
+            }
+            std::fflush(output.out);
+            if (unlisted != 0 && !options.status)
+                std::fprintf(output.err, "%s: WARNING: %zu %s\n", output.program, unlisted,
+                             unlisted == 1 ? "file beside the list is not in it"
+                                           : "files beside the list are not in it");
+        }
         const bool good = counts.failed == 0 && counts.unreadable == 0 &&
                           (!options.strict || counts.malformed == 0) &&
-                          (!options.run.ignoreMissing || counts.ok > 0);
+                          (!options.run.ignoreMissing || counts.ok > 0) && unlisted == 0;
         allGood = allGood && good;
     }
     return allGood ? 0 : 1;

@@ -134,6 +134,11 @@ constexpr OptionSpec kOptions[] = {
 
      "with --check, a list without a good signature fails\n"
      "and none of its files is checked"},
+    {OptionId::Unlisted, "--unlisted", nullptr, nullptr, kWithCheck,
+
+     "with --check, also name the files beside each list (and\n"
+     "in its sub-folders, when its names have folders) that it\n"
+     "does not name, as \"name: UNLISTED\"; they fail the check"},
     {OptionId::EndOfOptions, "--", nullptr, nullptr, kWithAnything,
 
      "end of options: what follows is FILE (and HASH), even\n"
@@ -194,8 +199,8 @@ void PrintUsage(std::FILE* stream) {
                 "                       --repository OWNER/NAME]\n" + indent +
                 "                      [--namespace NS] [--principal NAME]\n" + indent +
                 "                      [--trusted-root FILE]\n" + indent +
-                "                      [--require-signature] [--] [LIST...]\n       " + name +
-                " --list LIST\n       " + name + " --compare A B\n       " + name +
+                "                      [--require-signature] [--unlisted] [--] [LIST...]\n       " +
+                name + " --list LIST\n       " + name + " --compare A B\n       " + name +
                 " --create [--algorithm A] [--tag] [--recursive] [--output LIST]\n" + indent +
                 "                [--] PATH...\n       " + name +
                 " --trusted | --publishers | --forget FINGERPRINT\n       " + name +
@@ -313,6 +318,8 @@ bool* FlagOf(OptionId id, CommandLineRequest& request) {
         return &check.warn;
     case OptionId::RequireSignature:
         return &check.requireSignature;
+    case OptionId::Unlisted:
+        return &check.unlisted;
     case OptionId::Tag:
         return &request.tag;
     case OptionId::Recursive:

@@ -39,6 +39,7 @@ enum class OptionId {
     TrustedRoot,
     Bundle,
     RequireSignature,
+    Unlisted,
     EndOfOptions,
     Trusted,
     Publishers,
@@ -82,7 +83,8 @@ struct CheckOptions {
     bool warn = false;   // each improperly formatted line is named
     std::string key;     // a minisign, signify, OpenPGP or SSH public key file (or allowed signers)
     std::string signature; // the signature file of the (one) list, instead of looking beside it
-    bool requireSignature = false;     // a list without a good signature fails, unchecked
+    bool requireSignature = false; // a list without a good signature fails, unchecked
+    bool unlisted = false; // the files beside the list that it does not name are said, and fail
     std::string sshNamespace = "file"; // what an SSH signature must have been made for
     std::string sshPrincipal;          // whom the allowed signers file must let sign; "": anyone
     std::string certificateIdentity;   // the Sigstore identity that must have signed

@@ -174,5 +174,41 @@ TEST(CreateCommand, WhatCannotBeListedIsSaid) {
     }
 }
 
+// "--check --unlisted": the files beside the list that it does not name,
+// after its results, fail the check; the list, other lists and their
+// signatures are no such files; sub-folders count once a name has a folder.
+TEST(CheckUnlisted, NamesTheFilesBesideTheListThatItDoesNotName) {
+    const fs::path folder = test::TempDir() / "release";
+    fs::create_directories(folder / "sub");
+    for (const char* name :
+         {"a.iso", "b.iso", "extra.iso", "sub/c.iso", "SHA512SUMS", "SHA512SUMS.asc"})
+        test::WriteFileAt(folder / name, std::string(name) + "\n");
+    const std::string list = PathText(folder / "SHA256SUMS");
+    ASSERT_EQ(test::RunTerminal(
+                  {"--create", "-o", list, PathText(folder / "a.iso"), PathText(folder / "b.iso")})
+                  .code,
+              0);
+    test::TerminalRun run = test::RunTerminal({"--check", "--unlisted", list});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "a.iso: OK\nb.iso: OK\nextra.iso: UNLISTED\n");
+    EXPECT_NE(run.err.find("WARNING: 1 file beside the list is not in it"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(test::RunTerminal({"--check", list}).code, 0); // only when asked
+
+    // A list naming a file in a sub-folder: the sub-folders are looked at.
+    fs::remove(folder / "extra.iso");
+    test::WriteFileAt(folder / "sub" / "d.iso", "d\n");
+    ASSERT_EQ(test::RunTerminal({"--create", "-o", list, PathText(folder / "a.iso"),
+                                 PathText(folder / "b.iso"), PathText(folder / "sub" / "c.iso")})
+                  .code,
+              0);
+    run = test::RunTerminal({"--check", "--unlisted", list});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "a.iso: OK\nb.iso: OK\nsub/c.iso: OK\nsub/d.iso: UNLISTED\n");
+    fs::remove(folder / "sub" / "d.iso");
+    run = test::RunTerminal({"--check", "--unlisted", list});
+    EXPECT_EQ(run.code, 0) << run.out << run.err;
+}
+
 } // namespace
 } // namespace tamsel

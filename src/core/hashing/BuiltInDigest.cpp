@@ -45,9 +45,9 @@ public:
             m_ready = m_xxh64 != nullptr && XXH64_reset(m_xxh64, 0) == XXH_OK;
         } else {
             m_xxh3 = XXH3_createState();
-            m_ready = m_xxh3 != nullptr && (m_algorithm == Algorithm::XXHASH3
-                                                ? XXH3_64bits_reset(m_xxh3)
-                                                : XXH3_128bits_reset(m_xxh3)) == XXH_OK;
+            m_ready = m_xxh3 != nullptr &&
+                      (m_algorithm == Algorithm::XXHASH3 ? XXH3_64bits_reset(m_xxh3)
+                                                         : XXH3_128bits_reset(m_xxh3)) == XXH_OK;
         }
     }
     ~XxHashDigest() override {
@@ -98,8 +98,8 @@ public:
     bool Update(const unsigned char* data, std::size_t count) override {
         // zlib takes at most 4 GiB - 1 bytes a call.
         while (count > 0) {
-            const auto part = static_cast<uInt>(
-                std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
+            const auto part =
+                static_cast<uInt>(std::min<std::size_t>(count, std::numeric_limits<uInt>::max()));
             m_crc = crc32(m_crc, data, part);
             data += part;
             count -= part;

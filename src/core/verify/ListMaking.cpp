@@ -9,6 +9,7 @@
 
 #include "core/checksum/CheckRun.h"
 #include "core/checksum/ChecksumLine.h"
+#include "core/checksum/ListNames.h"
 #include "core/hashing/FileDigest.h"
 #include "core/hashing/HashText.h"
 #include "core/io/NativePath.h"
@@ -84,6 +85,9 @@ private:
                 continue;
             }
             const fs::directory_entry& entry = *walk;
+            if (!m_options.belowFolders && entry.is_directory(error))
+                walk.disable_recursion_pending();
+            error.clear();
             std::error_code statError;
             if (!entry.is_regular_file(statError))
                 continue; // a folder (walked into), a link to one, a device or a pipe
@@ -256,6 +260,43 @@ bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, s
         text += line;
     }
     return true;
+}
+
+std::vector<std::string> UnlistedFiles(const std::string& list,
+                                       const std::vector<std::string>& namedPaths,
+                                       bool namesHaveFolders, FileSystem& files) {
+    auto key = [](const std::string& path) {
+        std::error_code error;
+        return Utf8Path(fs::absolute(NativePath(path), error).lexically_normal());
+    };
+    std::vector<std::string> named;
+    named.reserve(namedPaths.size());
+    for (const std::string& path : namedPaths)
+        named.push_back(key(path));
+    std::sort(named.begin(), named.end());
+
+    ListMakingOptions options;
+    options.recursive = true;
+    options.belowFolders = namesHaveFolders;
+    options.list = list;
+    std::error_code error;
+    const fs::path folder = fs::absolute(NativePath(list), error).parent_path();
+    const ListMaking beside = GatherFiles({Utf8Path(folder)}, options, files);
+    std::vector<std::string> unlisted;
+    for (const ListedFile& file : beside.files) {
+        if (std::binary_search(named.begin(), named.end(), key(file.path)))
+            continue;
+        // Other lists, and their signatures, are no downloads.
+        const std::string name = Utf8Path(NativePath(file.path).filename());
+        bool listOrSignature = IsChecksumListName(name);
+        for (std::size_t dot = name.find('.'); !listOrSignature && dot != std::string::npos;
+             dot = name.find('.', dot + 1))
+            listOrSignature =
+                IsChecksumListName(name.substr(0, dot)) && IsSignatureFileName(name.substr(dot));
+        if (!listOrSignature)
+            unlisted.push_back(file.name);
+    }
+    return unlisted;
 }
 
 std::optional<Algorithm> AlgorithmNamed(std::string_view name) {

@@ -19,9 +19,10 @@ namespace tamsel {
 
 struct ListMakingOptions {
     Algorithm algorithm = Algorithm::SHA256;
-    bool tag = false;       // BSD lines ("SHA256 (name) = hash"), as sha256sum --tag
-    bool recursive = false; // a folder stands for every file below it; links to folders are
-                            // not followed
+    bool tag = false;         // BSD lines ("SHA256 (name) = hash"), as sha256sum --tag
+    bool recursive = false;   // a folder stands for every file below it; links to folders are
+                              // not followed
+    bool belowFolders = true; // with recursive: the files of sub-folders too
     // The list's path (the system's bytes): names are relative to its
     // folder, and it and its signatures are never listed. Empty: the names
     // as given, relative to the current folder.
@@ -67,6 +68,15 @@ std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view nam
 // never of the files).
 bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, std::string& text,
                       std::string& unreadableName);
+
+// The files beside list (and below its folder, when a name it gives has a
+// folder in it) that none of the paths it named (as they were read) is:
+// their names relative to its folder, sorted. Never the list, another
+// checksum list, or a signature of one.
+std::vector<std::string> UnlistedFiles(const std::string& list,
+                                       const std::vector<std::string>& namedPaths,
+                                       bool namesHaveFolders,
+                                       FileSystem& files = SystemFileSystem());
 
 // The algorithm a name given on the command line stands for ("sha256",
 // "SHA-512", "blake2b", "md5"); nothing for another.

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "core/hashing/EvpDigest.h"
@@ -17,22 +18,44 @@
 namespace tamsel {
 namespace {
 
+// BLAKE3 hashes many 1 KiB chunks at once only when it is handed whole runs
+// of them: the file's pieces (of any length) are handed on in runs of 64 KiB.
 class Blake3Digest : public StreamDigest {
 public:
     Blake3Digest() { blake3_hasher_init(&m_hasher); }
     bool Ready() const override { return true; }
     bool Update(const unsigned char* data, std::size_t count) override {
-        blake3_hasher_update(&m_hasher, data, count);
+        if (m_staged > 0) {
+            const std::size_t taken = std::min(count, kRun - m_staged);
+            std::memcpy(m_stage + m_staged, data, taken);
+            m_staged += taken;
+            data += taken;
+            count -= taken;
+            if (m_staged < kRun)
+                return true;
+            blake3_hasher_update(&m_hasher, m_stage, kRun);
+            m_staged = 0;
+        }
+        const std::size_t whole = count / kRun * kRun;
+        if (whole > 0)
+            blake3_hasher_update(&m_hasher, data, whole);
+        std::memcpy(m_stage, data + whole, count - whole);
+        m_staged = count - whole;
         return true;
     }
     std::string FinalHex() override {
+        blake3_hasher_update(&m_hasher, m_stage, m_staged);
+        m_staged = 0;
         unsigned char digest[BLAKE3_OUT_LEN];
         blake3_hasher_finalize(&m_hasher, digest, sizeof digest);
         return ToHex(digest, sizeof digest);
     }
 
 private:
+    static constexpr std::size_t kRun = std::size_t{64} << 10;
     blake3_hasher m_hasher;
+    unsigned char m_stage[kRun];
+    std::size_t m_staged = 0;
 };
 
 // XXH64, XXH3 (64 bits) and XXH128, written as xxhsum writes them: the

@@ -99,8 +99,8 @@ public:
 
 private:
     static unsigned char* ThreadBuffer() {
-        thread_local const std::unique_ptr<unsigned char[]> buffer(
-            new unsigned char[kInlineBlockBytes]);
+        thread_local const BlockReader::Buffer buffer =
+            BlockReader::AllocateBuffer(kInlineBlockBytes);
         return buffer.get();
     }
 
@@ -149,17 +149,19 @@ DigestStatus FeedChunks(Reader& reader, DigestProgress& progress, std::stop_toke
 
 // A large file is read in large blocks, ahead of the digest on a helper
 // thread (aligned, so that a file that is not in memory can be read past the
-// system's cache).
+// system's cache). A digest as fast as memory (xxHash's) reads a file in the
+// system's cache on its own thread: blocks handed over from another core
+// would cost it more than the reading.
 template <typename Consume>
 DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_token& stop,
-                           Consume&& consume) {
+                           Consume&& consume, bool memorySpeed = false) {
     progress.BeginStep(file.Size());
     if (file.Size() < kReadAheadMinimum && CurrentReadMode() != ReadMode::Direct) {
         InlineReader reader(file);
         return FeedChunks(reader, progress, stop, consume);
     }
     file.PrepareForOneRead();
-    if (progress.AmongOthers() && !file.ReadsDirectly()) {
+    if ((progress.AmongOthers() || memorySpeed) && !file.ReadsDirectly()) {
         InlineReader reader(file);
         return FeedChunks(reader, progress, stop, consume);
     }
@@ -197,10 +199,12 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
     ProviderDigest digest(algorithm);
     if (!digest.Ready())
         return DigestStatus::ProviderFailed;
-    const DigestStatus status =
-        ReadWholeFile(file, progress, stop, [&](const unsigned char* data, std::size_t count) {
-            return digest.Update(data, count);
-        });
+    const bool memorySpeed = algorithm == Algorithm::XXHASH64 || algorithm == Algorithm::XXHASH3 ||
+                             algorithm == Algorithm::XXHASH128;
+    const DigestStatus status = ReadWholeFile(
+        file, progress, stop,
+        [&](const unsigned char* data, std::size_t count) { return digest.Update(data, count); },
+        memorySpeed);
     if (status != DigestStatus::Ok)
         return status;
     std::string hex = digest.FinalHex();

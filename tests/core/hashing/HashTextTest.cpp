@@ -114,6 +114,31 @@ TEST(Algorithm, EveryRowIsWholeAndComputed) {
     }
 }
 
+// A digest fed in pieces of any length (a file's chunks, its last short
+// one) is the digest of the whole: BLAKE3 stages its input in runs.
+TEST(Algorithm, EveryDigestIsTheSameHoweverItsBytesCome) {
+    std::string bytes(300000, '\0');
+    std::uint32_t state = 12345;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    for (const AlgorithmInfo& info : Algorithms()) {
+        SCOPED_TRACE(info.name);
+        ProviderDigest whole(info.algorithm);
+        ASSERT_TRUE(whole.Ready());
+        whole.Update(data, bytes.size());
+        const std::string expected = whole.FinalHex();
+        for (std::size_t piece : {std::size_t{1023}, std::size_t{50000}, std::size_t{65537}}) {
+            ProviderDigest pieces(info.algorithm);
+            for (std::size_t at = 0; at < bytes.size(); at += piece)
+                pieces.Update(data + at, std::min(piece, bytes.size() - at));
+            EXPECT_EQ(pieces.FinalHex(), expected) << piece;
+        }
+    }
+}
+
 TEST(EqualIgnoringAsciiCase, FoldsOnlyTheLettersAToZ) {
     EXPECT_TRUE(EqualIgnoringAsciiCase("AbC09", "aBc09"));
     EXPECT_FALSE(EqualIgnoringAsciiCase("abc", "abcd"));

@@ -154,6 +154,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         return RunCompareRequest(request, terminal);
     case Action::Create:
         return RunCreateRequest(request, terminal);
+    case Action::Sign:
+        return RunSignRequest(request, terminal);
     case Action::Check: {
         CheckOutput output;
         output.out = terminal.out;

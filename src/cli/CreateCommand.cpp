@@ -10,8 +10,40 @@
 #include "cli/TerminalWords.h"
 #include "core/report/ReportFile.h"
 #include "core/verify/ListMaking.h"
+#include "core/verify/ListSigning.h"
 
 namespace tamsel {
+namespace {
+
+// Signs list as request.sign says, and says how it went.
+int SignAndSay(const CommandLineRequest& request, const std::string& list,
+               const Terminal& terminal) {
+    std::string problem;
+    std::optional<SigningRequest> signing = ParseSigningKind(request.sign, problem);
+    if (!signing) {
+        std::fprintf(terminal.err, "tamsel: %s\n", problem.c_str());
+        return 2;
+    }
+    signing->list = list;
+    signing->sshNamespace = request.check.sshNamespace;
+    std::fflush(terminal.out);
+    const SigningResult result = SignList(*signing, *terminal.files);
+    if (!result.good) {
+        std::fprintf(terminal.err, "tamsel: %s is not signed: %s\n", QuoteForMessage(list).c_str(),
+                     result.problem.c_str());
+        return 1;
+    }
+    std::fprintf(terminal.err, "tamsel: %s is signed: %s (%s)\n", QuoteForMessage(list).c_str(),
+                 QuoteForMessage(result.signatureFile).c_str(),
+                 SignatureWords(result.checked).c_str());
+    return 0;
+}
+
+} // namespace
+
+int RunSignRequest(const CommandLineRequest& request, const Terminal& terminal) {
+    return SignAndSay(request, request.lists.front(), terminal);
+}
 
 int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal) {
     ListMakingOptions options;
@@ -77,6 +109,11 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
         std::fprintf(terminal.err, "tamsel: %s cannot be written\n",
                      QuoteForMessage(request.output).c_str());
         return 2;
+    }
+    if (!request.sign.empty()) {
+        const int signedList = SignAndSay(request, request.output, terminal);
+        if (signedList != 0)
+            return signedList;
     }
     return allRead ? 0 : 1;
 }

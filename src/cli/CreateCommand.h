@@ -13,4 +13,10 @@ namespace tamsel {
 // a list that could not be written.
 int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal);
 
+// "tamsel --sign KIND[:KEY] LIST": LIST signed with the signer's own tool,
+// on the terminal, and checked back. Exit codes: 0 signed and checked, 1 the
+// tool did not sign or its signature did not check back (no signature is
+// put beside the list), 2 a wrong command line.
+int RunSignRequest(const CommandLineRequest& request, const Terminal& terminal);
+
 } // namespace tamsel

@@ -57,6 +57,15 @@ constexpr OptionSpec kOptions[] = {
      "with --create, write the list into LIST, replacing it\n"
      "whole: names relative to its folder, never LIST itself\n"
      "or its signatures"},
+    {OptionId::Sign, "--sign", nullptr, "KIND[:KEY]", kWithCreate | kWithSign,
+
+     "sign the list with its signer's own tool, which asks\n"
+     "for any passphrase itself: minisign[:KEY] (LIST.minisig),\n"
+     "signify:KEY or ssh:KEY (LIST.sig), openpgp[:KEY]\n"
+     "(gpg, LIST.asc). The signature is checked back with the\n"
+     "key's public half before it is put beside the list.\n"
+     "With --create (and --output), the list made; alone,\n"
+     "tamsel --sign KIND[:KEY] LIST signs LIST"},
     {OptionId::Check, "--check", nullptr, nullptr, kWithCheck,
 
      "verify every file that the checksum lists name (as\n"
@@ -98,7 +107,8 @@ constexpr OptionSpec kOptions[] = {
     {OptionId::Signature, "--signature", nullptr, "SIG", kWithCheck,
 
      "with --check, the list's signature is this file"},
-    {OptionId::Namespace, "--namespace", nullptr, "NS", kWithCheck | kWithVerifySigned,
+    {OptionId::Namespace, "--namespace", nullptr, "NS",
+     kWithCheck | kWithVerifySigned | kWithCreate | kWithSign,
 
      "the namespace an SSH signature must have been made for\n"
      "(ssh-keygen -Y sign -n NS); \"file\" unless given"},
@@ -202,7 +212,8 @@ void PrintUsage(std::FILE* stream) {
                 "                      [--require-signature] [--unlisted] [--] [LIST...]\n       " +
                 name + " --list LIST\n       " + name + " --compare A B\n       " + name +
                 " --create [--algorithm A] [--tag] [--recursive] [--output LIST]\n" + indent +
-                "                [--] PATH...\n       " + name +
+                "                [--sign KIND[:KEY]] [--] PATH...\n       " + name +
+                " --sign KIND[:KEY] [--namespace NS] LIST\n       " + name +
                 " --trusted | --publishers | --forget FINGERPRINT\n       " + name +
                 " --unregister | --version | --help\n")
                    .c_str(),
@@ -256,6 +267,8 @@ std::string UseWords(unsigned use) {
         words.emplace_back("--list");
     if ((use & kWithCreate) != 0)
         words.emplace_back("--create");
+    if ((use & kWithSign) != 0 && (use & kWithCreate) == 0)
+        words.emplace_back("--sign");
     std::string joined;
     for (std::size_t i = 0; i < words.size(); ++i)
         joined += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
@@ -297,6 +310,8 @@ std::string* ValueOf(OptionId id, CommandLineRequest& request) {
         return &request.algorithm;
     case OptionId::Output:
         return &request.output;
+    case OptionId::Sign:
+        return &request.sign;
     default:
         return nullptr;
     }
@@ -418,6 +433,10 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         }
     }
 
+    // --sign alone signs the list named.
+    const bool signAlone = request.action == Action::Run && !request.sign.empty();
+    if (signAlone)
+        request.action = Action::Sign;
     // What was asked, and so what each option given may go with.
     unsigned use = kWithWindow;
     switch (request.action) {
@@ -435,6 +454,9 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
         break;
     case Action::Create:
         use = kWithCreate;
+        break;
+    case Action::Sign:
+        use = kWithSign;
         break;
     default:
         break;
@@ -472,6 +494,14 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
     case Action::Create:
         if (positional.empty())
             return Refused("--create needs the files (or, with --recursive, folders) to list");
+        if (!request.sign.empty() && request.output.empty())
+            return Refused("--sign with --create needs --output LIST: a list is signed where it "
+                           "is written");
+        request.lists = positional;
+        return request;
+    case Action::Sign:
+        if (positional.size() != 1)
+            return Refused("--sign KIND[:KEY] takes the one checksum list to sign");
         request.lists = positional;
         return request;
     case Action::List:

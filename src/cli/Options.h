@@ -22,6 +22,7 @@ enum class OptionId {
     Tag,
     Recursive,
     Output,
+    Sign,
     Check,
     List,
     Quiet,
@@ -58,8 +59,9 @@ enum OptionUse : unsigned {
     kWithCheck = 1u << 3,        // --check
     kWithList = 1u << 4,         // --list
     kWithCreate = 1u << 5,       // --create
+    kWithSign = 1u << 6,         // --sign KIND LIST: an existing list signed
     kWithVerify = kWithVerifyHash | kWithVerifySigned,
-    kWithAnything = kWithWindow | kWithVerify | kWithCheck | kWithList | kWithCreate,
+    kWithAnything = kWithWindow | kWithVerify | kWithCheck | kWithList | kWithCreate | kWithSign,
 };
 
 struct OptionSpec {
@@ -101,6 +103,7 @@ struct CommandLineRequest {
         Verify,
         Compare,
         Create,
+        Sign,
         Check,
         List,
         Trusted,
@@ -122,6 +125,7 @@ struct CommandLineRequest {
     bool tag = false;                // Create: BSD lines
     bool recursive = false;          // Create: folders stand for the files below them
     std::string output;              // Create: the list to write; empty: standard output
+    std::string sign;                // Create, Sign: the signing tool and key, as given
     CheckOptions check;              // Check: its options
     std::string error;               // Usage: what was wrong
 };

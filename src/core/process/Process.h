@@ -65,6 +65,13 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const ProgramFiles& files = {}, std::string* written = nullptr);
 
+// Runs program (found as RunProgram finds it) with arguments on the
+// program's own terminal, its standard input, output and error those of
+// this process, so that it may ask the user itself (a signing tool's
+// passphrase prompt); waits for it. Its exit status; -1 when it could not be
+// started or a signal ended it.
+int RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments);
+
 #ifdef _WIN32
 // Tests look for an installed GnuPG under another key of HKEY_LOCAL_MACHINE
 // than the installers' "SOFTWARE\\GnuPG", so that a test's fake leaves the

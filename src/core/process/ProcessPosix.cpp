@@ -129,6 +129,21 @@ bool StartProgram(const std::string& program, const std::vector<std::string>& ar
     return true;
 }
 
+int RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments) {
+    posix_spawn_file_actions_t actions;
+    if (::posix_spawn_file_actions_init(&actions) != 0)
+        return -1;
+    pid_t child = 0;
+    if (Spawn(program, arguments, actions, child) != 0)
+        return -1;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 std::string InputName(std::size_t index) {
     return "/dev/fd/" + std::to_string(kFirstChildFile + index);
 }

@@ -161,6 +161,29 @@ std::string OutputName(const ProgramFiles& files) {
     return InputName(files.inputs.size());
 }
 
+int RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments) {
+    // Only the helpers Tamsel knows where to find: never a program of the
+    // PATH or of the current folder.
+    const std::wstring path = HelperPath(program);
+    if (path.empty())
+        return -1;
+    std::wstring commandLine = Widen(QuoteWindowsArgument(Narrow(path)));
+    for (const std::string& argument : arguments)
+        commandLine += L" " + Widen(QuoteWindowsArgument(argument));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(path.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &process))
+        return -1;
+    CloseHandle(process.hThread);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    const bool known = GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hProcess);
+    return known ? static_cast<int>(code) : -1;
+}
+
 void SetGnuPGRegistryKeyForTests(const std::string& key) {
     GnuPGRegistryKey() = Widen(key);
 }

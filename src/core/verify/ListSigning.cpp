@@ -1,0 +1,203 @@
+#include "core/verify/ListSigning.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "core/io/NativePath.h"
+#include "core/io/ScratchFolder.h"
+#include "core/io/WholeFile.h"
+#include "core/process/Process.h"
+#include "core/report/ReportFile.h"
+#include "core/signature/TrustedKeys.h"
+#include "core/verify/SignedListRead.h"
+
+namespace tamsel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Where each tool's signature goes beside the list, as Tamsel and the
+// tool's own users look for it.
+const char* SignatureSuffix(SigningTool tool) {
+    switch (tool) {
+    case SigningTool::Minisign:
+        return ".minisig";
+    case SigningTool::OpenPgp:
+        return ".asc";
+    case SigningTool::Signify:
+    case SigningTool::Ssh:
+        break;
+    }
+    return ".sig";
+}
+
+const char* ToolName(SigningTool tool) {
+    switch (tool) {
+    case SigningTool::Minisign:
+        return "minisign";
+    case SigningTool::Signify:
+        return "signify";
+    case SigningTool::Ssh:
+        return "ssh-keygen";
+    case SigningTool::OpenPgp:
+        break;
+    }
+    return "gpg";
+}
+
+std::string HomeFile(const char* below) {
+    const char* home = std::getenv("HOME");
+    return home == nullptr || *home == '\0' ? std::string() : std::string(home) + "/" + below;
+}
+
+// The public half of a key file named as its tool names them: KEY.pub for
+// ssh-keygen's KEY, minisign's and signify's NAME.pub beside NAME.key or
+// NAME.sec.
+std::string PublicKeyFile(SigningTool tool, const std::string& secret) {
+    if (tool == SigningTool::Ssh)
+        return secret.ends_with(".pub") ? secret : secret + ".pub";
+    for (const char* suffix : {".key", ".sec"}) {
+        if (secret.ends_with(suffix))
+            return secret.substr(0, secret.size() - 4) + ".pub";
+    }
+    return secret + ".pub";
+}
+
+// The fingerprint gpg's status file names for the signature it made.
+std::string CreatedBy(const std::string& status) {
+    std::size_t at = status.find("[GNUPG:] SIG_CREATED ");
+    if (at == std::string::npos)
+        return {};
+    const std::size_t end = status.find('\n', at);
+    const std::string line = status.substr(at, end == std::string::npos ? end : end - at);
+    return line.substr(line.rfind(' ') + 1);
+}
+
+SigningResult Failed(SigningResult result, std::string problem) {
+    result.problem = std::move(problem);
+    return result;
+}
+
+} // namespace
+
+std::string SigningProgram(SigningTool tool) {
+#ifndef _WIN32
+    // Debian names OpenBSD's signify so.
+    if (tool == SigningTool::Signify)
+        return "signify-openbsd";
+#endif
+    return ToolName(tool);
+}
+
+std::optional<SigningRequest> ParseSigningKind(std::string_view text, std::string& problem) {
+    const std::size_t colon = text.find(':');
+    const std::string_view kind = text.substr(0, colon);
+    SigningRequest request;
+    if (colon != std::string_view::npos)
+        request.key = std::string(text.substr(colon + 1));
+    if (kind == "minisign") {
+        request.tool = SigningTool::Minisign;
+        if (request.key.empty())
+            request.key = HomeFile(".minisign/minisign.key");
+    } else if (kind == "signify") {
+        request.tool = SigningTool::Signify;
+    } else if (kind == "ssh") {
+        request.tool = SigningTool::Ssh;
+    } else if (kind == "openpgp" || kind == "gpg") {
+        request.tool = SigningTool::OpenPgp;
+    } else {
+        problem = "--sign takes minisign[:KEY], signify:KEY, ssh:KEY or openpgp[:KEY]";
+        return std::nullopt;
+    }
+    if (request.key.empty() && request.tool != SigningTool::OpenPgp) {
+        problem = std::string("--sign ") + std::string(kind) +
+                  " needs the secret key's file: " + std::string(kind) + ":KEY";
+        return std::nullopt;
+    }
+    return request;
+}
+
+SigningResult SignList(const SigningRequest& request, FileSystem& files) {
+    SigningResult result;
+    result.signatureFile = request.list + SignatureSuffix(request.tool);
+    const std::string tool = ToolName(request.tool);
+    std::string text;
+    if (!ReadWholeFile(request.list, nullptr, files, std::size_t{1} << 30, text).Read())
+        return Failed(result, request.list + " cannot be read");
+
+    // A copy of the list, in a folder of Tamsel's own, is what the tool signs
+    // and what is checked back, with nothing else beside it.
+    const ScratchFolder scratch("sign-");
+    if (scratch.Path().empty())
+        return Failed(result, "Tamsel has no folder of its own to sign in");
+    const fs::path folder = NativePath(scratch.Path());
+    const std::string copy = Utf8Path(folder / NativePath(request.list).filename());
+    const std::string signature = copy + SignatureSuffix(request.tool);
+    if (WriteWholeFile(copy, text, files) != ReportWrite::Written)
+        return Failed(result, "the list could not be copied to sign it");
+
+    std::vector<std::string> arguments;
+    const std::string status = Utf8Path(folder / "gpg-status");
+    switch (request.tool) {
+    case SigningTool::Minisign:
+    case SigningTool::Signify:
+        arguments = {"-S", "-s", request.key, "-m", copy, "-x", signature};
+        break;
+    case SigningTool::Ssh:
+        arguments = {"-Y", "sign", "-n", request.sshNamespace, "-f", request.key, copy};
+        break;
+    case SigningTool::OpenPgp:
+        arguments = {"--armor", "--detach-sign", "--status-file", status, "--output", signature};
+        if (!request.key.empty())
+            arguments.insert(arguments.end(), {"--local-user", request.key});
+        arguments.push_back(copy);
+        break;
+    }
+    const int exit = RunProgramOnTerminal(SigningProgram(request.tool), arguments);
+    if (exit == -1)
+        return Failed(result, SigningProgram(request.tool) +
+                                  " could not be started: is it installed?");
+    const std::optional<std::string> made = ReadSmallFile(signature, files);
+    if (exit != 0 || !made || made->empty())
+        return Failed(result, tool + " did not sign the list (exit status " +
+                                  std::to_string(exit) + ")");
+
+    // The public key that must vouch for it.
+    std::string publicKey;
+    if (request.tool == SigningTool::OpenPgp) {
+        const std::string fingerprint = CreatedBy(ReadSmallFile(status, files).value_or(""));
+        if (!fingerprint.empty())
+            publicKey = RunProgram("gpg", {"--armor", "--export", fingerprint}).output;
+        if (publicKey.empty())
+            return Failed(result, "gpg signed, but its public key could not be exported to "
+                                  "check the signature back");
+    } else {
+        const std::string file = PublicKeyFile(request.tool, request.key);
+        const std::optional<std::string> read = ReadSmallFile(file, files);
+        if (!read)
+            return Failed(result, tool + " signed, but its public key " + file +
+                                      " cannot be read to check the signature back");
+        publicKey = *read;
+    }
+    std::string problem;
+    const std::optional<KeySet> keys = GivenKeySet(publicKey, problem);
+    if (!keys)
+        return Failed(result, "the signing key's public half is no key Tamsel reads: " + problem);
+    ListPolicy policy;
+    policy.sshNamespace = request.sshNamespace;
+    const SignedListRead read = ReadListForCheck(copy, nullptr, *keys, policy, true, files);
+    if (read.decision)
+        result.checked = read.decision->signature;
+    if (!read.decision || result.checked.outcome != SignatureOutcome::Good)
+        return Failed(result, "the signature " + tool + " made does not check back good");
+
+    // Said of where it is put, not of the copy.
+    result.checked.signatureFile = result.signatureFile;
+    if (WriteWholeFile(result.signatureFile, *made, files) != ReportWrite::Written)
+        return Failed(result, result.signatureFile + " cannot be written");
+    result.good = true;
+    return result;
+}
+
+} // namespace tamsel

@@ -1,0 +1,49 @@
+// Signing a checksum list with the signer's own tool (minisign, signify,
+// ssh-keygen, gpg), which asks for any passphrase itself, on the terminal
+// or through its agent: Tamsel never reads a secret key or a passphrase.
+// The tool signs a copy in a folder of Tamsel's own; the signature is
+// checked back through the one trust decision, with the matching public key,
+// before it is put where Tamsel and the tool's users look for it beside the
+// list, whole, replacing any earlier one. Runs on the calling thread, the
+// tool on the terminal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/io/FileSystem.h"
+#include "core/signature/ListSignature.h"
+
+namespace tamsel {
+
+enum class SigningTool { Minisign, Signify, Ssh, OpenPgp };
+
+struct SigningRequest {
+    SigningTool tool = SigningTool::Minisign;
+    // The secret key's file (minisign: ~/.minisign/minisign.key unless
+    // given); for OpenPGP the key's id, fingerprint or user id (gpg's
+    // default key unless given).
+    std::string key;
+    std::string list;                  // the list to sign (the system's bytes)
+    std::string sshNamespace = "file"; // what an SSH signature is made for
+};
+
+// "minisign", "minisign:KEY", "signify:KEY", "ssh:KEY", "openpgp[:KEY]"
+// ("gpg" too); nothing, with why in problem, for anything else or a kind
+// that needs a key and has none.
+std::optional<SigningRequest> ParseSigningKind(std::string_view text, std::string& problem);
+
+struct SigningResult {
+    bool good = false;         // signed, checked back good, and in place
+    std::string signatureFile; // where it was put (or would have been)
+    std::string problem;       // why not
+    ListSignature checked;     // what the check back said
+};
+
+SigningResult SignList(const SigningRequest& request, FileSystem& files = SystemFileSystem());
+
+// The program that signs for a tool ("minisign", "signify-openbsd"...).
+std::string SigningProgram(SigningTool tool);
+
+} // namespace tamsel

@@ -142,6 +142,7 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 return;
             case CheckStatus::Missing:
             case CheckStatus::Skipped:
+            case CheckStatus::Unlisted:
             case CheckStatus::Pending:
                 return;
             }

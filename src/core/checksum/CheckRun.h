@@ -31,6 +31,7 @@ enum class CheckStatus {
     Unreadable, // not there, not a file, or a read failed (reason says why)
     Malformed,  // the line is no checksum line (reason may say more)
     Skipped,    // the run was stopped before it
+    Unlisted,   // a file beside the list that no line names (the list window's own row)
 };
 
 // What became of one line of the list that counts (blank lines and comments
@@ -49,6 +50,7 @@ struct CheckItem {
 
 struct CheckCounts {
     std::size_t ok = 0, failed = 0, missing = 0, unreadable = 0, malformed = 0, skipped = 0;
+    std::size_t unlisted = 0; // files beside the list; no line of it
 
     void Add(CheckStatus status) {
         switch (status) {
@@ -69,6 +71,9 @@ struct CheckCounts {
             break;
         case CheckStatus::Skipped:
             ++skipped;
+            break;
+        case CheckStatus::Unlisted:
+            ++unlisted;
             break;
         case CheckStatus::Pending:
             break;

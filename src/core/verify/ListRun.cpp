@@ -5,6 +5,7 @@
 
 #include "core/signature/ListSignature.h"
 #include "core/signature/TrustedKeys.h"
+#include "core/verify/ListMaking.h"
 #include "core/verify/SignedListRead.h"
 
 namespace tamsel {
@@ -26,7 +27,15 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
     std::size_t unpublished = 0;
     CheckSinks sinks;
     sinks.standardInput = nullptr;
+    // The files the lines named, to tell those beside the list that none
+    // names.
+    std::vector<std::string> namedPaths;
+    bool namesHaveFolders = false;
     sinks.result = [&](CheckItem&& item) {
+        if (item.status != CheckStatus::Malformed) {
+            namedPaths.push_back(item.path);
+            namesHaveFolders = namesHaveFolders || item.name.find('/') != std::string::npos;
+        }
         m_rows.Add(item);
         if (++unpublished >= kRowsPerPublish) {
             m_rows.Publish();
@@ -43,6 +52,7 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
     CheckRunOptions options;
     options.ignoreMissing = true; // a file that is not there is "missing", not unreadable
     CheckListResult result;
+    bool checked = false;
     SignedListRead listRead =
         ReadListForCheck(m_list, nullptr, LoadKeySet(UserTrustSources()), {}, false, files);
     if (!listRead.error.empty()) {
@@ -58,8 +68,10 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
             m_state.refused = !decision.usable;
         }
         CountLines(decision.text);
-        if (decision.usable)
+        if (decision.usable) {
             result = RunCheckListText(m_list, decision.text, options, sinks, stop, files);
+            checked = true;
+        }
     } else {
         // Only a regular file is counted ahead: a pipe would be drained by
         // the count before the run could read it, and a device may never
@@ -75,6 +87,17 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
             files.Close(*file);
         }
         result = RunCheckList(m_list, options, sinks, stop, files);
+        checked = true;
+    }
+    // After the lines, a row for each file beside the list that it does not
+    // name: a download it forgot, or one that should not be there.
+    if (checked && result.error.empty() && !stop.stop_requested()) {
+        for (const std::string& name : UnlistedFiles(m_list, namedPaths, namesHaveFolders, files)) {
+            CheckItem item;
+            item.status = CheckStatus::Unlisted;
+            item.name = name;
+            m_rows.Add(item);
+        }
     }
     m_rows.Publish();
     End(std::move(result.error));

@@ -156,12 +156,12 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
     }
     const int exit = RunProgramOnTerminal(SigningProgram(request.tool), arguments);
     if (exit == -1)
-        return Failed(result, SigningProgram(request.tool) +
-                                  " could not be started: is it installed?");
+        return Failed(result,
+                      SigningProgram(request.tool) + " could not be started: is it installed?");
     const std::optional<std::string> made = ReadSmallFile(signature, files);
     if (exit != 0 || !made || made->empty())
-        return Failed(result, tool + " did not sign the list (exit status " +
-                                  std::to_string(exit) + ")");
+        return Failed(result,
+                      tool + " did not sign the list (exit status " + std::to_string(exit) + ")");
 
     // The public key that must vouch for it.
     std::string publicKey;

@@ -23,6 +23,7 @@ COLORREF StatusColour(CheckStatus status) {
         return kStatusRed;
     case CheckStatus::Missing:
     case CheckStatus::Malformed:
+    case CheckStatus::Unlisted:
         return MakeColorRef(176, 96, 0);
     case CheckStatus::Skipped:
     case CheckStatus::Pending:
@@ -102,6 +103,7 @@ QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
             return m_icons[1];
         case CheckStatus::Missing:
         case CheckStatus::Malformed:
+        case CheckStatus::Unlisted:
             return m_icons[2];
         default:
             return {};

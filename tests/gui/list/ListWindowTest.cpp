@@ -115,6 +115,31 @@ TEST_F(ListWindow, EachStatusCountedShownAndExported) {
               std::string::npos);
 }
 
+// The files beside the list that it does not name are rows of their own,
+// after its lines, counted apart and exported; another list and the list's
+// signature are not among them.
+TEST_F(ListWindow, FilesBesideTheListThatItDoesNotNameAreShown) {
+    Put("hello.txt", "hello\n");
+    Put("forgotten.iso", "an image\n");
+    Put("SHA512SUMS", "another list\n");
+    const std::string list = Put("SHA256SUMS", kHelloSha256 + "  hello.txt\n");
+    CListDlg window(list);
+    window.show();
+    ASSERT_TRUE(Finished(window));
+    EXPECT_EQ(Statuses(window), (std::vector{CheckStatus::Ok, CheckStatus::Unlisted}));
+    EXPECT_EQ(window.Model().Row(1).Name(), "forgotten.iso");
+    EXPECT_EQ(window.SummaryText(), "1 OK of 1; 1 file beside the list is not in it");
+    EXPECT_EQ(window.Model()
+                  .data(window.Model().index(1, CheckResultsModel::Status), Qt::DisplayRole)
+                  .toString(),
+              "not in the list");
+    const std::string csv = (m_folder / "result.csv").string();
+    ASSERT_EQ(window.ExportCsv(QString::fromStdString(csv)), 1);
+    EXPECT_NE(test::ReadFile(csv).find("\r\n,\"forgotten.iso\",\"not in the list\",\"\","),
+              std::string::npos)
+        << test::ReadFile(csv);
+}
+
 // A listed name is shown as what it is: a right-to-left override cannot
 // turn "rtl\u202Egpj.exe" into "rtlexe.jpg", nor a new line hide the rest.
 TEST_F(ListWindow, NamesAreShownWithTheirHiddenCharactersMadeVisible) {

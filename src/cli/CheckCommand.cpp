@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 
 #include "cli/ProgressLine.h"
 #include "core/io/WholeFile.h"
@@ -103,13 +104,14 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
         // slowly shows its results as they come, with few writes.
         sinks.waiting = [&output] { std::fflush(output.out); };
         // The files the list named, for --unlisted.
-        std::vector<std::string> namedPaths;
+        // (A set: a long list that names one file again and again is one path.)
+        std::unordered_set<std::string> namedPaths;
         bool namesHaveFolders = false;
         sinks.result = [&](CheckItem&& item) {
             if (line)
                 line->Clear();
             if (options.unlisted && item.status != CheckStatus::Malformed) {
-                namedPaths.push_back(item.path);
+                namedPaths.insert(item.path);
                 namesHaveFolders = namesHaveFolders || item.name.find('/') != std::string::npos
 #ifdef _WIN32
                                    || item.name.find('\\') != std::string::npos
@@ -183,8 +185,8 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
         // The files beside a list in a folder that it does not name.
         std::size_t unlisted = 0;
         if (options.unlisted && list != "-") {
-            for (const std::string& name :
-                 UnlistedFiles(list, namedPaths, namesHaveFolders, files)) {
+            const std::vector<std::string> named(namedPaths.begin(), namedPaths.end());
+            for (const std::string& name : UnlistedFiles(list, named, namesHaveFolders, files)) {
                 ++unlisted;
                 if (!options.status) {
                     PrintName(output.out, name);

@@ -1,6 +1,7 @@
 #include "core/verify/ListRun.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "core/signature/ListSignature.h"
@@ -29,11 +30,12 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
     sinks.standardInput = nullptr;
     // The files the lines named, to tell those beside the list that none
     // names.
-    std::vector<std::string> namedPaths;
+    // (A set: a long list that names one file again and again is one path.)
+    std::unordered_set<std::string> namedPaths;
     bool namesHaveFolders = false;
     sinks.result = [&](CheckItem&& item) {
         if (item.status != CheckStatus::Malformed) {
-            namedPaths.push_back(item.path);
+            namedPaths.insert(item.path);
             namesHaveFolders = namesHaveFolders || item.name.find('/') != std::string::npos;
         }
         m_rows.Add(item);
@@ -92,7 +94,8 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
     // After the lines, a row for each file beside the list that it does not
     // name: a download it forgot, or one that should not be there.
     if (checked && result.error.empty() && !stop.stop_requested()) {
-        for (const std::string& name : UnlistedFiles(m_list, namedPaths, namesHaveFolders, files)) {
+        const std::vector<std::string> named(namedPaths.begin(), namedPaths.end());
+        for (const std::string& name : UnlistedFiles(m_list, named, namesHaveFolders, files)) {
             CheckItem item;
             item.status = CheckStatus::Unlisted;
             item.name = name;

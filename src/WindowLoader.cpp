@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/process/Process.h"
 
@@ -24,13 +25,20 @@ int StartWindow(int argc, char* argv[], const WindowRequest& window) {
             error = ::dlerror();
             break;
         }
-        using Entry = int (*)(int, char**, const char*, int);
+        using Entry = int (*)(int, char**, const char*, int, const char* const*, int);
         auto entry = reinterpret_cast<Entry>(::dlsym(library, "TamselRunWindow"));
         if (entry == nullptr) {
             error = ::dlerror();
             break;
         }
-        return entry(argc, argv, window.file ? window.file->c_str() : nullptr, window.list ? 1 : 0);
+        std::vector<const char*> paths;
+        for (const std::string& path : window.make)
+            paths.push_back(path.c_str());
+        return entry(argc, argv, window.file ? window.file->c_str() : nullptr,
+                     !window.make.empty() ? 2
+                     : window.list        ? 1
+                                          : 0,
+                     paths.data(), static_cast<int>(paths.size()));
     }
     std::fprintf(stderr, "tamsel: the window cannot be started: %s\n",
                  error.empty() ? TAMSEL_WINDOW_MODULE " is missing beside the program and in "
@@ -90,8 +98,14 @@ int StartWindow(int, char*[], const WindowRequest&) {
 namespace tamsel {
 
 int StartWindow(int argc, char* argv[], const WindowRequest& window) {
+    std::vector<const char*> paths;
+    for (const std::string& path : window.make)
+        paths.push_back(path.c_str());
     return TamselRunWindow(argc, argv, window.file ? window.file->c_str() : nullptr,
-                           window.list ? 1 : 0);
+                           !window.make.empty() ? 2
+                           : window.list        ? 1
+                                                : 0,
+                           paths.data(), static_cast<int>(paths.size()));
 }
 
 } // namespace tamsel

@@ -19,5 +19,7 @@ int StartWindow(int argc, char* argv[], const WindowRequest& window);
 } // namespace tamsel
 
 // The window library's one entry, looked up by this name; file is null when
-// none was named; list is nonzero for the list window of the list file.
-extern "C" int TamselRunWindow(int argc, char* argv[], const char* file, int list);
+// none was named; list is 1 for the list window of the list file, 2 for the
+// list window making a list of the pathCount paths.
+extern "C" int TamselRunWindow(int argc, char* argv[], const char* file, int list,
+                               const char* const* paths, int pathCount);

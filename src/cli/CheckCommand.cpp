@@ -145,6 +145,7 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
             case CheckStatus::Missing:
             case CheckStatus::Skipped:
             case CheckStatus::Unlisted:
+            case CheckStatus::Hashed:
             case CheckStatus::Pending:
                 return;
             }

@@ -137,6 +137,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
     const CommandLineRequest request = ParseArguments(arguments);
     window.file = request.file;
     window.list = request.action == Action::List;
+    if (request.action == Action::Make)
+        window.make = request.lists;
     switch (request.action) {
     case Action::Version:
         std::fprintf(terminal.out, "Tamsel %s\n", APP_VERSION);
@@ -188,6 +190,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         return ForgetTrustedKey(request.forget, terminal);
     case Action::Run:
     case Action::List:
+    case Action::Make:
         break;
     }
     if (!HasDisplay()) {

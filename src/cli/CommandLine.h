@@ -17,6 +17,8 @@ namespace tamsel {
 struct WindowRequest {
     std::optional<std::string> file;
     bool list = false;
+    // The list window making a list of these files and folders.
+    std::vector<std::string> make;
 };
 
 // Runs what the arguments after the program name ask for and returns the exit

@@ -66,6 +66,11 @@ constexpr OptionSpec kOptions[] = {
      "key's public half before it is put beside the list.\n"
      "With --create (and --output), the list made; alone,\n"
      "tamsel --sign KIND[:KEY] LIST signs LIST"},
+    {OptionId::Make, "--make", nullptr, "PATH...", kWithWindow,
+
+     "open the list window on a new checksum list of the files\n"
+     "and folders named (every file below a folder), each\n"
+     "hashed as a row; then Save list... and Sign..."},
     {OptionId::Check, "--check", nullptr, nullptr, kWithCheck,
 
      "verify every file that the checksum lists name (as\n"
@@ -210,7 +215,8 @@ void PrintUsage(std::FILE* stream) {
                 "                      [--namespace NS] [--principal NAME]\n" + indent +
                 "                      [--trusted-root FILE]\n" + indent +
                 "                      [--require-signature] [--unlisted] [--] [LIST...]\n       " +
-                name + " --list LIST\n       " + name + " --compare A B\n       " + name +
+                name + " --list LIST\n       " + name + " --make PATH...\n       " + name +
+                " --compare A B\n       " + name +
                 " --create [--algorithm A] [--tag] [--recursive] [--output LIST]\n" + indent +
                 "                [--sign KIND[:KEY]] [--] PATH...\n       " + name +
                 " --sign KIND[:KEY] [--namespace NS] LIST\n       " + name +
@@ -380,6 +386,17 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
                              : option->id == OptionId::Publishers ? Action::Publishers
                                                                   : Action::Unregister;
             return request;
+        case OptionId::Make:
+            if (i != 0 || arguments.size() < 2)
+                return Refused("--make takes the files and folders to list, and nothing else");
+#ifdef _WIN32
+            return Refused("the Windows window makes no lists yet: tamsel-cli --create makes "
+                           "them");
+#else
+            request.action = Action::Make;
+            request.lists.assign(arguments.begin() + 1, arguments.end());
+            return request;
+#endif
         case OptionId::Compare:
             if (arguments.size() != 3 || i != 0)
                 return Refused("--compare takes two files, A and B, and nothing else");

@@ -32,6 +32,7 @@ enum class CheckStatus {
     Malformed,  // the line is no checksum line (reason may say more)
     Skipped,    // the run was stopped before it
     Unlisted,   // a file beside the list that no line names (the list window's own row)
+    Hashed,     // a file of a list being made, hashed
 };
 
 // What became of one line of the list that counts (blank lines and comments
@@ -51,6 +52,7 @@ struct CheckItem {
 struct CheckCounts {
     std::size_t ok = 0, failed = 0, missing = 0, unreadable = 0, malformed = 0, skipped = 0;
     std::size_t unlisted = 0; // files beside the list; no line of it
+    std::size_t hashed = 0;   // files of a list being made
 
     void Add(CheckStatus status) {
         switch (status) {
@@ -75,11 +77,16 @@ struct CheckCounts {
         case CheckStatus::Unlisted:
             ++unlisted;
             break;
+        case CheckStatus::Hashed:
+            ++hashed;
+            break;
         case CheckStatus::Pending:
             break;
         }
     }
-    std::size_t Lines() const { return ok + failed + missing + unreadable + malformed + skipped; }
+    std::size_t Lines() const {
+        return ok + failed + missing + unreadable + malformed + skipped + hashed;
+    }
 };
 
 struct CheckSinks {

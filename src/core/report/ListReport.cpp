@@ -38,6 +38,8 @@ const char* StatusWord(CheckStatus status) {
         return "skipped";
     case CheckStatus::Unlisted:
         return "not in the list";
+    case CheckStatus::Hashed:
+        return "hashed";
     case CheckStatus::Pending:
         break;
     }
@@ -53,6 +55,7 @@ std::string CountsText(const CheckCounts& counts) {
         {counts.unreadable, CheckStatus::Unreadable},
         {counts.malformed, CheckStatus::Malformed},
         {counts.skipped, CheckStatus::Skipped},
+        {counts.hashed, CheckStatus::Hashed},
     };
     for (const auto& [count, status] : parts) {
         if (count == 0)

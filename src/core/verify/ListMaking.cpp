@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -182,8 +183,9 @@ ListMaking GatherFiles(const std::vector<std::string>& paths, const ListMakingOp
 }
 
 void HashListedFiles(ListMaking& making, Algorithm algorithm, unsigned workers,
-                     std::atomic<std::uint64_t>& bytesRead, std::stop_token stop,
-                     FileSystem& files) {
+                     std::atomic<std::uint64_t>& bytesRead, std::stop_token stop, FileSystem& files,
+                     const std::function<void(const ListedFile& file)>& hashed) {
+    std::mutex telling;
     if (workers == 0)
         workers = UsableProcessors();
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, making.files.size()));
@@ -213,6 +215,10 @@ void HashListedFiles(ListMaking& making, Algorithm algorithm, unsigned workers,
                 file.problem = std::strerror(EIO);
                 break;
             }
+            if (hashed) {
+                std::lock_guard lock(telling);
+                hashed(file);
+            }
         }
     };
     std::vector<std::jthread> threads;
@@ -223,6 +229,80 @@ void HashListedFiles(ListMaking& making, Algorithm algorithm, unsigned workers,
         // Fewer threads: those there are, and this one, take the rest.
     }
     work();
+}
+
+std::string CommonFolder(const std::vector<std::string>& paths) {
+    std::error_code error;
+    if (paths.size() == 1 && fs::is_directory(NativePath(paths.front()), error))
+        return Utf8Path(fs::absolute(NativePath(paths.front()), error).lexically_normal());
+    fs::path common;
+    for (const std::string& path : paths) {
+        const fs::path folder =
+            fs::absolute(NativePath(path), error).lexically_normal().parent_path();
+        if (common.empty()) {
+            common = folder;
+            continue;
+        }
+        fs::path shared;
+        for (auto a = common.begin(), b = folder.begin();
+             a != common.end() && b != folder.end() && *a == *b; ++a, ++b)
+            shared /= *a;
+        common = shared;
+    }
+    return Utf8Path(common);
+}
+
+std::string ListNameFor(Algorithm algorithm, const std::string& oneFile) {
+    std::string suffix;
+    std::string list;
+    switch (algorithm) {
+    case Algorithm::BLAKE2b512:
+        suffix = ".b2", list = "B2SUMS";
+        break;
+    case Algorithm::BLAKE3:
+        suffix = ".b3", list = "B3SUMS";
+        break;
+    case Algorithm::XXHASH64:
+        suffix = ".xxh64", list = "XXH64SUMS";
+        break;
+    case Algorithm::XXHASH3:
+        suffix = ".xxh3", list = "XXH3SUMS";
+        break;
+    case Algorithm::XXHASH128:
+        suffix = ".xxh128", list = "XXH128SUMS";
+        break;
+    default: {
+        // SHA256SUMS, SHA3-256SUMS, MD5SUMS, CRC32SUMS; .sha256, .md5...
+        const std::string name = InfoFor(algorithm).name;
+        list = name + "SUMS";
+        for (char c : name)
+            if (c != '-')
+                suffix += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        suffix = "." + suffix;
+    }
+    }
+    return oneFile.empty() ? list : oneFile + suffix;
+}
+
+ListMaking ForList(const ListMaking& made, const std::string& list) {
+    std::error_code error;
+    const fs::path target = fs::absolute(NativePath(list), error).lexically_normal();
+    const fs::path folder = target.parent_path();
+    ListMaking lines;
+    for (const ListedFile& file : made.files) {
+        if (!file.hashed)
+            continue;
+        const fs::path absolute = fs::absolute(NativePath(file.path), error).lexically_normal();
+        if (absolute == target)
+            continue;
+        ListedFile line = file;
+        const fs::path relative = absolute.lexically_relative(folder);
+        line.name = relative.empty() ? ListPath(absolute) : ListPath(relative);
+        lines.files.push_back(std::move(line));
+    }
+    std::sort(lines.files.begin(), lines.files.end(),
+              [](const ListedFile& a, const ListedFile& b) { return a.name < b.name; });
+    return lines;
 }
 
 std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view name,

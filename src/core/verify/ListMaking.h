@@ -52,9 +52,24 @@ ListMaking GatherFiles(const std::vector<std::string>& paths, const ListMakingOp
 // Hashes every file of making, at most workers at once (0: one per processor
 // this process may use). bytesRead counts what was read, for a progress
 // line; a stop leaves the rest unhashed.
+// hashed, when given, is told of each file once it is hashed or found
+// unreadable, on the worker that read it (one at a time).
 void HashListedFiles(ListMaking& making, Algorithm algorithm, unsigned workers,
                      std::atomic<std::uint64_t>& bytesRead, std::stop_token stop = {},
-                     FileSystem& files = SystemFileSystem());
+                     FileSystem& files = SystemFileSystem(),
+                     const std::function<void(const ListedFile& file)>& hashed = {});
+
+// The folder a list of paths is made in: the one folder given, or the
+// folder that holds all the paths given.
+std::string CommonFolder(const std::vector<std::string>& paths);
+
+// What a list of algorithm's lines is called, as its tool's users call it:
+// SHA256SUMS, B2SUMS, B3SUMS...; for one file NAME.sha256, NAME.b3...
+std::string ListNameFor(Algorithm algorithm, const std::string& oneFile = {});
+
+// The lines of made for the list at list: each hashed file named from the
+// list's folder, the list itself left out, sorted.
+ListMaking ForList(const ListMaking& made, const std::string& list);
 
 // One line of the list, with its line feed, as sha256sum (or sha256sum
 // --tag, md5sum, b2sum...) writes it: a name holding a backslash, a line

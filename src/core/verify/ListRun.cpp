@@ -1,9 +1,11 @@
 #include "core/verify/ListRun.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_set>
 #include <vector>
 
+#include "core/io/NativePath.h"
 #include "core/signature/ListSignature.h"
 #include "core/signature/TrustedKeys.h"
 #include "core/verify/ListMaking.h"
@@ -24,7 +26,64 @@ void ListRun::CountLines(std::string_view text) {
     m_state.lines += lines;
 }
 
+ListRun::ListRun(ListMakingRequest making)
+    : m_list(CommonFolder(making.paths)), m_making(std::move(making)) {}
+
+ListMaking ListRun::Made() const {
+    std::lock_guard lock(m_mutex);
+    return m_made;
+}
+
+void ListRun::RunMaking(std::stop_token stop, FileSystem& files) {
+    ListMakingOptions options;
+    options.algorithm = m_making->algorithm;
+    options.recursive = true;
+    // Named from the folder, as in a list saved there under its usual name
+    // (which, and its signatures, are never listed).
+    options.list = Utf8Path(NativePath(m_list) / NativePath(ListNameFor(options.algorithm)));
+    ListMaking making = GatherFiles(m_making->paths, options, files);
+    {
+        std::lock_guard lock(m_mutex);
+        m_state.lines = making.files.size() + making.refused.size();
+    }
+    for (const auto& [path, why] : making.refused) {
+        CheckItem item;
+        item.status = CheckStatus::Unreadable;
+        item.name = path;
+        item.reason = why;
+        m_rows.Add(item);
+    }
+    std::size_t unpublished = 0;
+    std::atomic<std::uint64_t> bytesRead{0};
+    HashListedFiles(making, options.algorithm, 0, bytesRead, stop, files,
+                    [&](const ListedFile& file) {
+                        CheckItem item;
+                        item.status = file.hashed ? CheckStatus::Hashed : CheckStatus::Unreadable;
+                        item.name = file.name;
+                        item.path = file.path;
+                        item.kind = options.algorithm;
+                        item.computed = file.digest;
+                        item.reason = file.problem;
+                        item.size = file.size;
+                        m_rows.Add(item);
+                        if (++unpublished >= kRowsPerPublish) {
+                            m_rows.Publish();
+                            unpublished = 0;
+                        }
+                    });
+    m_rows.Publish();
+    {
+        std::lock_guard lock(m_mutex);
+        m_made = std::move(making);
+    }
+    End({});
+}
+
 void ListRun::Run(std::stop_token stop, FileSystem& files) {
+    if (m_making) {
+        RunMaking(stop, files);
+        return;
+    }
     std::size_t unpublished = 0;
     CheckSinks sinks;
     sinks.standardInput = nullptr;

@@ -7,11 +7,14 @@
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "core/checksum/CheckRows.h"
 #include "core/io/FileSystem.h"
+#include "core/verify/ListMaking.h"
 
 namespace tamsel {
 
@@ -23,10 +26,26 @@ struct ListRunState {
     bool done = false;
 };
 
+// A list to make: the files and folders to list (every file below a
+// folder), and the algorithm.
+struct ListMakingRequest {
+    std::vector<std::string> paths;
+    Algorithm algorithm = Algorithm::SHA256;
+};
+
 class ListRun {
 public:
     // list: the checksum list file, the system's bytes.
     explicit ListRun(std::string list) : m_list(std::move(list)) {}
+    // A run that makes a list instead: each file hashed is a row.
+    explicit ListRun(ListMakingRequest making);
+
+    bool Making() const { return m_making.has_value(); }
+    Algorithm MakingAlgorithm() const { return m_making ? m_making->algorithm : Algorithm::SHA256; }
+    // The folder the list is made in: where the rows' names start.
+    const std::string& Folder() const { return m_list; }
+    // The files of a made list, once the run has ended; names from Folder().
+    ListMaking Made() const;
 
     // Runs to the end, or until stop; blocks the calling thread. Each
     // line's row is published as the run goes, whenever it waits for a file
@@ -45,9 +64,12 @@ public:
 
 private:
     void CountLines(std::string_view text);
+    void RunMaking(std::stop_token stop, FileSystem& files);
     void End(std::string error);
 
     const std::string m_list;
+    std::optional<ListMakingRequest> m_making;
+    ListMaking m_made;
     CheckRows m_rows;
     mutable std::mutex m_mutex;
     ListRunState m_state;

@@ -34,10 +34,13 @@ void SetStartupFile(std::optional<std::string> file) {
     TheFile() = std::move(file);
 }
 
-int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list) {
+int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list,
+              std::vector<std::string> make) {
     // A list's files are read while the toolkit starts.
     std::optional<StartedList> started;
-    if (list && file)
+    if (!make.empty())
+        started = StartListMaking(std::move(make));
+    else if (list && file)
         started = StartListCheck(*file);
     QApplication application(argc, argv);
     PrepareApplication(application);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class QApplication;
 
@@ -15,8 +16,10 @@ const std::optional<std::string>& StartupFile();
 void SetStartupFile(std::optional<std::string> file);
 
 // Runs the main dialog, with file in its path box, until it closes; with
-// list, the list window for the checksum list file instead. The exit code.
-int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list = false);
+// list, the list window for the checksum list file instead; with make, the
+// list window making a list of those paths. The exit code.
+int RunWindow(int argc, char* argv[], std::optional<std::string> file, bool list = false,
+              std::vector<std::string> make = {});
 
 // Names the application for the desktop.
 void PrepareApplication(QApplication& application);

@@ -17,6 +17,7 @@ namespace {
 COLORREF StatusColour(CheckStatus status) {
     switch (status) {
     case CheckStatus::Ok:
+    case CheckStatus::Hashed:
         return kStatusGreen;
     case CheckStatus::Failed:
     case CheckStatus::Unreadable:
@@ -51,7 +52,8 @@ QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
     const CheckRow& row = Row(static_cast<std::size_t>(index.row()));
     if (role == kStatusRole)
         return static_cast<int>(row.status);
-    const bool read = row.status == CheckStatus::Ok || row.status == CheckStatus::Failed;
+    const bool read = row.status == CheckStatus::Ok || row.status == CheckStatus::Failed ||
+                      row.status == CheckStatus::Hashed;
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -97,6 +99,7 @@ QVariant CheckResultsModel::data(const QModelIndex& index, int role) const {
         }
         switch (row.status) {
         case CheckStatus::Ok:
+        case CheckStatus::Hashed:
             return m_icons[0];
         case CheckStatus::Failed:
         case CheckStatus::Unreadable:

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -20,12 +21,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/checksum/ChecksumLine.h"
+#include "core/io/NativePath.h"
+#include "core/io/WholeFile.h"
 #include "core/paint/ColorRef.h"
 #include "core/paint/DibSurface.h"
+#include "core/process/Process.h"
 #include "core/report/ListReport.h"
 #include "core/report/ReportFile.h"
 #include "core/text/VisibleText.h"
+#include "core/verify/ListMaking.h"
 #include "core/verify/ListRun.h"
+#include "core/verify/ListSigning.h"
 #include "gui/controls/ColourLabel.h"
 #include "gui/controls/DibPaint.h"
 #include "gui/platform/Platform.h"
@@ -49,7 +56,7 @@ QString FromBytes(const std::string& text) {
 }
 
 bool IsProblem(CheckStatus status) {
-    return status != CheckStatus::Ok;
+    return status != CheckStatus::Ok && status != CheckStatus::Hashed;
 }
 
 // Only the rows that are not OK, when the user asks for them.
@@ -84,6 +91,16 @@ StartedList StartListCheck(std::string list) {
     return started;
 }
 
+StartedList StartListMaking(std::vector<std::string> paths) {
+    ListMakingRequest request;
+    request.paths = std::move(paths);
+    auto run = std::make_shared<ListRun>(std::move(request));
+    StartedList started{run->Folder(), run};
+    if (!platform::StartWorker([run](std::stop_token stop) { run->Run(stop); }, &started.stop))
+        run->Fail("no worker thread could be started");
+    return started;
+}
+
 CListDlg::CListDlg(std::string list, QWidget* parent)
     : CListDlg(StartedList{list, std::make_shared<ListRun>(list)}, parent) {}
 
@@ -91,11 +108,16 @@ CListDlg::CListDlg(StartedList started, QWidget* parent)
     : QDialog(parent), m_list(std::move(started.list)), m_run(std::move(started.run)),
       m_model(std::shared_ptr<CheckRows>(m_run, &m_run->Rows()), this),
       m_runStop(std::move(started.stop)), m_runStarted(m_runStop.stop_possible()) {
-    setWindowTitle(tr("Tamsel - %1").arg(QFileInfo(FromBytes(m_list)).fileName()));
+    const bool making = m_run->Making();
+    setWindowTitle(making ? tr("Tamsel - New checksum list")
+                          : tr("Tamsel - %1").arg(QFileInfo(FromBytes(m_list)).fileName()));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     resize(760, 520);
 
-    m_listLabel = new QLabel(tr("Checksum list: %1").arg(FromBytes(m_list)), this);
+    m_listLabel =
+        new QLabel(making ? tr("A checksum list of the files in %1").arg(FromBytes(m_list))
+                          : tr("Checksum list: %1").arg(FromBytes(m_list)),
+                   this);
     m_listLabel->setTextFormat(Qt::PlainText);
     m_listLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_signature = new CColourLabel(this);
@@ -137,9 +159,15 @@ CListDlg::CListDlg(StartedList started, QWidget* parent)
         m_table->setColumnHidden(CheckResultsModel::Expected, !show);
         m_table->setColumnHidden(CheckResultsModel::Computed, !show);
     });
-    m_export = new QPushButton(tr("&Export..."), this);
+    m_export = new QPushButton(making ? tr("&Save list...") : tr("&Export..."), this);
     m_export->setEnabled(false);
-    connect(m_export, &QPushButton::clicked, this, &CListDlg::OnExport);
+    connect(m_export, &QPushButton::clicked, this,
+            making ? &CListDlg::OnSaveList : &CListDlg::OnExport);
+    m_sign = new QPushButton(tr("S&ign..."), this);
+    m_sign->setEnabled(false);
+    m_sign->setVisible(making);
+    m_sign->setToolTip(tr("Sign the saved list with minisign, signify, ssh-keygen or gpg"));
+    connect(m_sign, &QPushButton::clicked, this, &CListDlg::OnSign);
     m_stop = new QPushButton(tr("&Stop"), this);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_running)
@@ -164,6 +192,7 @@ CListDlg::CListDlg(StartedList started, QWidget* parent)
     buttons->addWidget(m_showHashes);
     buttons->addStretch();
     buttons->addWidget(m_export);
+    buttons->addWidget(m_sign);
     buttons->addWidget(m_stop);
     auto* status = new QHBoxLayout;
     status->addWidget(m_summary, 1);
@@ -205,7 +234,7 @@ void CListDlg::Start() {
     m_running = true;
     // Told at once when the run ends, rather than at the next tick.
     m_run->SetEnded([this] { QCoreApplication::postEvent(this, new QEvent(kRunEnded)); });
-    m_summary->setText(tr("Checking..."));
+    m_summary->setText(m_run->Making() ? tr("Hashing...") : tr("Checking..."));
     m_clock.start();
     if (!m_runStarted &&
         !platform::StartWorker([run = m_run](std::stop_token stop) { run->Run(stop); }, &m_runStop))
@@ -284,7 +313,7 @@ void CListDlg::Finish(const ListRunState& state) {
     m_summary->setText(summary);
     m_stop->setText(tr("&Close"));
     m_stop->setEnabled(true);
-    m_export->setEnabled(!refused);
+    m_export->setEnabled(!refused && (!m_run->Making() || m_counts.hashed > 0));
     // The end is announced to a screen reader.
     m_summary->setAccessibleDescription(summary);
     QAccessibleEvent announced(m_summary, QAccessible::NameChanged);
@@ -393,6 +422,160 @@ void CListDlg::OnExport() {
             tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName())))
         return;
     csv ? ExportCsv(path) : ExportHtml(path);
+}
+
+void CListDlg::OnSaveList() {
+    const ListMaking made = m_run->Made();
+    const Algorithm algorithm = m_run->MakingAlgorithm();
+    // Proposed beside the files: SHA256SUMS, or NAME.sha256 for one file.
+    const std::string oneFile =
+        made.files.size() == 1 ? Utf8Path(NativePath(made.files.front().path).filename()) : "";
+    const QString initial =
+        FromBytes(Utf8Path(NativePath(m_list) / NativePath(ListNameFor(algorithm, oneFile))));
+    const QString tool = QString::fromLatin1(InfoFor(algorithm).name);
+    const QStringList filters = {
+        tr("Lines as the checksum tools write them (%1  name)").arg(tool.toLower()),
+        tr("BSD lines, as they write them with --tag (%1 (name) = ...)").arg(tool)};
+    const auto choice = platform::ChooseSaveFile(this, initial, filters);
+    if (!choice)
+        return;
+    if (PathExists(platform::ToSystemPath(choice->path)) &&
+        !platform::AskYesNo(this, tr("%1 already exists.\nDo you want to replace it?")
+                                      .arg(QFileInfo(choice->path).fileName())))
+        return;
+    SaveList(choice->path, choice->typeIndex == 2);
+}
+
+int CListDlg::SaveList(const QString& path, bool tag) {
+    const std::string target = platform::ToSystemPath(path);
+    const Algorithm algorithm = m_run->MakingAlgorithm();
+    const ListMaking lines = ForList(m_run->Made(), target);
+    std::string text;
+    std::string unreadable;
+    if (!ChecksumListText(lines, algorithm, tag, text, unreadable)) {
+        platform::ShowError(this, tr("The line for %1 would not read back as it is written; "
+                                     "nothing was saved.")
+                                      .arg(FromBytes(unreadable)));
+        return 0;
+    }
+    if (WriteWholeFile(target, text) != ReportWrite::Written) {
+        platform::ShowError(this, tr("%1 could not be written.").arg(path));
+        return 0;
+    }
+    // Read back as it was written before it is said to be saved.
+    std::string written;
+    if (!ReadWholeFile(target, nullptr, SystemFileSystem(), text.size() + 1, written).Read() ||
+        written != text) {
+        platform::ShowError(this, tr("%1 does not read back as it was written.").arg(path));
+        return 0;
+    }
+    m_saved = target;
+    m_sign->setEnabled(true);
+    const QString said = tr("Saved %1: %n file(s), read back as written", nullptr,
+                            static_cast<int>(lines.files.size()))
+                             .arg(QFileInfo(path).fileName());
+    m_summary->setText(said);
+    m_summary->setAccessibleDescription(said);
+    return 1;
+}
+
+void CListDlg::OnSign() {
+    if (m_saved.empty())
+        return;
+    const QStringList kinds = {tr("minisign (LIST.minisig)"), tr("signify (LIST.sig)"),
+                               tr("SSH, with ssh-keygen (LIST.sig)"),
+                               tr("OpenPGP, with gpg (LIST.asc)")};
+    const std::optional<int> kind = platform::ChooseOne(
+        this, tr("Sign %1 with:").arg(QFileInfo(FromBytes(m_saved)).fileName()), kinds);
+    if (!kind)
+        return;
+    SigningRequest request;
+    request.list = m_saved;
+    const SigningTool tools[] = {SigningTool::Minisign, SigningTool::Signify, SigningTool::Ssh,
+                                 SigningTool::OpenPgp};
+    request.tool = tools[*kind];
+    if (request.tool == SigningTool::OpenPgp) {
+        // One of the user's secret keys, as gpg lists them.
+        const ProgramRun listed = RunProgram("gpg", {"--list-secret-keys", "--with-colons"});
+        QStringList names;
+        std::vector<std::string> fingerprints;
+        bool wantFingerprint = false;
+        for (const std::string_view line : SplitLines(listed.output)) {
+            if (line.starts_with("sec:")) {
+                wantFingerprint = true;
+            } else if (wantFingerprint && line.starts_with("fpr:")) {
+                const std::string_view rest = line.substr(0, line.size() - 1);
+                fingerprints.emplace_back(rest.substr(rest.rfind(':') + 1));
+                wantFingerprint = false;
+            } else if (line.starts_with("uid:") &&
+                       names.size() < static_cast<int>(fingerprints.size())) {
+                std::size_t field = 0, at = 0;
+                for (; field < 9 && at != std::string_view::npos; ++field)
+                    at = line.find(':', at + 1);
+                const std::size_t end = at == std::string_view::npos ? at : line.find(':', at + 1);
+                const std::string uid(line.substr(at + 1, end - at - 1));
+                names.append(QString::fromStdString(VisibleText(uid)) + QStringLiteral("  ") +
+                             QString::fromStdString(fingerprints.back()).right(16));
+            }
+        }
+        if (fingerprints.empty()) {
+            platform::ShowError(this, tr("gpg has no secret key to sign with."));
+            return;
+        }
+        while (names.size() < static_cast<int>(fingerprints.size()))
+            names.append(QString::fromStdString(fingerprints[names.size()]));
+        const std::optional<int> key =
+            platform::ChooseOne(this, tr("Sign with the key of:"), names);
+        if (!key)
+            return;
+        request.key = fingerprints[static_cast<std::size_t>(*key)];
+    } else {
+        const QString key = platform::ChooseOpenFile(this);
+        if (key.isEmpty())
+            return;
+        request.key = platform::ToSystemPath(key);
+    }
+    m_sign->setEnabled(false);
+    m_export->setEnabled(false);
+    m_summary->setText(
+        tr("Signing with %1...").arg(QString::fromStdString(SigningProgram(request.tool))));
+    // The tool may wait for its passphrase (gpg's pinentry): on a worker,
+    // while the window answers.
+    QPointer<CListDlg> window(this);
+    const bool started = platform::StartWorker([window, request](std::stop_token) {
+        const SigningResult result = SignList(request);
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, result] {
+                if (window)
+                    window->SigningDone(result);
+            },
+            Qt::QueuedConnection);
+    });
+    if (!started) {
+        m_sign->setEnabled(true);
+        m_export->setEnabled(true);
+        platform::ShowError(this, tr("No worker thread could be started to sign the list."));
+    }
+}
+
+void CListDlg::SigningDone(const SigningResult& result) {
+    m_sign->setEnabled(true);
+    m_export->setEnabled(true);
+    if (!result.good) {
+        m_summary->setText(tr("The list is not signed"));
+        platform::ShowError(this, tr("The list is not signed: %1").arg(FromBytes(result.problem)));
+        emit signingEnded(false);
+        return;
+    }
+    const QString said =
+        tr("Signed: %1").arg(QFileInfo(FromBytes(result.signatureFile)).fileName());
+    m_summary->setText(said);
+    m_summary->setAccessibleDescription(said);
+    platform::ShowInformation(this, tr("%1 is signed:\n\n%2")
+                                        .arg(QFileInfo(FromBytes(m_saved)).fileName(),
+                                             FromBytes(DescribeSignature(result.checked))));
+    emit signingEnded(true);
 }
 
 } // namespace tamsel

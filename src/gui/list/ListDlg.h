@@ -13,10 +13,12 @@
 #include <memory>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 #include "core/checksum/CheckRun.h"
 #include "core/paint/ColorRef.h"
 #include "core/report/ListReport.h"
+#include "core/verify/ListSigning.h"
 #include "gui/list/CheckResultsModel.h"
 
 class QCheckBox;
@@ -41,6 +43,9 @@ struct StartedList {
     std::stop_source stop{std::nostopstate};
 };
 StartedList StartListCheck(std::string list);
+// The same for a list to make of paths: the window's making mode, in which
+// each file hashed is a row, then "Save list..." and "Sign...".
+StartedList StartListMaking(std::vector<std::string> paths);
 
 class CListDlg : public QDialog {
     Q_OBJECT
@@ -62,15 +67,24 @@ public:
     // Exports the whole result; 1 when written, 0 after telling why not.
     int ExportCsv(const QString& path);
     int ExportHtml(const QString& path);
+    // Making mode: writes the list made at path (BSD lines with tag), reads
+    // it back, and says so; 1 when saved, 0 after telling why not. The list
+    // saved last, the system's bytes; empty before.
+    int SaveList(const QString& path, bool tag);
+    const std::string& SavedList() const { return m_saved; }
 
 signals:
     // The run has ended and the table shows all it found.
     void runEnded();
+    // A signing asked for with "Sign..." has ended (said to the user).
+    void signingEnded(bool good);
 
 public slots:
     void Start();
     void Stop();
     void OnExport();
+    void OnSaveList();
+    void OnSign();
     void CopySelectedRows();
 
 protected:
@@ -86,6 +100,7 @@ private:
     // The rows as the reports take them, one at a time.
     ForEachItem Items() const;
     void ShowProgress(std::size_t lines);
+    void SigningDone(const SigningResult& result);
 
     std::string m_list;
     std::shared_ptr<ListRun> m_run; // shared with the worker, which may outlive the window
@@ -101,7 +116,9 @@ private:
     QCheckBox* m_onlyProblems = nullptr;
     QCheckBox* m_showHashes = nullptr;
     QPushButton* m_stop = nullptr;
-    QPushButton* m_export = nullptr;
+    QPushButton* m_export = nullptr; // in making mode, "Save list..."
+    QPushButton* m_sign = nullptr;   // making mode only
+    std::string m_saved;
     QImage m_face; // the shaded face, upright, in the screen's format
     QSize m_faceSize;
     qint64 m_facePalette = 0;

@@ -140,6 +140,76 @@ TEST_F(ListWindow, FilesBesideTheListThatItDoesNotNameAreShown) {
         << test::ReadFile(csv);
 }
 
+// Making a list in the window: each file below the folder is a row as it is
+// hashed; "Save list..." proposes SHA256SUMS beside them, asks before it
+// replaces a file, and writes what sha256sum writes; "Sign..." signs it
+// with the tool and key chosen, checked back.
+TEST_F(ListWindow, AListIsMadeSavedAndSignedInTheWindow) {
+    std::filesystem::create_directories(m_folder / "release" / "sub");
+    const std::filesystem::path release = m_folder / "release";
+    test::WriteFileAt(release / "a.iso", "a\n");
+    test::WriteFileAt(release / "sub" / "b.iso", "b\n");
+    CListDlg window(StartListMaking({release.string()}));
+    window.show();
+    ASSERT_TRUE(Finished(window));
+    EXPECT_EQ(Statuses(window), (std::vector{CheckStatus::Hashed, CheckStatus::Hashed}));
+    EXPECT_EQ(window.SummaryText(), "2 hashed of 2");
+
+    auto& hooks = platform::CurrentHooks();
+    QString proposed;
+    hooks.chooseSaveFile = [&](QWidget*, const QString& initial, const QStringList&) {
+        proposed = initial;
+        return std::optional<platform::SaveChoice>({initial, 1});
+    };
+    QStringList asked;
+    hooks.askYesNo = [&](QWidget*, const QString& text) {
+        asked.append(text);
+        return false;
+    };
+    window.OnSaveList();
+    EXPECT_EQ(proposed.toStdString(), (release / "SHA256SUMS").string());
+    EXPECT_EQ(window.SavedList(), (release / "SHA256SUMS").string());
+    const std::string peer = (m_folder / "peer.txt").string();
+    ASSERT_EQ(
+        std::system(("cd '" + release.string() + "' && sha256sum a.iso sub/b.iso > '" + peer + "'")
+                        .c_str()),
+        0);
+    EXPECT_EQ(test::ReadFile(release / "SHA256SUMS"), test::ReadFile(peer));
+    // Saved again over it: asked first, and a no keeps it.
+    test::WriteFileAt(release / "SHA256SUMS", "kept\n");
+    window.OnSaveList();
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(test::ReadFile(release / "SHA256SUMS"), "kept\n");
+    ASSERT_EQ(window.SaveList(QString::fromStdString((release / "SHA256SUMS").string()), true), 1);
+    EXPECT_EQ(test::ReadFile(release / "SHA256SUMS").rfind("SHA256 (a.iso) = ", 0), 0u);
+
+    if (std::system("command -v minisign >/dev/null") != 0)
+        GTEST_SKIP() << "minisign is not installed";
+    ASSERT_EQ(std::system(("cd '" + m_folder.string() +
+                           "' && minisign -G -W -p k.pub -s k.key >/dev/null 2>&1")
+                              .c_str()),
+              0);
+    hooks.chooseOne = [](QWidget*, const QString&, const QStringList&) {
+        return std::optional<int>(0);
+    };
+    hooks.chooseOpenFile = [this](QWidget*) {
+        return QString::fromStdString((m_folder / "k.key").string());
+    };
+    QStringList told;
+    hooks.showInformation = [&](QWidget*, const QString& text) { told.append(text); };
+    bool good = false, ended = false;
+    QObject::connect(&window, &CListDlg::signingEnded, [&](bool signedGood) {
+        good = signedGood;
+        ended = true;
+    });
+    window.OnSign();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
+    EXPECT_TRUE(good) << m_errors.join("\n").toStdString();
+    EXPECT_TRUE(std::filesystem::exists(release / "SHA256SUMS.minisig"));
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_NE(told[0].indexOf("good minisign signature"), -1) << told[0].toStdString();
+}
+
 // A listed name is shown as what it is: a right-to-left override cannot
 // turn "rtl\u202Egpj.exe" into "rtlexe.jpg", nor a new line hide the rest.
 TEST_F(ListWindow, NamesAreShownWithTheirHiddenCharactersMadeVisible) {

@@ -136,6 +136,9 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 return;
             case CheckStatus::Ok:
             case CheckStatus::Failed:
+                if (item.status == CheckStatus::Failed && !item.reason.empty())
+                    std::fprintf(output.err, "%s: %s: %s\n", output.program,
+                                 QuoteForMessage(item.name).c_str(), item.reason.c_str());
                 if (!options.status && !(item.status == CheckStatus::Ok && options.quiet)) {
                     PrintName(output.out, item.name);
                     std::fputs(item.status == CheckStatus::Ok ? ": OK\n" : ": FAILED\n",
@@ -150,9 +153,13 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
                 return;
             }
         };
-        const CheckListResult result =
-            text ? RunCheckListText(list, *text, options.run, sinks, {}, files)
-                 : RunCheckList(list, options.run, sinks, {}, files);
+        // Under a good signature, only digests count.
+        CheckRunOptions run = options.run;
+        run.digestsOnly =
+            (listRead.decision && listRead.decision->signature.outcome == SignatureOutcome::Good) ||
+            options.requireSignature;
+        const CheckListResult result = text ? RunCheckListText(list, *text, run, sinks, {}, files)
+                                            : RunCheckList(list, run, sinks, {}, files);
         std::fflush(output.out);
         if (!result.error.empty()) {
             std::fprintf(output.err, "%s: %s: %s\n", output.program, listName.c_str(),
@@ -186,6 +193,9 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
         // The files beside a list in a folder that it does not name.
         std::size_t unlisted = 0;
         if (options.unlisted && list != "-") {
+            // The list's signature, named with --signature, is no download.
+            if (!options.signature.empty())
+                namedPaths.insert(options.signature);
             const std::vector<std::string> named(namedPaths.begin(), namedPaths.end());
             for (const std::string& name : UnlistedFiles(list, named, namesHaveFolders, files)) {
                 ++unlisted;

@@ -1,13 +1,16 @@
 #include "cli/CreateCommand.h"
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <future>
 #include <optional>
 #include <string>
 
 #include "cli/ProgressLine.h"
 #include "cli/TerminalWords.h"
+#include "core/io/NativePath.h"
 #include "core/report/ReportFile.h"
 #include "core/verify/ListMaking.h"
 #include "core/verify/ListSigning.h"
@@ -15,9 +18,10 @@
 namespace tamsel {
 namespace {
 
-// Signs list as request.sign says, and says how it went.
-int SignAndSay(const CommandLineRequest& request, const std::string& list,
-               const Terminal& terminal) {
+// Signs list as request.sign says (with text, the lines to write there
+// first once the signature checks back), and says how it went.
+int SignAndSay(const CommandLineRequest& request, const std::string& list, const Terminal& terminal,
+               std::optional<std::string> text = std::nullopt) {
     std::string problem;
     std::optional<SigningRequest> signing = ParseSigningKind(request.sign, problem);
     if (!signing) {
@@ -25,6 +29,7 @@ int SignAndSay(const CommandLineRequest& request, const std::string& list,
         return 2;
     }
     signing->list = list;
+    signing->listText = std::move(text);
     signing->sshNamespace = request.check.sshNamespace;
     std::fflush(terminal.out);
     const SigningResult result = SignList(*signing, *terminal.files);
@@ -59,10 +64,28 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
         }
         options.algorithm = *algorithm;
     }
+    if (!request.sign.empty() && !CatchesTampering(options.algorithm)) {
+        std::fprintf(terminal.err,
+                     "tamsel: a signature over %s checksums would vouch for nothing (anyone can "
+                     "make another file with the same one): make the list to sign with SHA256, "
+                     "SHA512, BLAKE2b or BLAKE3\n",
+                     InfoFor(options.algorithm).name);
+        return 2;
+    }
     options.tag = request.tag;
     options.recursive = request.recursive;
     options.list = request.output;
     FileSystem& files = *terminal.files;
+    // The list never takes the place of a file it lists.
+    for (const std::string& path : request.lists) {
+        if (!request.output.empty() && SameFile(path, request.output)) {
+            std::fprintf(terminal.err,
+                         "tamsel: --output names %s, one of the files to list; name another file "
+                         "for the list\n",
+                         QuoteForMessage(path).c_str());
+            return 2;
+        }
+    }
 
     ListMaking making = GatherFiles(request.lists, options, files);
     for (const auto& [path, why] : making.refused)
@@ -96,24 +119,48 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
 
     std::string text;
     std::string unreadable;
-    if (!ChecksumListText(making, options.algorithm, options.tag, text, unreadable)) {
+    bool tagged = false;
+    if (!ChecksumListText(making, options.algorithm, options.tag, request.output, text, unreadable,
+                          &tagged)) {
         std::fprintf(terminal.err,
                      "tamsel: the line for %s would not read back as written; no list is "
                      "written\n",
                      QuoteForMessage(unreadable).c_str());
         return 2;
     }
+    if (tagged)
+        std::fprintf(terminal.err,
+                     "tamsel: %s's name does not say that its lines are %s: they are written "
+                     "tagged (\"%s (name) = ...\"), which says it\n",
+                     QuoteForMessage(request.output).c_str(), InfoFor(options.algorithm).name,
+                     InfoFor(options.algorithm).name);
     if (request.output.empty()) {
-        std::fwrite(text.data(), 1, text.size(), terminal.out);
+        // A list cut short (a full disk, a closed pipe) is no list.
+        if (std::fwrite(text.data(), 1, text.size(), terminal.out) != text.size() ||
+            std::fflush(terminal.out) != 0 || std::ferror(terminal.out)) {
+            std::fprintf(terminal.err, "tamsel: the list could not be written: %s\n",
+                         std::strerror(errno));
+            return 2;
+        }
+    } else if (!request.sign.empty()) {
+        // Written only once its signature checks back: a failed signing
+        // leaves the earlier list and its signature as they were.
+        const int signedList = SignAndSay(request, request.output, terminal, text);
+        if (signedList != 0)
+            return signedList;
     } else if (WriteWholeFile(request.output, text, files) != ReportWrite::Written) {
         std::fprintf(terminal.err, "tamsel: %s cannot be written\n",
                      QuoteForMessage(request.output).c_str());
         return 2;
-    }
-    if (!request.sign.empty()) {
-        const int signedList = SignAndSay(request, request.output, terminal);
-        if (signedList != 0)
-            return signedList;
+    } else {
+        // A signature beside the list signs its earlier lines.
+        for (const char* suffix : {".minisig", ".sig", ".asc", ".gpg", ".sigstore.json"}) {
+            if (files.Stat(request.output + suffix).kind == EntryKind::Regular)
+                std::fprintf(terminal.err,
+                             "tamsel: %s signs the list's earlier lines: sign it again "
+                             "(--sign), or remove it\n",
+                             QuoteForMessage(request.output + suffix).c_str());
+        }
     }
     return allRead ? 0 : 1;
 }

@@ -146,6 +146,50 @@ TEST(CreateCommand, AFolderWalkedIntoAListBesideIt) {
     const test::TerminalRun checked = test::RunTerminal({"--check", list});
     EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
     EXPECT_EQ(checked.out.find("FAILED"), std::string::npos);
+
+    // A list written through a link to the folder names the files from
+    // where they are, and leaves itself out the next time.
+    const fs::path link = test::TempDir() / "link";
+    fs::create_directory_symlink(folder, link, error);
+    if (!error) {
+        const std::string linked = PathText(link / "LINKSUMS");
+        for (int time = 0; time < 2; ++time)
+            ASSERT_EQ(
+                test::RunTerminal({"--create", "-r", "-o", linked, PathText(folder / "sub")}).code,
+                0);
+        EXPECT_EQ(test::ReadFile(folder / "LINKSUMS").find("LINKSUMS"), std::string::npos);
+        const test::TerminalRun throughLink = test::RunTerminal({"--check", linked});
+        EXPECT_EQ(throughLink.code, 0) << throughLink.out << throughLink.err;
+    }
+}
+
+// A list is written so that --check reads it back as made: untagged lines
+// whose length its name would read as another kind are tagged instead, and
+// a name that says SHA-256 is read as SHA-256 whatever else it says.
+TEST(CreateCommand, EveryListMadeChecksBackByItsName) {
+    const fs::path folder = HardNames(true);
+    const std::string file = PathText(folder / "plain");
+    const struct {
+        const char* algorithm;
+        const char* list;
+        bool tagged;
+    } cases[] = {
+        {"blake3", "B3SUMS", false},   {"blake3", "SUMS", true},
+        {"sha3-256", "SUMS", true},    {"xxh128", "XXH128SUMS", false},
+        {"xxh128", "checksums", true}, {"sha256", "blake3-1.5.0.SHA256SUMS", false},
+        {"blake2b", "SUMS", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.algorithm) + " " + c.list);
+        const std::string list = PathText(folder / c.list);
+        const test::TerminalRun made =
+            test::RunTerminal({"--create", "-a", c.algorithm, "-o", list, file});
+        ASSERT_EQ(made.code, 0) << made.err;
+        EXPECT_EQ(test::ReadFile(list).find(" (plain) = ") != std::string::npos, c.tagged);
+        const test::TerminalRun checked = test::RunTerminal({"--check", list});
+        EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
+        fs::remove(list);
+    }
 }
 
 // A path that names nothing to list is said, the rest listed, status 1; a
@@ -162,10 +206,26 @@ TEST(CreateCommand, WhatCannotBeListedIsSaid) {
     EXPECT_NE(run.out.find("  " + plain + "\n"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("missing"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(": Is a directory"), std::string::npos) << run.err;
+#ifndef _WIN32
+    // A list that cannot be written whole is said, and fails.
+    {
+        Terminal full;
+        full.out = std::fopen("/dev/full", "w");
+        full.err = std::tmpfile();
+        WindowRequest window;
+        ASSERT_NE(full.out, nullptr);
+        EXPECT_EQ(RunCommandLine({"--create", PathText(folder / "plain")}, window, full), 2);
+        std::fclose(full.out);
+        std::fclose(full.err);
+    }
+#endif
     for (const std::vector<std::string>& wrong : {
              std::vector<std::string>{"--create"},
              {"--create", "--algorithm", "crc64", PathText(folder / "plain")},
              {"--create", "--quiet", PathText(folder / "plain")},
+             // The list would take the place of a file it lists.
+             {"--create", "-o", PathText(folder / "plain"), PathText(folder / "plain"),
+              PathText(folder / "a b.iso")},
              {"--check", "--tag", PathText(folder / "plain")},
          }) {
         const test::TerminalRun refused = test::RunTerminal(wrong);

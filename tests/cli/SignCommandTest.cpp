@@ -92,7 +92,8 @@ TEST_F(SignCommand, AFailedSigningLeavesTheEarlierSignature) {
     test::TerminalRun run = test::RunTerminal(
         {"--sign", "ssh:" + m_bench->At("missing-key"), m_bench->At("SHA256SUMS")});
     EXPECT_EQ(run.code, 1);
-    EXPECT_NE(run.err.find("is not signed: ssh-keygen did not sign"), std::string::npos) << run.err;
+    // Its public half is looked for before the tool asks for a passphrase.
+    EXPECT_NE(run.err.find("missing-key.pub cannot be read"), std::string::npos) << run.err;
     // The key's .pub is another key's: what minisign signed cannot be
     // checked back.
     test::WriteFileAt(m_bench->Folder() / "SHA256SUMS.minisig", "an earlier signature\n");
@@ -102,6 +103,15 @@ TEST_F(SignCommand, AFailedSigningLeavesTheEarlierSignature) {
     EXPECT_EQ(run.code, 1);
     EXPECT_NE(run.err.find("does not check back good"), std::string::npos) << run.err;
     EXPECT_EQ(test::ReadFile(m_bench->Folder() / "SHA256SUMS.minisig"), "an earlier signature\n");
+    // A list made and signed in one go is written only with its signature:
+    // a failed signing leaves the earlier list.
+    const std::string before = test::ReadFile(m_bench->Folder() / "SHA256SUMS");
+    test::WriteFileAt(m_bench->Folder() / "other.iso", "another image\n");
+    run = test::RunTerminal({"--create", "-o", m_bench->At("SHA256SUMS"), "--sign",
+                             "minisign:" + m_bench->At("mini.key"), m_bench->At("image.iso"),
+                             m_bench->At("other.iso")});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(test::ReadFile(m_bench->Folder() / "SHA256SUMS"), before);
     EXPECT_EQ(test::ReadFile(m_bench->Folder() / "SHA256SUMS.sig"), "an earlier signature\n");
 
     for (const std::vector<std::string>& wrong : {
@@ -112,6 +122,31 @@ TEST_F(SignCommand, AFailedSigningLeavesTheEarlierSignature) {
          }) {
         EXPECT_EQ(test::RunTerminal(wrong).code, 2) << wrong[1];
     }
+}
+
+// A signature vouches for files only through digests: a signed list's
+// CRC-32 or XXH lines, which anyone can match with another file, fail; such
+// a list is not made to be signed.
+TEST_F(SignCommand, ASignatureNeverVouchesThroughAChecksum) {
+    const std::string list = m_bench->At("CRC32SUMS");
+    ASSERT_EQ(
+        test::RunTerminal({"--create", "-a", "crc32", "-o", list, m_bench->At("image.iso")}).code,
+        0);
+    EXPECT_EQ(test::RunTerminal({"--create", "-a", "xxh128", "-o", list, "--sign",
+                                 "minisign:" + m_bench->At("mini.key"), m_bench->At("image.iso")})
+                  .code,
+              2);
+    ASSERT_EQ(test::RunTerminal({"--sign", "minisign:" + m_bench->At("mini.key"), list}).code, 0);
+    const test::TerminalRun checked =
+        test::RunTerminal({"--check", "--key", m_bench->At("mini.pub"), list});
+    EXPECT_EQ(checked.code, 1);
+    EXPECT_EQ(checked.out, "image.iso: FAILED\n");
+    EXPECT_NE(checked.err.find("cannot vouch for a file through a CRC32 checksum"),
+              std::string::npos)
+        << checked.err;
+    // Unsigned, the same list checks as the checksum tools check it.
+    fs::remove(m_bench->Folder() / "CRC32SUMS.minisig");
+    EXPECT_EQ(test::RunTerminal({"--check", list}).out, "image.iso: OK\n");
 }
 
 } // namespace

@@ -270,6 +270,14 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
                 entry.standardInput ? item.name : PathBesideList(list, listInFolder, item.name);
             item.kind = line->kind;
             item.expected = line->hash;
+            if (options.digestsOnly && !CatchesTampering(item.kind)) {
+                item.status = CheckStatus::Failed;
+                item.reason = std::string("a signature cannot vouch for a file through a ") +
+                              InfoFor(item.kind).name + " checksum";
+                if (batch.size() == kReadBatch)
+                    pipeline.Add(batch);
+                return;
+            }
             entry.eitherOf128 = !nameSays128 && !line->statedKind && !entry.standardInput &&
                                 line->kind == Algorithm::SHA512;
             if (sinks.progress && !entry.standardInput)

@@ -21,6 +21,9 @@ namespace tamsel {
 struct CheckRunOptions {
     bool ignoreMissing = false; // a file that does not exist is Missing, not Unreadable
     unsigned jobs = 0;          // files hashed at once; 0 is one per core
+    // The list is signed: a line of a checksum that catches no tampering
+    // (CRC-32, XXH) fails unread, since the signature cannot vouch through it.
+    bool digestsOnly = false;
 };
 
 enum class CheckStatus {

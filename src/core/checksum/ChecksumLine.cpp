@@ -308,8 +308,11 @@ Algorithm UntaggedKinds::For(Algorithm byLength) const {
 UntaggedKinds UntaggedKindsForList(std::string_view listPath) {
     const std::string name = LowerFileName(listPath);
     UntaggedKinds kinds;
-    if (ListNameSaysBlake2b(listPath))
+    if (ListNameSaysBlake2b(listPath) && !ListNameSaysSha512(listPath))
         kinds.of128 = Algorithm::BLAKE2b512;
+    // A name that says SHA or MD5 (blake3-1.5.0.SHA256SUMS) is of those.
+    if (name.find("sha") != std::string::npos || name.find("md5") != std::string::npos)
+        return kinds;
     if (name.find("b3sum") != std::string::npos || name.find("blake3") != std::string::npos ||
         name.ends_with(".b3"))
         kinds.of64 = Algorithm::BLAKE3;

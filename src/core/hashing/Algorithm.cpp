@@ -158,6 +158,18 @@ constexpr AlgorithmInfo kAlgorithms[] = {
 
 } // namespace
 
+bool CatchesTampering(Algorithm algorithm) {
+    switch (algorithm) {
+    case Algorithm::XXHASH64:
+    case Algorithm::XXHASH3:
+    case Algorithm::XXHASH128:
+    case Algorithm::CRC32:
+        return false;
+    default:
+        return true;
+    }
+}
+
 std::span<const AlgorithmInfo> Algorithms() {
     return kAlgorithms;
 }

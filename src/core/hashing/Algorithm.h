@@ -56,6 +56,11 @@ struct AlgorithmInfo {
 std::span<const AlgorithmInfo> Algorithms();
 const AlgorithmInfo& InfoFor(Algorithm algorithm);
 
+// False for a checksum that catches damage but not a file altered on
+// purpose (XXH64, XXH3, XXH128, CRC-32): anyone can make another file with
+// the same one, so a signature over it vouches for nothing.
+bool CatchesTampering(Algorithm algorithm);
+
 // The algorithm whose hexadecimal text has this many digits, if any.
 std::optional<Algorithm> AlgorithmForHexLength(std::size_t length);
 // The same among those the dialog offers.

@@ -68,8 +68,8 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
 // Runs program (found as RunProgram finds it) with arguments on the
 // program's own terminal, its standard input, output and error those of
 // this process, so that it may ask the user itself (a signing tool's
-// passphrase prompt); waits for it. Its exit status; -1 when it could not be
-// started or a signal ended it.
+// passphrase prompt); waits for it. Its exit status (128 and the signal's
+// number when a signal ended it); -1 when it could not be started.
 int RunProgramOnTerminal(const std::string& program, const std::vector<std::string>& arguments);
 
 #ifdef _WIN32

@@ -141,7 +141,8 @@ int RunProgramOnTerminal(const std::string& program, const std::vector<std::stri
         if (errno != EINTR)
             return -1;
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // Ended by a signal: 128 and its number, as a shell says it.
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string InputName(std::size_t index) {

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -32,13 +33,35 @@ std::string ListPath(const fs::path& path) {
     return text;
 }
 
+// Where a path really is: absolute, its folder with every link followed
+// (the file itself may be a link, which is listed under its own name). A
+// list reached through a link to its folder names its files from where
+// they are. Folders are looked up once each.
+class RealPlaces {
+public:
+    fs::path Of(const fs::path& path) {
+        std::error_code error;
+        const fs::path absolute = fs::absolute(path, error).lexically_normal();
+        const fs::path folder = absolute.parent_path();
+        auto found = m_folders.find(folder);
+        if (found == m_folders.end()) {
+            fs::path real = fs::weakly_canonical(folder, error);
+            found = m_folders.emplace(folder, error ? folder : real).first;
+        }
+        return found->second / absolute.filename();
+    }
+
+private:
+    std::map<fs::path, fs::path> m_folders;
+};
+
 class Gatherer {
 public:
     Gatherer(const ListMakingOptions& options, FileSystem& files, ListMaking& making)
         : m_options(options), m_files(files), m_making(making) {
         if (!options.list.empty()) {
             std::error_code error;
-            const fs::path list = fs::absolute(NativePath(options.list), error).lexically_normal();
+            const fs::path list = m_places.Of(NativePath(options.list));
             m_listFolder = list.parent_path();
             m_listName = Utf8Path(list.filename());
         }
@@ -72,30 +95,42 @@ private:
     // Every file below folder, named as the folder was given and the path
     // below it; links to files are listed, links to folders not followed.
     void Walk(const std::string& folder) {
+        // Folder by folder, so that one that cannot be read is said and the
+        // others are still listed.
         const fs::path root = NativePath(folder);
-        std::error_code error;
-        fs::recursive_directory_iterator walk(root, fs::directory_options::none, error);
-        if (error) {
-            m_making.refused.emplace_back(folder, error.message());
-            return;
-        }
-        for (const fs::recursive_directory_iterator end; walk != end; walk.increment(error)) {
+        std::vector<fs::path> folders{root};
+        while (!folders.empty()) {
+            const fs::path current = std::move(folders.back());
+            folders.pop_back();
+            std::error_code error;
+            fs::directory_iterator entries(current, error);
             if (error) {
-                m_making.refused.emplace_back(Utf8Path(walk->path()), error.message());
-                error.clear();
+                m_making.refused.emplace_back(Utf8Path(current), error.message());
                 continue;
             }
-            const fs::directory_entry& entry = *walk;
-            if (!m_options.belowFolders && entry.is_directory(error))
-                walk.disable_recursion_pending();
-            error.clear();
-            std::error_code statError;
-            if (!entry.is_regular_file(statError))
-                continue; // a folder (walked into), a link to one, a device or a pipe
-            const std::string path = Utf8Path(entry.path());
-            const EntryStatus status = m_files.Stat(path);
-            if (status.kind == EntryKind::Regular)
-                Add(path, entry.path(), status.size, &root, folder);
+            std::vector<fs::path> below;
+            for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+                const fs::directory_entry& entry = *entries;
+                std::error_code typeError;
+                // A folder is walked into, a link to one not (it may lead
+                // anywhere, or round); a link to a file is listed.
+                if (entry.is_directory(typeError) && !entry.is_symlink(typeError)) {
+                    if (m_options.belowFolders)
+                        below.push_back(entry.path());
+                    continue;
+                }
+                if (!entry.is_regular_file(typeError))
+                    continue; // a device, a pipe, a link to a folder or to nothing
+                const std::string path = Utf8Path(entry.path());
+                const EntryStatus status = m_files.Stat(path);
+                if (status.kind == EntryKind::Regular)
+                    Add(path, entry.path(), status.size, &root, folder);
+            }
+            if (error)
+                m_making.refused.emplace_back(Utf8Path(current), error.message());
+            // In name order, so that what is said comes in an order one can follow.
+            std::sort(below.rbegin(), below.rend());
+            folders.insert(folders.end(), below.begin(), below.end());
         }
     }
 
@@ -116,7 +151,7 @@ private:
             }
         } else {
             std::error_code error;
-            const fs::path absolute = fs::absolute(native, error).lexically_normal();
+            const fs::path absolute = m_places.Of(native);
             if (IsTheListOrItsSignature(absolute))
                 return;
             const fs::path relative = absolute.lexically_relative(m_listFolder);
@@ -138,9 +173,12 @@ private:
     ListMaking& m_making;
     fs::path m_listFolder;
     std::string m_listName;
+    RealPlaces m_places;
 };
 
-std::string Escaped(std::string_view name, bool& escaped) {
+// As coreutils escapes a name: a backslash, a line feed and a carriage
+// return; b3sum leaves the carriage return as it is (and refuses "\r").
+std::string Escaped(std::string_view name, bool& escaped, bool carriageReturn) {
     std::string out;
     out.reserve(name.size());
     escaped = false;
@@ -155,8 +193,8 @@ std::string Escaped(std::string_view name, bool& escaped) {
             escaped = true;
             break;
         case '\r':
-            out += "\\r";
-            escaped = true;
+            out += carriageReturn ? "\\r" : "\r";
+            escaped = escaped || carriageReturn;
             break;
         default:
             out += c;
@@ -286,13 +324,14 @@ std::string ListNameFor(Algorithm algorithm, const std::string& oneFile) {
 
 ListMaking ForList(const ListMaking& made, const std::string& list) {
     std::error_code error;
-    const fs::path target = fs::absolute(NativePath(list), error).lexically_normal();
+    RealPlaces places;
+    const fs::path target = places.Of(NativePath(list));
     const fs::path folder = target.parent_path();
     ListMaking lines;
     for (const ListedFile& file : made.files) {
         if (!file.hashed)
             continue;
-        const fs::path absolute = fs::absolute(NativePath(file.path), error).lexically_normal();
+        const fs::path absolute = places.Of(NativePath(file.path));
         if (absolute == target)
             continue;
         ListedFile line = file;
@@ -308,7 +347,7 @@ ListMaking ForList(const ListMaking& made, const std::string& list) {
 std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view name,
                              std::string_view digest) {
     bool escaped = false;
-    const std::string written = Escaped(name, escaped);
+    const std::string written = Escaped(name, escaped, algorithm != Algorithm::BLAKE3);
     std::string line = escaped ? "\\" : "";
     // xxhsum tags XXH3 lines always: untagged, 16 digits are XXH64.
     if (tag || algorithm == Algorithm::XXHASH3) {
@@ -323,10 +362,24 @@ std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view nam
     return line;
 }
 
-bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, std::string& text,
-                      std::string& unreadableName) {
+bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
+                      std::string_view listPath, std::string& text, std::string& unreadableName,
+                      bool* tagged) {
     text.clear();
-    ChecksumListReader reader(UntaggedKinds::Of(algorithm));
+    // Read back as --check will read it, by the list's name.
+    const UntaggedKinds untagged =
+        listPath.empty() ? UntaggedKinds::Of(algorithm) : UntaggedKindsForList(listPath);
+    const auto byLength = AlgorithmForHexLength(InfoFor(algorithm).hexLength);
+    // 128 digits in a list whose name says neither SHA-512 nor BLAKE2b are
+    // tried as both.
+    const bool eitherOf128 = byLength == Algorithm::SHA512 && !ListNameSaysSha512(listPath) &&
+                             !ListNameSaysBlake2b(listPath);
+    if (!tag && byLength && !eitherOf128 && untagged.For(*byLength) != algorithm) {
+        tag = true;
+        if (tagged != nullptr)
+            *tagged = true;
+    }
+    ChecksumListReader reader(untagged);
     for (const ListedFile& file : making.files) {
         if (!file.hashed)
             continue;
@@ -345,10 +398,8 @@ bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, s
 std::vector<std::string> UnlistedFiles(const std::string& list,
                                        const std::vector<std::string>& namedPaths,
                                        bool namesHaveFolders, FileSystem& files) {
-    auto key = [](const std::string& path) {
-        std::error_code error;
-        return Utf8Path(fs::absolute(NativePath(path), error).lexically_normal());
-    };
+    RealPlaces places;
+    auto key = [&places](const std::string& path) { return Utf8Path(places.Of(NativePath(path))); };
     std::vector<std::string> named;
     named.reserve(namedPaths.size());
     for (const std::string& path : namedPaths)

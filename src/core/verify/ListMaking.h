@@ -78,11 +78,15 @@ ListMaking ForList(const ListMaking& made, const std::string& list);
 std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view name,
                              std::string_view digest);
 
-// The list of every hashed file of making; false, with the name, when a
-// line would not read back as that name and digest (a fault of the writer,
-// never of the files).
-bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag, std::string& text,
-                      std::string& unreadableName);
+// The list of every hashed file of making, for the list at listPath (empty:
+// one that has no name yet); false, with the name, when a line would not
+// read back as that name and digest (a fault of the writer, never of the
+// files). Untagged lines whose length the list's name would read as another
+// kind (BLAKE3 lines in a list not named as b3sum's) are written tagged
+// instead, and tagged says so.
+bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
+                      std::string_view listPath, std::string& text, std::string& unreadableName,
+                      bool* tagged = nullptr);
 
 // The files beside list (and below its folder, when a name it gives has a
 // folder in it) that none of the paths it named (as they were read) is:

@@ -129,6 +129,7 @@ void ListRun::Run(std::stop_token stop, FileSystem& files) {
             m_state.refused = !decision.usable;
         }
         CountLines(decision.text);
+        options.digestsOnly = decision.signature.outcome == SignatureOutcome::Good;
         if (decision.usable) {
             result = RunCheckListText(m_list, decision.text, options, sinks, stop, files);
             checked = true;

@@ -57,6 +57,11 @@ std::string HomeFile(const char* below) {
 std::string PublicKeyFile(SigningTool tool, const std::string& secret) {
     if (tool == SigningTool::Ssh)
         return secret.ends_with(".pub") ? secret : secret + ".pub";
+    // minisign -G keeps the secret key in ~/.minisign and writes the public
+    // one into the folder it was run in.
+    if (tool == SigningTool::Minisign && secret == HomeFile(".minisign/minisign.key") &&
+        !fs::exists(NativePath(HomeFile(".minisign/minisign.pub"))))
+        return "minisign.pub";
     for (const char* suffix : {".key", ".sec"}) {
         if (secret.ends_with(suffix))
             return secret.substr(0, secret.size() - 4) + ".pub";
@@ -123,8 +128,18 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
     result.signatureFile = request.list + SignatureSuffix(request.tool);
     const std::string tool = ToolName(request.tool);
     std::string text;
-    if (!ReadWholeFile(request.list, nullptr, files, std::size_t{1} << 30, text).Read())
+    if (request.listText)
+        text = *request.listText;
+    else if (!ReadWholeFile(request.list, nullptr, files, std::size_t{1} << 30, text).Read())
         return Failed(result, request.list + " cannot be read");
+    // Its public half is found before the tool asks for any passphrase.
+    std::string publicKeyFile;
+    if (request.tool != SigningTool::OpenPgp) {
+        publicKeyFile = PublicKeyFile(request.tool, request.key);
+        if (!ReadSmallFile(publicKeyFile, files))
+            return Failed(result, "the key's public half " + publicKeyFile +
+                                      " cannot be read, to check the signature back");
+    }
 
     // A copy of the list, in a folder of Tamsel's own, is what the tool signs
     // and what is checked back, with nothing else beside it.
@@ -158,6 +173,9 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
     if (exit == -1)
         return Failed(result,
                       SigningProgram(request.tool) + " could not be started: is it installed?");
+    if (exit > 128)
+        return Failed(result,
+                      tool + " ended without signing (signal " + std::to_string(exit - 128) + ")");
     const std::optional<std::string> made = ReadSmallFile(signature, files);
     if (exit != 0 || !made || made->empty())
         return Failed(result,
@@ -173,10 +191,9 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
             return Failed(result, "gpg signed, but its public key could not be exported to "
                                   "check the signature back");
     } else {
-        const std::string file = PublicKeyFile(request.tool, request.key);
-        const std::optional<std::string> read = ReadSmallFile(file, files);
+        const std::optional<std::string> read = ReadSmallFile(publicKeyFile, files);
         if (!read)
-            return Failed(result, tool + " signed, but its public key " + file +
+            return Failed(result, tool + " signed, but its public key " + publicKeyFile +
                                       " cannot be read to check the signature back");
         publicKey = *read;
     }
@@ -194,6 +211,8 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
 
     // Said of where it is put, not of the copy.
     result.checked.signatureFile = result.signatureFile;
+    if (request.listText && WriteWholeFile(request.list, text, files) != ReportWrite::Written)
+        return Failed(result, request.list + " cannot be written");
     if (WriteWholeFile(result.signatureFile, *made, files) != ReportWrite::Written)
         return Failed(result, result.signatureFile + " cannot be written");
     result.good = true;

@@ -25,7 +25,10 @@ struct SigningRequest {
     // given); for OpenPGP the key's id, fingerprint or user id (gpg's
     // default key unless given).
     std::string key;
-    std::string list;                  // the list to sign (the system's bytes)
+    std::string list; // the list to sign (the system's bytes)
+    // The list's lines, when they are still to be written there: they are
+    // written, and then the signature, only once the signature checks back.
+    std::optional<std::string> listText;
     std::string sshNamespace = "file"; // what an SSH signature is made for
 };
 

@@ -6,11 +6,11 @@
 
 namespace tamsel {
 
-InputCheck CheckFilePath(const std::string& path) {
+InputCheck CheckFilePath(const std::string& path, bool trimBlanks) {
     InputCheck check;
     check.path = path;
     PathKind kind = ClassifyPath(path);
-    if (kind == PathKind::Missing) {
+    if (kind == PathKind::Missing && trimBlanks) {
         std::string trimmed = TrimWhiteSpace(path);
         if (trimmed.size() != path.size() && !trimmed.empty()) {
             const PathKind trimmedKind = ClassifyPath(trimmed);

@@ -36,7 +36,7 @@ struct InputCheck {
 InputCheck CheckVerifyInputs(const std::string& path, std::string_view hashText);
 // The path's checks alone, as CheckVerifyInputs makes them, but for its
 // length (a rule of the path box).
-InputCheck CheckFilePath(const std::string& path);
+InputCheck CheckFilePath(const std::string& path, bool trimBlanks = true);
 
 // The message that tells the user of a problem; empty for None.
 const char* MessageFor(InputProblem problem);

@@ -34,7 +34,8 @@ VerifySession BeginComparison(const std::string& path, const std::string& other)
     InputCheck check = CheckFilePath(path);
     if (check.problem == InputProblem::None) {
         session.path = check.path;
-        check = CheckFilePath(other);
+        // The second file is named as it is: no blanks are trimmed from it.
+        check = CheckFilePath(other, false);
         if (check.problem != InputProblem::None)
             check.problem = check.problem == InputProblem::NotAFile
                                 ? InputProblem::SecondNotAFile
@@ -75,7 +76,9 @@ Outcome HashOne(const VerifySession& session, const std::string& path, std::stri
 void HashComparison(VerifySession& session, DigestProgress& progress, std::stop_token stop) {
     session.fileSize = SystemFileSystem().Stat(session.path).size;
     session.otherSize = SystemFileSystem().Stat(session.otherFile).size;
-    if (session.fileSize != session.otherSize) {
+    // (A size of 0 may be no size at all: the system's own files, as
+    // /proc's, are read to be told.)
+    if (session.fileSize != session.otherSize && session.fileSize != 0 && session.otherSize != 0) {
         session.sizesDiffer = true;
         session.outcome = Outcome::Mismatch;
         return;

@@ -452,7 +452,7 @@ int CListDlg::SaveList(const QString& path, bool tag) {
     const ListMaking lines = ForList(m_run->Made(), target);
     std::string text;
     std::string unreadable;
-    if (!ChecksumListText(lines, algorithm, tag, text, unreadable)) {
+    if (!ChecksumListText(lines, algorithm, tag, target, text, unreadable)) {
         platform::ShowError(this, tr("The line for %1 would not read back as it is written; "
                                      "nothing was saved.")
                                       .arg(FromBytes(unreadable)));

@@ -11,7 +11,7 @@
 #include "WindowLoader.h"
 #include "win/MainWindow.h"
 
-extern "C" int TamselRunWindow(int, char*[], const char* file, int) {
+extern "C" int TamselRunWindow(int, char*[], const char* file, int, const char* const*, int) {
     // The common controls of version 6 (the manifest asks for them), and
     // COM for the shell's dialogs.
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_PROGRESS_CLASS};

@@ -33,10 +33,6 @@ BlockReader::Buffer TakeBuffer(std::size_t bytes) {
 
 } // namespace
 
-BlockReader::Buffer BlockReader::AllocateBuffer(std::size_t bytes) {
-    return Buffer(AllocateAligned(bytes));
-}
-
 void BlockReader::AlignedFree::operator()(unsigned char* memory) const {
 #if defined(_WIN32)
     _aligned_free(memory);

@@ -45,10 +45,6 @@ public:
         void operator()(unsigned char* memory) const;
     };
     using Buffer = std::unique_ptr<unsigned char, AlignedFree>;
-    // A buffer aligned as direct reads want (and as the system copies into
-    // fastest: a buffer off a page's start makes every read of a cached file
-    // several times slower).
-    static Buffer AllocateBuffer(std::size_t bytes);
 
 private:
     void ReadAhead();

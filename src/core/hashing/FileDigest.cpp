@@ -1,6 +1,7 @@
 #include "core/hashing/FileDigest.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "core/hashing/BlockReader.h"
@@ -99,9 +100,14 @@ public:
 
 private:
     static unsigned char* ThreadBuffer() {
-        thread_local const BlockReader::Buffer buffer =
-            BlockReader::AllocateBuffer(kInlineBlockBytes);
-        return buffer.get();
+        // On a page's start: the system copies a cached file several
+        // times slower into a buffer that is not.
+        thread_local const std::unique_ptr<unsigned char[]> buffer(
+            new unsigned char[kInlineBlockBytes + BlockReader::kAlignment]);
+        const auto address = reinterpret_cast<std::uintptr_t>(buffer.get());
+        const std::uintptr_t aligned = (address + BlockReader::kAlignment - 1) /
+                                       BlockReader::kAlignment * BlockReader::kAlignment;
+        return buffer.get() + (aligned - address);
     }
 
     InputFile& m_file;

@@ -394,7 +394,11 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
                            "them");
 #else
             request.action = Action::Make;
-            request.lists.assign(arguments.begin() + 1, arguments.end());
+            // After "--", every argument is a path, even one with a dash.
+            request.lists.assign(arguments.begin() + (arguments[1] == "--" ? 2 : 1),
+                                 arguments.end());
+            if (request.lists.empty())
+                return Refused("--make takes the files and folders to list, and nothing else");
             return request;
 #endif
         case OptionId::Compare:

@@ -432,10 +432,11 @@ void CListDlg::OnSaveList() {
         made.files.size() == 1 ? Utf8Path(NativePath(made.files.front().path).filename()) : "";
     const QString initial =
         FromBytes(Utf8Path(NativePath(m_list) / NativePath(ListNameFor(algorithm, oneFile))));
+    // The file types' patterns show every file: the list may have any name.
     const QString tool = QString::fromLatin1(InfoFor(algorithm).name);
     const QStringList filters = {
-        tr("Lines as the checksum tools write them (%1  name)").arg(tool.toLower()),
-        tr("BSD lines, as they write them with --tag (%1 (name) = ...)").arg(tool)};
+        tr("Lines as sha256sum writes them: hash, two blanks, name (*)"),
+        tr("BSD lines, as sha256sum --tag writes them: %1 (name) = hash (*)").arg(tool)};
     const auto choice = platform::ChooseSaveFile(this, initial, filters);
     if (!choice)
         return;
@@ -471,9 +472,12 @@ int CListDlg::SaveList(const QString& path, bool tag) {
     }
     m_saved = target;
     m_sign->setEnabled(true);
-    const QString said = tr("Saved %1: %n file(s), read back as written", nullptr,
-                            static_cast<int>(lines.files.size()))
-                             .arg(QFileInfo(path).fileName());
+    const QString name = QFileInfo(path).fileName();
+    const QString said =
+        lines.files.size() == 1
+            ? tr("Saved %1: 1 file, read back as written").arg(name)
+            : tr("Saved %1: %2 files, read back as written")
+                  .arg(name, QString::number(static_cast<qulonglong>(lines.files.size())));
     m_summary->setText(said);
     m_summary->setAccessibleDescription(said);
     return 1;

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "cli/TerminalRun.h"
+#include "core/process/Process.h"
+#include "core/verify/ListSigning.h"
 #include "support/SigningBench.h"
 #include "support/TestEnvironment.h"
 
@@ -76,6 +78,17 @@ TEST_F(SignCommand, EachToolSignsAndTheSignatureChecksBack) {
         EXPECT_EQ(checked.code, 0) << checked.out << checked.err;
         EXPECT_EQ(checked.out, "image.iso: OK\n");
     }
+
+    // The user's secret keys as the window offers them: gpg's own listing.
+    const std::vector<GpgSecretKey> keys =
+        GpgSecretKeys(RunProgram("gpg", {"--list-secret-keys", "--with-colons"}).output);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].userId, "Publisher <pub@example.org>");
+    EXPECT_EQ(keys[0].fingerprint.size(), 40u);
+    EXPECT_EQ(SignatureCreatedBy("[GNUPG:] KEY_CONSIDERED X 0\n[GNUPG:] SIG_CREATED D 22 8 00 "
+                                 "1700000000 " +
+                                 keys[0].fingerprint + "\n"),
+              keys[0].fingerprint);
 
     // Made and signed in one go.
     const test::TerminalRun made =

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "core/checksum/ChecksumLine.h"
 #include "core/io/NativePath.h"
 #include "core/io/ScratchFolder.h"
 #include "core/io/WholeFile.h"
@@ -69,22 +70,66 @@ std::string PublicKeyFile(SigningTool tool, const std::string& secret) {
     return secret + ".pub";
 }
 
-// The fingerprint gpg's status file names for the signature it made.
-std::string CreatedBy(const std::string& status) {
-    std::size_t at = status.find("[GNUPG:] SIG_CREATED ");
-    if (at == std::string::npos)
-        return {};
-    const std::size_t end = status.find('\n', at);
-    const std::string line = status.substr(at, end == std::string::npos ? end : end - at);
-    return line.substr(line.rfind(' ') + 1);
-}
-
 SigningResult Failed(SigningResult result, std::string problem) {
     result.problem = std::move(problem);
     return result;
 }
 
 } // namespace
+
+namespace {
+
+// The colon-separated fields of a line of gpg's machine-readable output.
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = line.find(':', start);
+        fields.push_back(
+            line.substr(start, colon == std::string_view::npos ? colon : colon - start));
+        if (colon == std::string_view::npos)
+            return fields;
+        start = colon + 1;
+    }
+}
+
+bool IsHex(std::string_view text) {
+    return !text.empty() &&
+           text.find_first_not_of("0123456789ABCDEFabcdef") == std::string_view::npos;
+}
+
+} // namespace
+
+std::vector<GpgSecretKey> GpgSecretKeys(std::string_view colons) {
+    std::vector<GpgSecretKey> keys;
+    bool awaitFingerprint = false; // a sec line came; its fpr line is the key's own
+    for (std::string_view line : SplitLines(colons)) {
+        const std::vector<std::string_view> fields = Fields(line);
+        if (fields[0] == "sec") {
+            awaitFingerprint = true;
+        } else if (fields[0] == "ssb") {
+            awaitFingerprint = false; // a subkey's fingerprint is not the key's
+        } else if (fields[0] == "fpr" && awaitFingerprint) {
+            awaitFingerprint = false;
+            if (fields.size() > 9 && IsHex(fields[9]))
+                keys.push_back({std::string(fields[9]), {}});
+        } else if (fields[0] == "uid" && !keys.empty() && keys.back().userId.empty() &&
+                   fields.size() > 9) {
+            keys.back().userId = std::string(fields[9]);
+        }
+    }
+    return keys;
+}
+
+std::string SignatureCreatedBy(std::string_view status) {
+    for (std::string_view line : SplitLines(status)) {
+        if (!line.starts_with("[GNUPG:] SIG_CREATED "))
+            continue;
+        const std::string_view fingerprint = line.substr(line.rfind(' ') + 1);
+        if (IsHex(fingerprint))
+            return std::string(fingerprint);
+    }
+    return {};
+}
 
 std::string SigningProgram(SigningTool tool) {
 #ifndef _WIN32
@@ -184,7 +229,8 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
     // The public key that must vouch for it.
     std::string publicKey;
     if (request.tool == SigningTool::OpenPgp) {
-        const std::string fingerprint = CreatedBy(ReadSmallFile(status, files).value_or(""));
+        const std::string fingerprint =
+            SignatureCreatedBy(ReadSmallFile(status, files).value_or(""));
         if (!fingerprint.empty())
             publicKey = RunProgram("gpg", {"--armor", "--export", fingerprint}).output;
         if (publicKey.empty())

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/io/FileSystem.h"
 #include "core/signature/ListSignature.h"
@@ -48,5 +49,18 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files = System
 
 // The program that signs for a tool ("minisign", "signify-openbsd"...).
 std::string SigningProgram(SigningTool tool);
+
+// One of the user's OpenPGP secret keys, as gpg --list-secret-keys
+// --with-colons gives it: its fingerprint (hexadecimal only) and its first
+// user id (as gpg wrote it; empty when it names none).
+struct GpgSecretKey {
+    std::string fingerprint;
+    std::string userId;
+};
+std::vector<GpgSecretKey> GpgSecretKeys(std::string_view colons);
+
+// The fingerprint a gpg --status-file names for the signature it made
+// (SIG_CREATED); empty when none is named.
+std::string SignatureCreatedBy(std::string_view status);
 
 } // namespace tamsel

@@ -500,39 +500,21 @@ void CListDlg::OnSign() {
     request.tool = tools[*kind];
     if (request.tool == SigningTool::OpenPgp) {
         // One of the user's secret keys, as gpg lists them.
-        const ProgramRun listed = RunProgram("gpg", {"--list-secret-keys", "--with-colons"});
-        QStringList names;
-        std::vector<std::string> fingerprints;
-        bool wantFingerprint = false;
-        for (const std::string_view line : SplitLines(listed.output)) {
-            if (line.starts_with("sec:")) {
-                wantFingerprint = true;
-            } else if (wantFingerprint && line.starts_with("fpr:")) {
-                const std::string_view rest = line.substr(0, line.size() - 1);
-                fingerprints.emplace_back(rest.substr(rest.rfind(':') + 1));
-                wantFingerprint = false;
-            } else if (line.starts_with("uid:") &&
-                       names.size() < static_cast<int>(fingerprints.size())) {
-                std::size_t field = 0, at = 0;
-                for (; field < 9 && at != std::string_view::npos; ++field)
-                    at = line.find(':', at + 1);
-                const std::size_t end = at == std::string_view::npos ? at : line.find(':', at + 1);
-                const std::string uid(line.substr(at + 1, end - at - 1));
-                names.append(QString::fromStdString(VisibleText(uid)) + QStringLiteral("  ") +
-                             QString::fromStdString(fingerprints.back()).right(16));
-            }
-        }
-        if (fingerprints.empty()) {
+        const std::vector<GpgSecretKey> keys =
+            GpgSecretKeys(RunProgram("gpg", {"--list-secret-keys", "--with-colons"}).output);
+        if (keys.empty()) {
             platform::ShowError(this, tr("gpg has no secret key to sign with."));
             return;
         }
-        while (names.size() < static_cast<int>(fingerprints.size()))
-            names.append(QString::fromStdString(fingerprints[names.size()]));
+        QStringList names;
+        for (const GpgSecretKey& secret : keys)
+            names.append(QString::fromStdString(VisibleText(secret.userId)) + QStringLiteral("  ") +
+                         QString::fromStdString(secret.fingerprint).right(16));
         const std::optional<int> key =
             platform::ChooseOne(this, tr("Sign with the key of:"), names);
         if (!key)
             return;
-        request.key = fingerprints[static_cast<std::size_t>(*key)];
+        request.key = keys[static_cast<std::size_t>(*key)].fingerprint;
     } else {
         const QString key = platform::ChooseOpenFile(this);
         if (key.isEmpty())

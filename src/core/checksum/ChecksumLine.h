@@ -57,9 +57,6 @@ struct UntaggedKinds {
     Algorithm of32 = Algorithm::MD5;
     Algorithm of16 = Algorithm::XXHASH64;
 
-    UntaggedKinds() = default;
-    // What 128-digit lines are; the others as above.
-    UntaggedKinds(Algorithm untagged128) : of128(untagged128) {} // NOLINT: implicit on purpose
     // The lines a list of algorithm's lines holds.
     static UntaggedKinds Of(Algorithm algorithm);
     // The kind of an untagged hash whose length the table gives byLength.

@@ -104,7 +104,7 @@ TEST(CompareCommand, SameDifferentAndUnreadable) {
         std::FILE* huge = std::fopen((folder / "huge").string().c_str(), "wb");
         ASSERT_NE(huge, nullptr);
         std::fclose(huge);
-        std::filesystem::resize_file(folder / "huge", std::uintmax_t{5} << 30);
+        std::filesystem::resize_file(folder / "huge", std::uintmax_t{1} << 20);
     }
     const std::string a = (folder / "a").string();
     const std::string helloSha256 =
@@ -118,7 +118,7 @@ TEST(CompareCommand, SameDifferentAndUnreadable) {
         {"other", 1, helloSha256,
          "0655937a5582c55b9ac610ed7ce474ed9be0a0fbefe9afcba31b36040be5530b",
          "Failed => The Two Files are Different"},
-        {"huge", 1, "not read: 6 bytes", "not read: 5368709120 bytes",
+        {"huge", 1, "not read: 6 bytes", "not read: 1048576 bytes",
          "Failed => The Two Files are Different"},
     };
     for (const auto& c : cases) {

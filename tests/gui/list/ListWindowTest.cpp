@@ -55,12 +55,13 @@ protected:
         return statuses;
     }
     // A sparse file, quick to make, slow enough to hash for a run to be
-    // stopped in its middle.
+    // stopped in its middle: forty lines naming it take seconds even where
+    // the window's thread is slowed many times (a thread-sanitizer build).
     std::string Sparse(const std::string& name) {
         const std::string path = (m_folder / name).string();
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         EXPECT_GE(fd, 0);
-        EXPECT_EQ(::ftruncate(fd, off_t{256} << 20), 0);
+        EXPECT_EQ(::ftruncate(fd, off_t{1} << 30), 0);
         ::close(fd);
         return path;
     }

@@ -196,8 +196,8 @@ int RunCheckCommand(const std::vector<std::string>& lists, const CheckOptions& o
             // The list's signature, named with --signature, is no download.
             if (!options.signature.empty())
                 namedPaths.insert(options.signature);
-            const std::vector<std::string> named(namedPaths.begin(), namedPaths.end());
-            for (const std::string& name : UnlistedFiles(list, named, namesHaveFolders, files)) {
+            const std::vector<std::string> listed(namedPaths.begin(), namedPaths.end());
+            for (const std::string& name : UnlistedFiles(list, listed, namesHaveFolders, files)) {
                 ++unlisted;
                 if (!options.status) {
                     PrintName(output.out, name);

@@ -119,7 +119,7 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
 
     std::string text;
     std::string unreadable;
-    bool tagged = false;
+    TaggedFor tagged = TaggedFor::No;
     if (!ChecksumListText(making, options.algorithm, options.tag, request.output, text, unreadable,
                           &tagged)) {
         std::fprintf(terminal.err,
@@ -128,12 +128,17 @@ int RunCreateRequest(const CommandLineRequest& request, const Terminal& terminal
                      QuoteForMessage(unreadable).c_str());
         return 2;
     }
-    if (tagged)
+    if (tagged == TaggedFor::ListName)
         std::fprintf(terminal.err,
                      "tamsel: %s's name does not say that its lines are %s: they are written "
                      "tagged (\"%s (name) = ...\"), which says it\n",
                      QuoteForMessage(request.output).c_str(), InfoFor(options.algorithm).name,
                      InfoFor(options.algorithm).name);
+    else if (tagged == TaggedFor::FileName)
+        std::fprintf(terminal.err,
+                     "tamsel: an SFV line cannot name %s: the list is written tagged "
+                     "(\"%s (name) = ...\"), which can\n",
+                     QuoteForMessage(unreadable).c_str(), InfoFor(options.algorithm).name);
     if (request.output.empty()) {
         // A list cut short (a full disk, a closed pipe) is no list.
         if (std::fwrite(text.data(), 1, text.size(), terminal.out) != text.size() ||

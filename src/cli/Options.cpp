@@ -226,8 +226,8 @@ void PrintUsage(std::FILE* stream) {
                stream);
     std::fputs("\n"
                "Tamsel tells whether a downloaded file is the file its publisher meant.\n"
-               "Name the file, paste the MD5, SHA1, SHA256 or SHA512 hash text from the\n"
-               "download page and press \"Verify Hash\".\n"
+               "Name the file, paste the MD5, SHA1, SHA256, SHA512 or CRC32 hash text from\n"
+               "the download page and press \"Verify Hash\".\n"
                "\n"
                "  FILE             put this file's path into the path box\n",
                stream);

@@ -108,6 +108,50 @@ TEST(CreateCommand, WritesWhatTheChecksumToolsWrite) {
         fs::remove(folder / listName);
     }
 }
+
+// CRC-32 lists are SFV lists, as rhash writes them ("name HEX", its
+// comments aside), and each tool checks the other's. A name an SFV line
+// cannot hold (a line feed in it) makes the list tagged, which escapes it.
+TEST(CreateCommand, Crc32ListsAreSfvLists) {
+    const fs::path folder = HardNames(true);
+    const fs::path list = folder / "CHECKSUMS.sfv";
+    std::vector<std::string> arguments = {"--create", "-a", "crc32", "-o", list.string(), "--"};
+    for (const auto& entry : fs::directory_iterator(folder))
+        arguments.push_back(entry.path().string());
+    ASSERT_EQ(test::RunTerminal(arguments).code, 0);
+    const std::string written = test::ReadFile(list);
+    const fs::path aside = test::TempDir() / "CHECKSUMS.sfv";
+    fs::rename(list, aside);
+    const std::string peer = PeerList(folder, "rhash --crc32");
+    fs::rename(aside, list);
+    std::string peerLines;
+    for (std::size_t at = 0; at < peer.size();) {
+        const std::size_t end = peer.find('\n', at) + 1;
+        if (peer[at] != ';')
+            peerLines += peer.substr(at, end - at);
+        at = end;
+    }
+    EXPECT_EQ(written, peerLines);
+    const std::string rhashCheck =
+        "cd '" + folder.string() + "' && rhash -c CHECKSUMS.sfv >/dev/null 2>&1";
+    EXPECT_EQ(std::system(rhashCheck.c_str()), 0);
+    const std::string peerList = (folder / "peer.sfv").string();
+    test::WriteFileAt(peerList, peer);
+    for (const std::string& checked : {list.string(), peerList}) {
+        const test::TerminalRun run = test::RunTerminal({"--check", checked});
+        EXPECT_EQ(run.code, 0) << checked << run.out << run.err;
+    }
+
+    const fs::path hard = HardNames();
+    const std::string hardList = (hard / "hard.sfv").string();
+    const test::TerminalRun made =
+        test::RunTerminal({"--create", "-a", "crc32", "-r", "-o", hardList, hard.string()});
+    ASSERT_EQ(made.code, 0) << made.err;
+    EXPECT_NE(made.err.find("tagged"), std::string::npos) << made.err;
+    EXPECT_NE(test::ReadFile(hardList).find("\\CRC32 (new\\nline) = "), std::string::npos);
+    const test::TerminalRun hardChecked = test::RunTerminal({"--check", hardList});
+    EXPECT_EQ(hardChecked.code, 0) << hardChecked.out << hardChecked.err;
+}
 #endif
 
 // A folder with --recursive: every file below it, named from the list's
@@ -177,7 +221,8 @@ TEST(CreateCommand, EveryListMadeChecksBackByItsName) {
         {"blake3", "B3SUMS", false},   {"blake3", "SUMS", true},
         {"sha3-256", "SUMS", true},    {"xxh128", "XXH128SUMS", false},
         {"xxh128", "checksums", true}, {"sha256", "blake3-1.5.0.SHA256SUMS", false},
-        {"blake2b", "SUMS", false},
+        {"blake2b", "SUMS", false},    {"crc32", "CHECKSUMS.sfv", false},
+        {"crc32", "CRC32SUMS", false}, {"sha256", "x.sfv", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.algorithm) + " " + c.list);

@@ -244,7 +244,7 @@ CheckListResult RunList(const std::string& list, std::optional<std::string_view>
     auto read = [&] {
         std::vector<Entry> batch;
         std::size_t lineNumber = 0;
-        ChecksumListReader reader(UntaggedKindsForList(list));
+        ChecksumListReader reader = ChecksumListReader::ForList(list);
         const bool nameSays128 = ListNameSaysBlake2b(list) || ListNameSaysSha512(list);
         auto take = [&](std::optional<std::string_view> lineText) {
             ++lineNumber;

@@ -162,8 +162,17 @@ PastedHash OtherAlgorithm(Algorithm kind) {
     PastedHash result;
     result.kind = PastedHash::Kind::OtherAlgorithm;
     result.message = std::string(InfoFor(kind).name) +
-                     " lines are checked by tamsel --check; this window verifies MD5, SHA1, "
-                     "SHA256 and SHA512";
+                     " lines are checked by tamsel --check; this window verifies ";
+    std::vector<std::string_view> verified;
+    for (const AlgorithmInfo& info : Algorithms()) {
+        if (info.inDialog)
+            verified.push_back(info.name);
+    }
+    for (std::size_t i = 0; i < verified.size(); ++i) {
+        if (i > 0)
+            result.message += i + 1 == verified.size() ? " and " : ", ";
+        result.message += verified[i];
+    }
     return result;
 }
 
@@ -180,7 +189,43 @@ std::string DisagreementMessage(const ChecksumLine& line) {
     return message;
 }
 
+ChecksumListReader ChecksumListReader::ForList(std::string_view listPath) {
+    return ChecksumListReader(UntaggedKindsForList(listPath), ListNameSaysSfv(listPath));
+}
+
+std::optional<ChecksumLine> ChecksumListReader::ReadSfv(std::string_view text) const {
+    const bool escaped = text.starts_with('\\');
+    const std::string_view tag = escaped ? text.substr(1) : text;
+    if (const auto stated = AlgorithmNameAt(tag)) {
+        ChecksumLine tagged = ParseTagged(tag.substr(stated->name.size()), *stated, escaped);
+        if (tagged.problem != ChecksumProblem::Malformed)
+            return tagged;
+    }
+    while (!text.empty() && (IsBlankOrTab(text.back()) || text.back() == '\r'))
+        text.remove_suffix(1);
+    std::size_t start = text.size();
+    while (start > 0 && !IsBlankOrTab(text[start - 1]))
+        --start;
+    const std::string_view hex = text.substr(start);
+    std::size_t end = start;
+    while (end > 0 && IsBlankOrTab(text[end - 1]))
+        --end;
+    if (end == 0 || end == start || hex.size() != InfoFor(Algorithm::CRC32).hexLength ||
+        !std::all_of(hex.begin(), hex.end(), IsHexDigit))
+        return Malformed();
+    ChecksumLine line;
+    line.hash = std::string(hex);
+    line.kind = Algorithm::CRC32;
+    line.fileName = std::string(text.substr(0, end));
+    return line;
+}
+
 std::optional<ChecksumLine> ChecksumListReader::Read(std::string_view text) {
+    if (m_sfv) {
+        if (TrimUnicodeBlanks(text).empty() || text.front() == ';')
+            return std::nullopt;
+        return ReadSfv(text);
+    }
     if (text.empty() || text.front() == '#')
         return std::nullopt;
     std::size_t i = 0;
@@ -263,6 +308,10 @@ bool ListNameSaysBlake2b(std::string_view listPath) {
     const std::string name = LowerFileName(listPath);
     return name.find("b2sum") != std::string::npos || name.find("blake2") != std::string::npos ||
            name.ends_with(".b2");
+}
+
+bool ListNameSaysSfv(std::string_view listPath) {
+    return LowerFileName(listPath).ends_with(".sfv");
 }
 
 bool ListNameSaysSha512(std::string_view listPath) {
@@ -350,9 +399,11 @@ ChecksumLine ParsePastedLine(std::string_view text, UntaggedKinds untagged) {
     }
     if (std::all_of(view.begin(), view.end(), IsHexDigit)) {
         // A bare text of hexadecimal digits is a published digest: never
-        // taken for a checksum such as CRC-32 or XXH64 (or a commit's id).
+        // taken for a checksum such as XXH64 that shares its length with
+        // nothing the dialog verifies (a commit's short id has 7 digits or
+        // 12). Eight digits are CRC-32, as an SFV tool shows it.
         const auto kind = AlgorithmForHexLength(view.size());
-        if (!kind || InfoFor(*kind).engine == DigestEngine::BuiltIn)
+        if (!kind || (InfoFor(*kind).engine == DigestEngine::BuiltIn && !InfoFor(*kind).inDialog))
             return Malformed();
         ChecksumLine bare;
         bare.hash = std::string(view);
@@ -442,10 +493,20 @@ bool NamesAnotherPlace(std::string_view listFolder, std::string_view name, std::
 PastedHash HashFromPastedText(std::string_view text, std::string_view path,
                               std::string_view listFolder, std::string_view listName) {
     const UntaggedKinds untagged = UntaggedKindsForList(listName);
+    // An SFV list's lines are read as its reader reads them: their names
+    // come first.
+    const bool sfv = ListNameSaysSfv(listName);
+    auto parse = [&](std::string_view line) {
+        if (!sfv)
+            return ParsePastedLine(line, untagged);
+        std::optional<ChecksumLine> read =
+            ChecksumListReader({}, true).Read(TrimUnicodeBlanks(line));
+        return read ? std::move(*read) : Malformed();
+    };
     std::vector<std::string_view> lines;
     for (std::string_view line : SplitLines(text)) {
         const std::string_view trimmed = TrimUnicodeBlanks(line);
-        if (!trimmed.empty() && !trimmed.starts_with('#'))
+        if (!trimmed.empty() && !trimmed.starts_with('#') && !(sfv && trimmed.starts_with(';')))
             lines.push_back(line);
     }
     PastedHash result;
@@ -453,7 +514,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
         return result;
 
     if (lines.size() == 1) {
-        const ChecksumLine line = ParsePastedLine(lines.front(), untagged);
+        const ChecksumLine line = parse(lines.front());
         if (line.problem == ChecksumProblem::KindDisagrees) {
             result.kind = PastedHash::Kind::Disagrees;
             result.message = DisagreementMessage(line);
@@ -483,7 +544,7 @@ PastedHash HashFromPastedText(std::string_view text, std::string_view path,
     std::vector<ChecksumLine> named;
     std::optional<Algorithm> other;
     for (std::string_view candidate : lines) {
-        ChecksumLine line = ParsePastedLine(candidate, untagged);
+        ChecksumLine line = parse(candidate);
         if (line.Valid() && line.fileName && InfoFor(line.kind).inDialog)
             named.push_back(std::move(line));
         else if (line.Valid() && line.fileName)

@@ -69,16 +69,28 @@ struct UntaggedKinds {
 // (*.xxh128, XXH128SUMS, *.xxh3).
 UntaggedKinds UntaggedKindsForList(std::string_view listPath);
 
+// Whether a list is a simple file verification list (*.sfv): "name CRC32"
+// lines, ';' comments, as cksfv and the SFV tools write them.
+bool ListNameSaysSfv(std::string_view listPath);
+
 class ChecksumListReader {
 public:
-    explicit ChecksumListReader(UntaggedKinds untagged = {}) : m_untagged(untagged) {}
+    explicit ChecksumListReader(UntaggedKinds untagged = {}, bool sfv = false)
+        : m_untagged(untagged), m_sfv(sfv) {}
+    // The reader for the list at listPath, by its name.
+    static ChecksumListReader ForList(std::string_view listPath);
 
-    // Nothing for a line that is skipped: empty, or a '#' comment.
+    // Nothing for a line that is skipped: empty, or a '#' comment (';' in an
+    // SFV list). An SFV list's lines are "name HEX", its name everything up
+    // to the blanks before the last word; tagged lines are read there too.
     std::optional<ChecksumLine> Read(std::string_view line);
 
 private:
+    std::optional<ChecksumLine> ReadSfv(std::string_view line) const;
+
     enum class Separator { Unknown, Marker, SingleBlank } m_separator = Separator::Unknown;
     UntaggedKinds m_untagged;
+    bool m_sfv = false;
 };
 
 // A text the user pasted, dropped or typed: Unicode blanks (no-break and

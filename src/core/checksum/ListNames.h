@@ -8,9 +8,12 @@
 namespace tamsel {
 
 // The ends of the names, case aside.
+// Every name a made list is given (SHA256SUMS, NAME.b3, CHECKSUMS.sfv...)
+// is among them.
 inline constexpr std::string_view kChecksumListSuffixes[] = {
-    "sums",    "sums.txt", "checksum", "checksum.txt", ".sha1",
-    ".sha256", ".sha512",  ".md5",     ".digests",
+    "sums",    "sums.txt", "checksum", "checksum.txt", ".sha1",    ".sha224",  ".sha256", ".sha384",
+    ".sha512", ".sha3224", ".sha3256", ".sha3384",     ".sha3512", ".md5",     ".b2",     ".b3",
+    ".blake3", ".xxh64",   ".xxh3",    ".xxh128",      ".sfv",     ".digests",
 };
 
 // True for a name that ends as a checksum list's does, or is OpenBSD's

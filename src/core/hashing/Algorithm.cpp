@@ -151,8 +151,8 @@ constexpr AlgorithmInfo kAlgorithms[] = {
      4,
      {"CRC32", "CRC32B"},
      DigestEngine::BuiltIn,
-     false,
-     nullptr,
+     true,
+     TAMSEL_TRANSLATE_NOOP("Core", "CRC32 hash detected !"),
      " CRC32"},
 };
 

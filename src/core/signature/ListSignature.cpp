@@ -154,7 +154,7 @@ std::string NameOf(const std::string& path) {
 // of one bare hash (FILE.sha256) names the file its own name names.
 std::vector<std::string> NamesInList(std::string_view text, const std::string& list) {
     std::vector<std::string> names;
-    ChecksumListReader reader;
+    ChecksumListReader reader = ChecksumListReader::ForList(list);
     for (const std::string_view line : SplitLines(text)) {
         if (const std::optional<ChecksumLine> read = reader.Read(line);
             read && read->fileName && read->Valid())

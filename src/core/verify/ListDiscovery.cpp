@@ -122,6 +122,18 @@ ListedHash HashFromListText(const std::string& list, std::string text, const std
     const std::string absolute =
         file.empty() ? std::string() : Utf8Path(std::filesystem::absolute(NativePath(file), error));
     listed.line = HashFromPastedText(text, absolute, listFolder, list);
+    // A checksum anyone can match (CRC-32) is no digest a signature can
+    // vouch for: under a good one its line is not taken.
+    if (const auto kind = DialogAlgorithmForLength(listed.line.hash.size());
+        listed.line.kind == PastedHash::Kind::Hash && kind && !CatchesTampering(*kind) &&
+        listed.signature.outcome == SignatureOutcome::Good) {
+        listed.line = {};
+        listed.line.kind = PastedHash::Kind::OtherAlgorithm;
+        listed.line.message = std::string(InfoFor(*kind).name) +
+                              " is a checksum that anyone can match: the list's signature "
+                              "vouches for no file by it";
+        return listed;
+    }
     // A list made for this one file (FILE.sha256) may hold its bare hash.
     const std::string trimmed(TrimUnicodeBlanks(text));
     const std::string name = Utf8Path(NativePath(file).filename());
@@ -256,6 +268,9 @@ DiscoveredHash DecideHash(const std::string& file, const KeySet& keys, const Lis
         default:
             break;
         }
+        if (listed.line.kind == PastedHash::Kind::OtherAlgorithm &&
+            outcome == SignatureOutcome::Good)
+            unreadable.emplace_back(list, "is not used: " + listed.line.message);
         if (listed.line.kind != PastedHash::Kind::Hash)
             continue;
         found.hash = listed.line.hash;

@@ -309,8 +309,11 @@ std::string ListNameFor(Algorithm algorithm, const std::string& oneFile) {
     case Algorithm::XXHASH128:
         suffix = ".xxh128", list = "XXH128SUMS";
         break;
+    case Algorithm::CRC32:
+        suffix = ".sfv", list = "CHECKSUMS.sfv";
+        break;
     default: {
-        // SHA256SUMS, SHA3-256SUMS, MD5SUMS, CRC32SUMS; .sha256, .md5...
+        // SHA256SUMS, SHA3-256SUMS, MD5SUMS; .sha256, .md5...
         const std::string name = InfoFor(algorithm).name;
         list = name + "SUMS";
         for (char c : name)
@@ -345,7 +348,16 @@ ListMaking ForList(const ListMaking& made, const std::string& list) {
 }
 
 std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view name,
-                             std::string_view digest) {
+                             std::string_view digest, bool sfv) {
+    if (sfv && !tag) {
+        // As the SFV tools write it: no escapes, the digits in capitals.
+        std::string line(name);
+        line += ' ';
+        for (char c : digest)
+            line += static_cast<char>(c >= 'a' && c <= 'f' ? c - 'a' + 'A' : c);
+        line += '\n';
+        return line;
+    }
     bool escaped = false;
     const std::string written = Escaped(name, escaped, algorithm != Algorithm::BLAKE3);
     std::string line = escaped ? "\\" : "";
@@ -364,8 +376,7 @@ std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view nam
 
 bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
                       std::string_view listPath, std::string& text, std::string& unreadableName,
-                      bool* tagged) {
-    text.clear();
+                      TaggedFor* tagged) {
     // Read back as --check will read it, by the list's name.
     const UntaggedKinds untagged =
         listPath.empty() ? UntaggedKinds::Of(algorithm) : UntaggedKindsForList(listPath);
@@ -374,24 +385,45 @@ bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
     // tried as both.
     const bool eitherOf128 = byLength == Algorithm::SHA512 && !ListNameSaysSha512(listPath) &&
                              !ListNameSaysBlake2b(listPath);
-    if (!tag && byLength && !eitherOf128 && untagged.For(*byLength) != algorithm) {
+    // CRC-32 lines make an SFV list, unless the list is named otherwise;
+    // an SFV list holds nothing but its own lines and tagged ones.
+    const bool sfvName = ListNameSaysSfv(listPath);
+    const bool sfv = algorithm == Algorithm::CRC32 && (listPath.empty() || sfvName);
+    if (!tag &&
+        ((byLength && !eitherOf128 && untagged.For(*byLength) != algorithm) || (sfvName && !sfv))) {
         tag = true;
         if (tagged != nullptr)
-            *tagged = true;
+            *tagged = TaggedFor::ListName;
     }
-    ChecksumListReader reader(untagged);
-    for (const ListedFile& file : making.files) {
-        if (!file.hashed)
-            continue;
-        const std::string line = ChecksumListLine(algorithm, tag, file.name, file.digest);
-        const std::optional<ChecksumLine> read =
-            reader.Read(std::string_view(line).substr(0, line.size() - 1));
-        if (!read || !read->Valid() || read->fileName != file.name || read->hash != file.digest) {
-            unreadableName = file.name;
-            return false;
+    auto write = [&](bool tagLines) {
+        text.clear();
+        ChecksumListReader reader(untagged, sfv || sfvName);
+        for (const ListedFile& file : making.files) {
+            if (!file.hashed)
+                continue;
+            const std::string line =
+                ChecksumListLine(algorithm, tagLines, file.name, file.digest, sfv);
+            const std::optional<ChecksumLine> read =
+                reader.Read(std::string_view(line).substr(0, line.size() - 1));
+            if (line.find('\n') + 1 != line.size() || !read || !read->Valid() || read->fileName != file.name ||
+                !EqualIgnoringAsciiCase(read->hash, file.digest)) {
+                unreadableName = file.name;
+                return false;
+            }
+            text += line;
         }
-        text += line;
-    }
+        return true;
+    };
+    if (write(tag))
+        return true;
+    // A name an SFV line cannot hold (a line break in it, a blank at its
+    // end, a ';' first): the list is written tagged, which escapes it.
+    const std::string unheld = unreadableName;
+    if (!sfv || tag || !write(true))
+        return false;
+    unreadableName = unheld;
+    if (tagged != nullptr)
+        *tagged = TaggedFor::FileName;
     return true;
 }
 

@@ -74,19 +74,23 @@ ListMaking ForList(const ListMaking& made, const std::string& list);
 // One line of the list, with its line feed, as sha256sum (or sha256sum
 // --tag, md5sum, b2sum...) writes it: a name holding a backslash, a line
 // feed or a carriage return is escaped and the line starts with a
-// backslash.
+// backslash. sfv: untagged, the line of an SFV list ("name HEX"), which has
+// no escapes.
 std::string ChecksumListLine(Algorithm algorithm, bool tag, std::string_view name,
-                             std::string_view digest);
+                             std::string_view digest, bool sfv = false);
 
 // The list of every hashed file of making, for the list at listPath (empty:
 // one that has no name yet); false, with the name, when a line would not
 // read back as that name and digest (a fault of the writer, never of the
 // files). Untagged lines whose length the list's name would read as another
 // kind (BLAKE3 lines in a list not named as b3sum's) are written tagged
-// instead, and tagged says so.
+// instead, and tagged says so. CRC-32 lines are an SFV list's (for a list
+// named *.sfv, or one not named yet), and tagged where a name cannot be
+// held in one (unreadableName says which).
+enum class TaggedFor { No, ListName, FileName };
 bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
                       std::string_view listPath, std::string& text, std::string& unreadableName,
-                      bool* tagged = nullptr);
+                      TaggedFor* tagged = nullptr);
 
 // The files beside list (and below its folder, when a name it gives has a
 // folder in it) that none of the paths it named (as they were read) is:

@@ -5,6 +5,7 @@
 
 #include "core/desktop/DesktopFiles.h"
 #include "core/verify/ListDiscovery.h"
+#include "core/verify/ListMaking.h"
 #include "support/TestEnvironment.h"
 
 namespace tamsel {
@@ -96,6 +97,14 @@ TEST(DesktopFiles, TheListFileTypeAgreesWithTheProgramsOwnRule) {
     for (const auto& [name, list] : names) {
         EXPECT_EQ(typed(name), list) << name;
         EXPECT_EQ(IsChecksumListName(name), list) << name;
+    }
+    // Every list Tamsel makes is taken for one.
+    for (const AlgorithmInfo& info : Algorithms()) {
+        for (const std::string& made :
+             {ListNameFor(info.algorithm), ListNameFor(info.algorithm, "disc.iso")}) {
+            EXPECT_TRUE(typed(made)) << made;
+            EXPECT_TRUE(IsChecksumListName(made)) << made;
+        }
     }
 
     const std::string package = ChecksumListMimePackage();

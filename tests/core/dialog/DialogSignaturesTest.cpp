@@ -88,6 +88,30 @@ TEST(DialogSignatures, OnlyThePublishersKeyOnceAgreedMakesTheListsHashGood) {
 // is every key that will count, shown by fingerprint; a file that names no
 // one, too many, or limits no kept file can hold is refused before any
 // question.
+// A CRC-32 anyone can match: a good signature over an SFV list vouches for
+// no file by it, and its line is not taken; unsigned, it is a hash as any.
+TEST(DialogSignatures, ASignedCrc32IsNoHashTheSignatureVouchesFor) {
+    if (!test::SigningBench::ToolsInstalled())
+        GTEST_SKIP() << "gpg, minisign or signify-openbsd is not installed";
+    test::SigningBench bench;
+    ASSERT_TRUE(bench.Shell("", "printf hello > hello.iso && printf 'hello.iso 3610A686\\n' > "
+                                "CHECKSUMS.sfv && minisign -G -W -p m.pub -s m.sec"));
+    test::RecordingView view;
+    DialogModel model(view, kPathPlaceholder, kHashPlaceholder);
+    model.Start(bench.At("hello.iso"));
+    EXPECT_EQ(view.hash, "3610A686");
+    EXPECT_EQ(view.hint.text.English(), "Hash from CHECKSUMS.sfv, which is not signed");
+
+    ASSERT_TRUE(bench.Shell("", "minisign -S -s m.sec -m CHECKSUMS.sfv"));
+    view.answers = {true};
+    model.OnDrop(bench.At("m.pub"), false);
+    model.Start(bench.At("hello.iso"));
+    EXPECT_NE(view.hash, "3610A686");
+    EXPECT_NE(view.hint.text.English().find("CRC32"), std::string::npos)
+        << view.hint.text.English() << " " << view.questions.back();
+    EXPECT_NE(view.hint.role, StatusRole::Good);
+}
+
 TEST(DialogSignatures, AnAllowedSignersFileIsKeptOnlyAsItWasShown) {
     if (std::system("command -v ssh-keygen >/dev/null") != 0)
         GTEST_SKIP() << "ssh-keygen is not installed";

@@ -87,7 +87,7 @@ TEST_F(ChecksumPaste, BareHashesAndOtherTextArePastedAsBefore) {
     Paste("BLAKE2b (hello.txt) = " + QString(128, 'c'));
     EXPECT_EQ(Box(), "   " + QString(128, 'b') + "   \n");
     EXPECT_EQ(Hint(), "BLAKE2b lines are checked by tamsel --check; this window verifies MD5, "
-                      "SHA1, SHA256 and SHA512");
+                      "SHA1, SHA256, SHA512 and CRC32");
 }
 
 TEST_F(ChecksumPaste, SeveralLinesGiveTheLineOfThePathBoxsFile) {

@@ -59,10 +59,15 @@ TEST_F(HashText, TypingAnMd5HashCharacterByCharacter) {
         QTest::keyClick(box, kMd5.at(i).toLatin1());
         if (i == 0)
             paints.count = 0;
-        EXPECT_EQ(Hint(), i < 31 ? kInvalid : "MD5 hash detected !") << i;
-        EXPECT_EQ(dialog().HintColor(), i < 31 ? kStatusRed : kStatusGreen) << i;
+        // Eight digits on the way are a CRC-32, as an SFV tool shows it.
+        const bool known = i == 7 || i == 31;
+        EXPECT_EQ(Hint(), i == 7    ? "CRC32 hash detected !"
+                          : i == 31 ? "MD5 hash detected !"
+                                    : kInvalid)
+            << i;
+        EXPECT_EQ(dialog().HintColor(), known ? kStatusGreen : kStatusRed) << i;
     }
-    // Only the change of message at the 32nd character repainted the hint.
+    // Only the changes of message repainted the hint.
     EXPECT_GE(paints.count, 1);
     const int afterMd5 = paints.count;
     QTest::keyClick(box, 'a');

@@ -149,7 +149,13 @@ TEST_F(SignCommand, ASignatureNeverVouchesThroughAChecksum) {
                                  "minisign:" + m_bench->At("mini.key"), m_bench->At("image.iso")})
                   .code,
               2);
-    ASSERT_EQ(test::RunTerminal({"--sign", "minisign:" + m_bench->At("mini.key"), list}).code, 0);
+    const test::TerminalRun refused =
+        test::RunTerminal({"--sign", "minisign:" + m_bench->At("mini.key"), list});
+    EXPECT_NE(refused.code, 0);
+    EXPECT_NE(refused.err.find("holds CRC32 lines"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(list + ".minisig"));
+    // Signed all the same, by the tool itself.
+    ASSERT_TRUE(m_bench->Shell("", "minisign -S -s mini.key -m CRC32SUMS </dev/null"));
     const test::TerminalRun checked =
         test::RunTerminal({"--check", "--key", m_bench->At("mini.pub"), list});
     EXPECT_EQ(checked.code, 1);

@@ -42,6 +42,8 @@ public:
 
     bool Making() const { return m_making.has_value(); }
     Algorithm MakingAlgorithm() const { return m_making ? m_making->algorithm : Algorithm::SHA256; }
+    // What a making run was asked to make; nothing for a check.
+    const std::optional<ListMakingRequest>& MakingRequest() const { return m_making; }
     // The folder the list is made in: where the rows' names start.
     const std::string& Folder() const { return m_list; }
     // The files of a made list, once the run has ended; names from Folder().

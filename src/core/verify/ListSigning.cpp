@@ -177,6 +177,16 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
         text = *request.listText;
     else if (!ReadWholeFile(request.list, nullptr, files, std::size_t{1} << 30, text).Read())
         return Failed(result, request.list + " cannot be read");
+    // A signature cannot vouch for a file through a checksum anyone can
+    // match: a list with such lines is not signed.
+    ChecksumListReader reader = ChecksumListReader::ForList(request.list);
+    for (const std::string_view line : SplitLines(text)) {
+        if (const std::optional<ChecksumLine> read = reader.Read(line);
+            read && read->Valid() && !CatchesTampering(read->kind))
+            return Failed(result, request.list + " holds " + InfoFor(read->kind).name +
+                                      " lines, which anyone can match with another file: a "
+                                      "signature cannot vouch for a file through them");
+    }
     // Its public half is found before the tool asks for any passphrase.
     std::string publicKeyFile;
     if (request.tool != SigningTool::OpenPgp) {

@@ -138,6 +138,13 @@ QVariant CheckResultsModel::headerData(int section, Qt::Orientation orientation,
     }
 }
 
+void CheckResultsModel::SetRows(std::shared_ptr<CheckRows> rows) {
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_rowTotal = 0;
+    endResetModel();
+}
+
 CheckRows::Taken CheckResultsModel::TakeRows(std::size_t most) {
     // The view is told of the rows before it can ask for them: the count
     // it reads moves only inside the insertion.

@@ -32,6 +32,8 @@ public:
     // gives how many it took and how many more wait.
     CheckRows::Taken TakeRows(std::size_t most);
     std::size_t RowTotal() const { return m_rowTotal; }
+    // Reads another run's rows from now on, from their first.
+    void SetRows(std::shared_ptr<CheckRows> rows);
     const CheckRow& Row(std::size_t row) const { return (*m_rows)[row]; }
 
 signals:

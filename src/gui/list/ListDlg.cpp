@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -168,6 +169,25 @@ CListDlg::CListDlg(StartedList started, QWidget* parent)
     m_sign->setVisible(making);
     m_sign->setToolTip(tr("Sign the saved list with minisign, signify, ssh-keygen or gpg"));
     connect(m_sign, &QPushButton::clicked, this, &CListDlg::OnSign);
+    // The algorithm of the list made: any the table knows; another chosen
+    // hashes the files again.
+    QLabel* algorithmLabel = nullptr;
+    if (making) {
+        m_algorithm = new QComboBox(this);
+        for (const AlgorithmInfo& info : Algorithms()) {
+            const QString name = QString::fromLatin1(info.name);
+            m_algorithm->addItem(info.algorithm == Algorithm::CRC32 ? tr("%1 (SFV)").arg(name)
+                                                                    : name,
+                                 static_cast<int>(info.algorithm));
+        }
+        m_algorithm->setCurrentIndex(
+            m_algorithm->findData(static_cast<int>(m_run->MakingAlgorithm())));
+        algorithmLabel = new QLabel(tr("&Algorithm:"), this);
+        algorithmLabel->setBuddy(m_algorithm);
+        connect(m_algorithm, &QComboBox::currentIndexChanged, this, [this](int index) {
+            MakeWith(static_cast<Algorithm>(m_algorithm->itemData(index).toInt()));
+        });
+    }
     m_stop = new QPushButton(tr("&Stop"), this);
     connect(m_stop, &QPushButton::clicked, this, [this] {
         if (m_running)
@@ -191,6 +211,10 @@ CListDlg::CListDlg(StartedList started, QWidget* parent)
     buttons->addWidget(m_onlyProblems);
     buttons->addWidget(m_showHashes);
     buttons->addStretch();
+    if (m_algorithm != nullptr) {
+        buttons->addWidget(algorithmLabel);
+        buttons->addWidget(m_algorithm);
+    }
     buttons->addWidget(m_export);
     buttons->addWidget(m_sign);
     buttons->addWidget(m_stop);
@@ -240,6 +264,35 @@ void CListDlg::Start() {
         !platform::StartWorker([run = m_run](std::stop_token stop) { run->Run(stop); }, &m_runStop))
         m_run->Fail("no worker thread could be started");
     m_drain.start();
+}
+
+void CListDlg::MakeWith(Algorithm algorithm) {
+    if (!m_run->Making() || algorithm == m_run->MakingAlgorithm())
+        return;
+    if (m_algorithm != nullptr && m_algorithm->currentData().toInt() != static_cast<int>(algorithm))
+        m_algorithm->setCurrentIndex(m_algorithm->findData(static_cast<int>(algorithm)));
+    // The run going is stopped and forgotten: it may end on its worker
+    // while the new one starts, but nothing of it reaches the window.
+    if (m_runStop.stop_possible())
+        m_runStop.request_stop();
+    m_run->SetEnded({});
+    ListMakingRequest request = *m_run->MakingRequest();
+    request.algorithm = algorithm;
+    m_run = std::make_shared<ListRun>(std::move(request));
+    m_model.SetRows(std::shared_ptr<CheckRows>(m_run, &m_run->Rows()));
+    m_runStop = std::stop_source(std::nostopstate);
+    m_runStarted = false;
+    m_started = false;
+    m_counts = {};
+    m_bytesRead = 0;
+    m_saved.clear();
+    m_sign->setEnabled(false);
+    m_export->setEnabled(false);
+    m_progress->setValue(0);
+    m_stop->setText(tr("&Stop"));
+    m_stop->setEnabled(true);
+    m_drain.stop();
+    Start();
 }
 
 void CListDlg::Stop() {
@@ -435,7 +488,9 @@ void CListDlg::OnSaveList() {
     // The file types' patterns show every file: the list may have any name.
     const QString tool = QString::fromLatin1(InfoFor(algorithm).name);
     const QStringList filters = {
-        tr("Lines as sha256sum writes them: hash, two blanks, name (*)"),
+        algorithm == Algorithm::CRC32
+            ? tr("SFV lines, as the SFV tools write them: name, a blank, hash (*)")
+            : tr("Lines as sha256sum writes them: hash, two blanks, name (*)"),
         tr("BSD lines, as sha256sum --tag writes them: %1 (name) = hash (*)").arg(tool)};
     const auto choice = platform::ChooseSaveFile(this, initial, filters);
     if (!choice)
@@ -453,7 +508,8 @@ int CListDlg::SaveList(const QString& path, bool tag) {
     const ListMaking lines = ForList(m_run->Made(), target);
     std::string text;
     std::string unreadable;
-    if (!ChecksumListText(lines, algorithm, tag, target, text, unreadable)) {
+    TaggedFor tagged = TaggedFor::No;
+    if (!ChecksumListText(lines, algorithm, tag, target, text, unreadable, &tagged)) {
         platform::ShowError(this, tr("The line for %1 would not read back as it is written; "
                                      "nothing was saved.")
                                       .arg(FromBytes(unreadable)));
@@ -471,13 +527,25 @@ int CListDlg::SaveList(const QString& path, bool tag) {
         return 0;
     }
     m_saved = target;
-    m_sign->setEnabled(true);
+    // A signature cannot vouch for a file through a checksum anyone can
+    // match: such a list is not offered for signing.
+    const bool signable = CatchesTampering(algorithm);
+    m_sign->setEnabled(signable);
+    m_sign->setToolTip(
+        signable ? tr("Sign the saved list with minisign, signify, ssh-keygen or gpg")
+                 : tr("A list of %1 checksums is not signed: anyone can make another file with "
+                      "the same checksum")
+                       .arg(InfoFor(algorithm).name));
     const QString name = QFileInfo(path).fileName();
-    const QString said =
+    QString said =
         lines.files.size() == 1
             ? tr("Saved %1: 1 file, read back as written").arg(name)
             : tr("Saved %1: %2 files, read back as written")
                   .arg(name, QString::number(static_cast<qulonglong>(lines.files.size())));
+    if (tagged == TaggedFor::ListName)
+        said += tr("; tagged lines, since its name does not say %1").arg(InfoFor(algorithm).name);
+    else if (tagged == TaggedFor::FileName)
+        said += tr("; tagged lines, since an SFV line cannot name %1").arg(FromBytes(unreadable));
     m_summary->setText(said);
     m_summary->setAccessibleDescription(said);
     return 1;
@@ -523,6 +591,7 @@ void CListDlg::OnSign() {
     }
     m_sign->setEnabled(false);
     m_export->setEnabled(false);
+    m_algorithm->setEnabled(false);
     m_summary->setText(
         tr("Signing with %1...").arg(QString::fromStdString(SigningProgram(request.tool))));
     // The tool may wait for its passphrase (gpg's pinentry): on a worker,
@@ -541,13 +610,15 @@ void CListDlg::OnSign() {
     if (!started) {
         m_sign->setEnabled(true);
         m_export->setEnabled(true);
+        m_algorithm->setEnabled(true);
         platform::ShowError(this, tr("No worker thread could be started to sign the list."));
     }
 }
 
 void CListDlg::SigningDone(const SigningResult& result) {
-    m_sign->setEnabled(true);
+    m_sign->setEnabled(CatchesTampering(m_run->MakingAlgorithm()));
     m_export->setEnabled(true);
+    m_algorithm->setEnabled(true);
     if (!result.good) {
         m_summary->setText(tr("The list is not signed"));
         platform::ShowError(this, tr("The list is not signed: %1").arg(FromBytes(result.problem)));

@@ -22,6 +22,7 @@
 #include "gui/list/CheckResultsModel.h"
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -71,6 +72,9 @@ public:
     // it back, and says so; 1 when saved, 0 after telling why not. The list
     // saved last, the system's bytes; empty before.
     int SaveList(const QString& path, bool tag);
+    // Making mode: hashes the files again with algorithm, the rows anew
+    // (what the algorithm box does when another is chosen).
+    void MakeWith(Algorithm algorithm);
     const std::string& SavedList() const { return m_saved; }
 
 signals:
@@ -116,8 +120,9 @@ private:
     QCheckBox* m_onlyProblems = nullptr;
     QCheckBox* m_showHashes = nullptr;
     QPushButton* m_stop = nullptr;
-    QPushButton* m_export = nullptr; // in making mode, "Save list..."
-    QPushButton* m_sign = nullptr;   // making mode only
+    QPushButton* m_export = nullptr;  // in making mode, "Save list..."
+    QPushButton* m_sign = nullptr;    // making mode only
+    QComboBox* m_algorithm = nullptr; // making mode only
     std::string m_saved;
     QImage m_face; // the shaded face, upright, in the screen's format
     QSize m_faceSize;

@@ -6,8 +6,11 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QTest>
@@ -209,6 +212,56 @@ TEST_F(ListWindow, AListIsMadeSavedAndSignedInTheWindow) {
     EXPECT_TRUE(std::filesystem::exists(release / "SHA256SUMS.minisig"));
     ASSERT_EQ(told.size(), 1);
     EXPECT_NE(told[0].indexOf("good minisign signature"), -1) << told[0].toStdString();
+}
+
+// Another algorithm chosen in the window, even while the files are being
+// hashed, hashes them all again: the rows are the new run's alone, and the
+// list saved is what b3sum writes, under the name b3sum's lists have.
+TEST_F(ListWindow, AnotherAlgorithmChosenHashesTheFilesAgain) {
+    const std::filesystem::path release = m_folder / "release";
+    std::filesystem::create_directories(release);
+    test::WriteFileAt(release / "a.iso", "a\n");
+    std::filesystem::rename(Sparse("big.bin"), release / "big.bin");
+    CListDlg window(StartListMaking({release.string()}));
+    window.show();
+    auto* box = window.findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentText(), "SHA256");
+    box->setCurrentIndex(box->findText("BLAKE3"));
+    ASSERT_TRUE(Finished(window));
+    EXPECT_EQ(Statuses(window), (std::vector{CheckStatus::Hashed, CheckStatus::Hashed}));
+    EXPECT_EQ(window.SummaryText(), "2 hashed of 2");
+
+    QString proposed;
+    platform::CurrentHooks().chooseSaveFile = [&](QWidget*, const QString& initial,
+                                                  const QStringList&) {
+        proposed = initial;
+        return std::optional<platform::SaveChoice>({initial, 1});
+    };
+    window.OnSaveList();
+    EXPECT_EQ(proposed.toStdString(), (release / "B3SUMS").string());
+    if (std::system("command -v b3sum >/dev/null") != 0)
+        GTEST_SKIP() << "b3sum is not installed";
+    const std::string peer = (m_folder / "peer.txt").string();
+    ASSERT_EQ(
+        std::system(
+            ("cd '" + release.string() + "' && b3sum a.iso big.bin > '" + peer + "'").c_str()),
+        0);
+    EXPECT_EQ(test::ReadFile(release / "B3SUMS"), test::ReadFile(peer));
+
+    // A CRC-32 list is an SFV list, and not offered for signing.
+    std::filesystem::remove(release / "B3SUMS");
+    box->setCurrentIndex(box->findText("CRC32 (SFV)"));
+    ASSERT_TRUE(Finished(window));
+    window.OnSaveList();
+    EXPECT_EQ(proposed.toStdString(), (release / "CHECKSUMS.sfv").string());
+    EXPECT_EQ(window.SavedList(), (release / "CHECKSUMS.sfv").string());
+    EXPECT_EQ(test::ReadFile(release / "CHECKSUMS.sfv").rfind("a.iso ", 0), 0u);
+    QPushButton* sign = nullptr;
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        sign = button->text() == "S&ign..." ? button : sign;
+    ASSERT_NE(sign, nullptr);
+    EXPECT_FALSE(sign->isEnabled());
 }
 
 // A listed name is shown as what it is: a right-to-left override cannot

@@ -1,7 +1,8 @@
 # What `cmake --install` puts in place, and the Debian package CPack makes of
 # it: the program, its desktop entry and icons, the AppStream metainfo, the
 # manual page, and the file-manager actions of every user (a Dolphin service
-# menu and a Nemo action, for any file and for checksum lists; Nautilus has no system folder for scripts, and
+# menu and a Nemo action, for any file, for checksum lists and for making a
+# list of folders and selections; Nautilus has no system folder for scripts, and
 # offers the installed program through the desktop entry's Open With
 # instead). With these in place the program writes no per-user entries.
 include(GNUInstallDirs)
@@ -16,6 +17,9 @@ configure_file(${packaging}/tamsel.nemo_action.in ${generated}/tamsel.nemo_actio
 configure_file(${packaging}/tamsel-list-servicemenu.desktop.in ${generated}/tamsel-list-servicemenu.desktop
                @ONLY)
 configure_file(${packaging}/tamsel-list.nemo_action.in ${generated}/tamsel-list.nemo_action @ONLY)
+configure_file(${packaging}/tamsel-make-servicemenu.desktop.in ${generated}/tamsel-make-servicemenu.desktop
+               @ONLY)
+configure_file(${packaging}/tamsel-make.nemo_action.in ${generated}/tamsel-make.nemo_action @ONLY)
 configure_file(${packaging}/tamsel.1.in ${generated}/tamsel.1 @ONLY)
 
 install(TARGETS tamsel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -41,6 +45,11 @@ install(FILES ${packaging}/tamsel-list.desktop DESTINATION ${CMAKE_INSTALL_DATAD
 install(FILES ${generated}/tamsel-list-servicemenu.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME tamsel-list.desktop)
 install(FILES ${generated}/tamsel-list.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
+# "Make a checksum list with Tamsel" on folders and selections.
+install(FILES ${packaging}/tamsel-make.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${generated}/tamsel-make-servicemenu.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/kio/servicemenus RENAME tamsel-make.desktop)
+install(FILES ${generated}/tamsel-make.nemo_action DESTINATION ${CMAKE_INSTALL_DATADIR}/nemo/actions)
 
 # Manual pages are kept compressed, as Debian wants them.
 find_program(TAMSEL_GZIP gzip)

@@ -14,6 +14,7 @@ constexpr char kWrittenByXml[] = "<!-- Written by Tamsel at each start; tamsel's
                                  "option removes it. -->\n";
 
 constexpr std::string_view kCheckListedFiles = "Check the files listed here";
+constexpr std::string_view kMakeList = "Make a checksum list with Tamsel";
 
 } // namespace
 
@@ -90,6 +91,7 @@ std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath) {
     using namespace std::string_literals;
     const std::string desktopExec = QuoteDesktopExecArgument(programPath) + " -- %f";
     const std::string desktopListExec = QuoteDesktopExecArgument(programPath) + " --list -- %f";
+    const std::string desktopMakeExec = QuoteDesktopExecArgument(programPath) + " --make -- %F";
     const std::string shellProgram = QuoteShellArgument(programPath);
     std::string nemoSuffixes;
     for (std::string_view suffix : kChecksumListSuffixes)
@@ -204,6 +206,58 @@ std::vector<DesktopFile> ExplorerVerbFiles(std::string_view programPath) {
          false, "nemo/actions/tamsel-list.nemo_action"},
         {std::string(kChecksumListMimeFile), std::move(mimePackage), false,
          std::string(kChecksumListMimeFile)},
+        // Making a list, of a folder or of the files and folders selected:
+        // the list window in its making mode.
+        {"applications/tamsel-make.desktop",
+         kWrittenBy +
+             "[Desktop Entry]\n"
+             "Type=Application\n"
+             "Name="s +
+             std::string(kMakeList) +
+             "\n"
+             "Comment=Hash every file of the folder into a checksum list, in Tamsel\n"
+             "Exec=" +
+             desktopMakeExec +
+             "\n"
+             "Icon=tamsel\n"
+             "Terminal=false\n"
+             "NoDisplay=true\n"
+             "MimeType=inode/directory;\n",
+         false, "applications/tamsel-make.desktop"},
+        {"kio/servicemenus/tamsel-make.desktop",
+         kWrittenBy +
+             "[Desktop Entry]\n"
+             "Type=Service\n"
+             "MimeType=inode/directory;all/allfiles;\n"
+             "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+             "Actions=makeListWithTamsel;\n"
+             "\n"
+             "[Desktop Action makeListWithTamsel]\n"
+             "Name="s +
+             std::string(kMakeList) +
+             "\n"
+             "Icon=tamsel\n"
+             "Exec=" +
+             desktopMakeExec + "\n",
+         true, "kio/servicemenus/tamsel-make.desktop"},
+        {"nautilus/scripts/"s + std::string(kMakeList),
+         "#!/bin/sh\n"s + kWrittenBy + "exec " + shellProgram + " --make -- \"$@\"\n", true,
+         "applications/tamsel-make.desktop"},
+        // Nemo's "any" takes folders too.
+        {"nemo/actions/tamsel-make.nemo_action",
+         kWrittenBy +
+             "[Nemo Action]\n"
+             "Name="s +
+             std::string(kMakeList) +
+             "\n"
+             "Comment=Hash the selected files and folders into a checksum list, in Tamsel\n"
+             "Exec=" +
+             shellProgram +
+             " --make -- %F\n"
+             "Icon-Name=tamsel\n"
+             "Selection=notnone\n"
+             "Extensions=any;\n",
+         false, "nemo/actions/tamsel-make.nemo_action"},
     };
 }
 

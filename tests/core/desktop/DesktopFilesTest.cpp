@@ -27,7 +27,7 @@ TEST(DesktopFiles, QuotingKeepsTheProgramPathOneArgument) {
 
 TEST(DesktopFiles, OneFileForEachFileManager) {
     const auto files = ExplorerVerbFiles("/home/a b/tamsel");
-    ASSERT_EQ(files.size(), 8u);
+    ASSERT_EQ(files.size(), 12u);
     EXPECT_EQ(files[0].relativePath, "applications/tamsel-open-with.desktop");
     EXPECT_NE(files[0].contents.find("\nExec=\"/home/a b/tamsel\" -- %f\n"), std::string::npos);
     EXPECT_NE(files[0].contents.find("\nMimeType=application/octet-stream;\n"), std::string::npos);
@@ -54,6 +54,28 @@ TEST(DesktopFiles, OneFileForEachFileManager) {
               std::string::npos);
     EXPECT_EQ(files[7].relativePath, "mime/packages/tamsel-checksum-list.xml");
     EXPECT_EQ(files[7].contents.find("tamsel\""), std::string::npos);
+
+    // Folders, and any files and folders selected, make a list in the list
+    // window: every path selected is passed.
+    EXPECT_EQ(files[8].relativePath, "applications/tamsel-make.desktop");
+    EXPECT_NE(files[8].contents.find("\nMimeType=inode/directory;\n"), std::string::npos);
+    EXPECT_EQ(files[9].relativePath, "kio/servicemenus/tamsel-make.desktop");
+    EXPECT_NE(files[9].contents.find("\nMimeType=inode/directory;all/allfiles;\n"),
+              std::string::npos);
+    for (const DesktopFile& file : {files[8], files[9]}) {
+        EXPECT_NE(file.contents.find("\nExec=\"/home/a b/tamsel\" --make -- %F\n"),
+                  std::string::npos);
+        EXPECT_NE(file.contents.find("\nName=Make a checksum list with Tamsel\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(files[10].relativePath, "nautilus/scripts/Make a checksum list with Tamsel");
+    EXPECT_TRUE(files[10].executable);
+    EXPECT_NE(files[10].contents.find("\nexec '/home/a b/tamsel' --make -- \"$@\"\n"),
+              std::string::npos);
+    EXPECT_EQ(files[11].relativePath, "nemo/actions/tamsel-make.nemo_action");
+    EXPECT_NE(files[11].contents.find("\nExec='/home/a b/tamsel' --make -- %F\n"),
+              std::string::npos);
+    EXPECT_NE(files[11].contents.find("\nSelection=notnone\n"), std::string::npos);
 }
 
 // The file type the desktop gives lists, and the Nemo action's name ends,
@@ -135,7 +157,11 @@ TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
                        "applications/tamsel-list.desktop",
                        "kio/servicemenus/tamsel-list.desktop",
                        "nemo/actions/tamsel-list.nemo_action",
-                       "mime/packages/tamsel-checksum-list.xml"};
+                       "mime/packages/tamsel-checksum-list.xml",
+                       "applications/tamsel-make.desktop",
+                       "kio/servicemenus/tamsel-make.desktop",
+                       "nautilus/scripts/Make a checksum list with Tamsel",
+                       "nemo/actions/tamsel-make.nemo_action"};
     EXPECT_EQ(relativePaths(PlanDesktopFiles("/t", folders).write), all);
 
     // The installed desktop entry puts Tamsel into every Open With list, the
@@ -143,12 +169,13 @@ TEST(DesktopFiles, InstalledEntriesTakeThePlaceOfTheUsersOwn) {
     std::filesystem::create_directories(root / "usr/applications");
     test::WriteFileAt(root / "usr/applications/tamsel.desktop", "[Desktop Entry]\n");
     DesktopPlan plan = PlanDesktopFiles("/t", folders);
-    EXPECT_EQ(relativePaths(plan.write), (Paths{all[1], all[3], all[4], all[5], all[6], all[7]}));
+    EXPECT_EQ(relativePaths(plan.write), (Paths{all[1], all[3], all[4], all[5], all[6], all[7],
+                                                all[8], all[9], all[10], all[11]}));
     EXPECT_EQ(relativePaths(plan.remove), (Paths{all[0], all[2]}));
 
     for (const char* folder : {"kio/servicemenus", "nemo/actions", "mime/packages"})
         std::filesystem::create_directories(root / "usr" / folder);
-    for (std::size_t i : {1u, 3u, 4u, 5u, 6u, 7u})
+    for (std::size_t i : {1u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 11u})
         test::WriteFileAt(root / "usr" / all[i], "[Desktop Entry]\n");
     plan = PlanDesktopFiles("/t", folders);
     EXPECT_TRUE(plan.write.empty());
@@ -208,8 +235,8 @@ TEST(DesktopFiles, OnlyTheFilesTamselWroteAreRemoved) {
 
     auto path = [&](std::size_t i) { return (home / written[i].relativePath).string(); };
     const DesktopRemoval result = RemoveOwnDesktopFiles(home.string(), ExplorerVerbFiles(""));
-    EXPECT_EQ(result.removed,
-              (std::vector<std::string>{path(2), path(4), path(5), path(6), path(7)}));
+    EXPECT_EQ(result.removed, (std::vector<std::string>{path(2), path(4), path(5), path(6), path(7),
+                                                        path(8), path(9), path(10), path(11)}));
     EXPECT_EQ(result.kept, (std::vector<std::string>{path(0), path(1), path(3)}));
     EXPECT_EQ(test::ReadFile(path(0)), wrapped);
     EXPECT_TRUE(std::filesystem::is_symlink(path(1)));

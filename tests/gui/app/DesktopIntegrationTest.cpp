@@ -114,6 +114,10 @@ TEST(ExplorerVerb, EachStartWritesTheFileManagerEntries) {
         {"applications/tamsel-list.desktop", false},
         {"kio/servicemenus/tamsel-list.desktop", true},
         {"nemo/actions/tamsel-list.nemo_action", false},
+        {"applications/tamsel-make.desktop", false},
+        {"kio/servicemenus/tamsel-make.desktop", true},
+        {"nautilus/scripts/Make a checksum list with Tamsel", true},
+        {"nemo/actions/tamsel-make.nemo_action", false},
     };
     for (const auto& [relative, executable] : files) {
         QFile file(home + "/" + relative);
@@ -207,7 +211,7 @@ TEST(ExplorerVerb, AnInstalledTamselsEntriesReplaceTheUsersAndUnregisterRemovesT
         const SystemDataFolder notInstalled(false);
         CMarrowbyDlg dialog;
         dialog.Create();
-        EXPECT_EQ(UserEntriesPresent().size(), 8);
+        EXPECT_EQ(UserEntriesPresent(), UserEntries());
     }
     {
         // Started with an installed Tamsel: its own earlier entries go, and
@@ -285,7 +289,7 @@ TEST(Program, TheWindowComesFromItsOwnLibrary) {
     program.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
     program.start(QStringLiteral(TAMSEL_BINARY), {"--", "/tmp/some file.iso"});
     ASSERT_TRUE(program.waitForStarted());
-    EXPECT_TRUE(QTest::qWaitFor([] { return UserEntriesPresent().size() == 8; }, 30000))
+    EXPECT_TRUE(QTest::qWaitFor([] { return UserEntriesPresent() == UserEntries(); }, 30000))
         << program.readAllStandardError().toStdString();
     EXPECT_EQ(program.state(), QProcess::Running);
     program.kill();

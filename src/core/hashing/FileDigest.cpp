@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/hashing/Blake3Tree.h"
 #include "core/hashing/BlockReader.h"
 #include "core/hashing/InputFile.h"
+#include "core/hashing/MappedFile.h"
 #include "core/hashing/ProviderDigest.h"
 #include "core/hashing/Sha256.h"
+#include "core/process/Processors.h"
 
 namespace tamsel {
 
@@ -75,6 +78,10 @@ namespace {
 // memory for each file cost more than the overlap of reading and hashing
 // saves (a list of many small files spends its time there, not hashing).
 constexpr std::uint64_t kReadAheadMinimum = std::uint64_t{8} << 20;
+
+// From this size a file that a memory-speed digest hashes is mapped: below
+// it, the mapping costs more than the copy it saves.
+constexpr std::uint64_t kMappedMinimum = std::uint64_t{1} << 20;
 
 // A file read on the hashing thread is read in blocks of this size: a block
 // is still in the core's own cache when the digest reads it.
@@ -207,6 +214,33 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
         return DigestStatus::ProviderFailed;
     const bool memorySpeed = algorithm == Algorithm::XXHASH64 || algorithm == Algorithm::XXHASH3 ||
                              algorithm == Algorithm::XXHASH128;
+    // A digest that hashes faster than the file could be copied out of the
+    // system's cache reads its pages where they are.
+    if (memorySpeed && file.Size() >= kMappedMinimum) {
+        const MappedFile mapped(files, file.Handle(), file.Size());
+        if (const unsigned char* view = mapped.Data(); view != nullptr) {
+            progress.BeginStep(mapped.Size());
+            for (std::uint64_t at = 0; at < mapped.Size();) {
+                if (stop.stop_requested())
+                    return DigestStatus::Cancelled;
+                const auto count = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(kReadBlockBytes, mapped.Size() - at));
+                bool hashed = false;
+                if (!Guarded([&] { hashed = digest.Update(view + at, count); }))
+                    return DigestStatus::ReadFailed;
+                if (!hashed)
+                    return DigestStatus::ProviderFailed;
+                at += count;
+                progress.AddBytes(count);
+            }
+            progress.EndStep();
+            std::string hex = digest.FinalHex();
+            if (hex.empty())
+                return DigestStatus::ProviderFailed;
+            hashText = std::move(hex);
+            return DigestStatus::Ok;
+        }
+    }
     const DigestStatus status = ReadWholeFile(
         file, progress, stop,
         [&](const unsigned char* data, std::size_t count) { return digest.Update(data, count); },
@@ -246,6 +280,14 @@ DigestStatus HashFile(Algorithm algorithm, const std::string& utf8Path, std::str
                       DigestProgress& progress, std::stop_token stop, FileSystem& files) {
     if (InfoFor(algorithm).engine == DigestEngine::OwnSha256)
         return HashFileSha256(utf8Path, hashText, progress, std::move(stop), files);
+    // A large BLAKE3 file is hashed from its mapped pages and, when it is
+    // hashed alone, its tree lets every processor take a part.
+    if (algorithm == Algorithm::BLAKE3) {
+        const EntryStatus entry = files.Stat(utf8Path);
+        if (entry.kind == EntryKind::Regular && Blake3WantsWorkers(entry.size))
+            return HashFileBlake3OnWorkers(utf8Path, hashText, progress, std::move(stop), files,
+                                           progress.AmongOthers() ? 1 : UsableProcessors());
+    }
     return HashFileWithProvider(algorithm, utf8Path, hashText, progress, std::move(stop), files);
 }
 

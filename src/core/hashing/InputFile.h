@@ -25,6 +25,9 @@ public:
     bool Open(const std::string& utf8Path);
     bool IsOpen() const;
     std::uint64_t Size() const { return m_size; }
+    // The open file, for positional reads (FileSystem::ReadAt) that leave
+    // Read's place where it is.
+    FileHandle Handle() const { return *m_handle; }
     // Bytes read into buffer: capacity, or fewer only at the end of the file
     // (a short read from the system is continued); -1 on a read error.
     std::int64_t Read(void* buffer, std::size_t capacity);

@@ -63,6 +63,15 @@ public:
                                                        EntryStatus& found);
     // Bytes read into buffer, 0 at the end of the file, -1 on an error.
     virtual std::int64_t Read(FileHandle file, void* buffer, std::size_t capacity);
+    // Reads from offset, wherever the file's place is, on any thread at
+    // once; fewer bytes than capacity only at the end, -1 on an error.
+    virtual std::int64_t ReadAt(FileHandle file, void* buffer, std::size_t capacity,
+                                std::uint64_t offset);
+    // The first size bytes of file as memory to read, or nothing where the
+    // system maps none (then ReadAt). A page the file loses while it is
+    // mapped raises SIGBUS when it is read: its reader must catch that.
+    virtual const unsigned char* Map(FileHandle file, std::uint64_t size);
+    virtual void Unmap(const unsigned char* view, std::uint64_t size);
     // Bytes written, perhaps fewer than asked; -1 on an error.
     virtual std::int64_t Write(FileHandle file, const void* data, std::size_t size);
     // Puts what was written on the disk.

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +173,37 @@ std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacit
         if (count >= 0 || errno != EINTR)
             return count;
     }
+}
+
+std::int64_t FileSystem::ReadAt(FileHandle file, void* buffer, std::size_t capacity,
+                                std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < capacity) {
+        const ssize_t count = ::pread(file, static_cast<char*>(buffer) + done, capacity - done,
+                                      static_cast<off_t>(offset + done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return -1;
+        if (count == 0)
+            break;
+        done += static_cast<std::size_t>(count);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+const unsigned char* FileSystem::Map(FileHandle file, std::uint64_t size) {
+    if (size == 0 || size > std::numeric_limits<std::size_t>::max())
+        return nullptr;
+    void* view = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_PRIVATE, file, 0);
+    if (view == MAP_FAILED)
+        return nullptr;
+    return static_cast<const unsigned char*>(view);
+}
+
+void FileSystem::Unmap(const unsigned char* view, std::uint64_t size) {
+    if (view != nullptr)
+        ::munmap(const_cast<unsigned char*>(view), static_cast<std::size_t>(size));
 }
 
 std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {

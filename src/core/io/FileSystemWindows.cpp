@@ -193,6 +193,34 @@ std::int64_t FileSystem::Read(FileHandle file, void* buffer, std::size_t capacit
     return count;
 }
 
+std::int64_t FileSystem::ReadAt(FileHandle file, void* buffer, std::size_t capacity,
+                                std::uint64_t offset) {
+    std::size_t done = 0;
+    while (done < capacity) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
+        const std::size_t left = capacity - done;
+        const DWORD asked = left > 0x40000000 ? 0x40000000 : static_cast<DWORD>(left);
+        DWORD count = 0;
+        if (!ReadFile(static_cast<HANDLE>(file), static_cast<char*>(buffer) + done, asked, &count,
+                      &at))
+            return GetLastError() == ERROR_HANDLE_EOF ? static_cast<std::int64_t>(done) : -1;
+        if (count == 0)
+            break;
+        done += count;
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+// Windows raises no signal for a lost page, but an exception that only
+// structured handling catches: files are read, not mapped.
+const unsigned char* FileSystem::Map(FileHandle, std::uint64_t) {
+    return nullptr;
+}
+
+void FileSystem::Unmap(const unsigned char*, std::uint64_t) {}
+
 std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
     DWORD count = 0;
     const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);

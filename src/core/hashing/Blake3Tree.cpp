@@ -154,10 +154,11 @@ public:
     // Copies count bytes from offset into out, or says the file has lost
     // them (shortened, or a read that failed).
     bool Copy(unsigned char* out, std::size_t count, std::uint64_t offset) const;
-    // The chaining value of the subtree of chunks from the counter-th
-    // (at offset counter * 1 KiB), through buffer when not mapped.
-    bool Subtree(std::size_t chunks, std::uint64_t counter, std::vector<std::uint8_t>& buffer,
-                 std::vector<std::uint8_t>& level, std::vector<std::uint8_t>& above, Cv& cv) const;
+    // The chaining values of the runs first to end (each of chunks, a
+    // power of two), into cvs, through buffer when not mapped.
+    bool Subtrees(std::uint64_t first, std::uint64_t end, std::size_t chunks,
+                  std::vector<std::uint8_t>& buffer, std::vector<std::uint8_t>& level,
+                  std::vector<std::uint8_t>& above, Cv* cvs) const;
 
 private:
     FileSystem& m_files;
@@ -175,21 +176,26 @@ bool RunSource::Copy(unsigned char* out, std::size_t count, std::uint64_t offset
     return Guarded([&] { std::memcpy(out, from, count); });
 }
 
-bool RunSource::Subtree(std::size_t chunks, std::uint64_t counter,
-                        std::vector<std::uint8_t>& buffer, std::vector<std::uint8_t>& level,
-                        std::vector<std::uint8_t>& above, Cv& cv) const {
-    const std::uint64_t offset = counter * kChunk;
+bool RunSource::Subtrees(std::uint64_t first, std::uint64_t end, std::size_t chunks,
+                         std::vector<std::uint8_t>& buffer, std::vector<std::uint8_t>& level,
+                         std::vector<std::uint8_t>& above, Cv* cvs) const {
     level.resize(chunks * kCv);
     above.resize(chunks / 2 * kCv);
+    const std::uint64_t runBytes = std::uint64_t{chunks} * kChunk;
     if (m_view == nullptr) {
         buffer.resize(chunks * kChunk);
-        if (!Copy(buffer.data(), buffer.size(), offset))
-            return false;
-        cv = SubtreeCv(buffer.data(), chunks, counter, level, above);
+        for (std::uint64_t run = first; run < end; ++run) {
+            if (!Copy(buffer.data(), buffer.size(), run * runBytes))
+                return false;
+            cvs[run] = SubtreeCv(buffer.data(), chunks, run * chunks, level, above);
+        }
         return true;
     }
-    const unsigned char* from = m_view + offset;
-    return Guarded([&] { cv = SubtreeCv(from, chunks, counter, level, above); });
+    // One guard for them all: setting one up saves the signal mask.
+    return Guarded([&] {
+        for (std::uint64_t run = first; run < end; ++run)
+            cvs[run] = SubtreeCv(m_view + run * runBytes, chunks, run * chunks, level, above);
+    });
 }
 
 } // namespace
@@ -223,19 +229,22 @@ DigestStatus HashFileBlake3OnWorkers(const std::string& utf8Path, std::string& h
         std::vector<std::uint8_t> buffer;
         std::vector<std::uint8_t> level;
         std::vector<std::uint8_t> above;
-        // One run at a time: the workers end together.
-        for (std::uint64_t run; (run = next.fetch_add(1)) < runs;) {
+        // A few runs at a time, 2 MiB: the pages of each span are mapped
+        // for one worker, which then has their page table to itself.
+        const std::uint64_t taken = std::max<std::uint64_t>(1, (std::uint64_t{2} << 20) / runBytes);
+        for (std::uint64_t first; (first = next.fetch_add(taken)) < runs;) {
             if (failed || cancelled)
                 return;
             if (stop.stop_requested()) {
                 cancelled = true;
                 return;
             }
-            if (!source.Subtree(runChunks, run * runChunks, buffer, level, above, runCvs[run])) {
+            const std::uint64_t end = std::min(runs, first + taken);
+            if (!source.Subtrees(first, end, runChunks, buffer, level, above, runCvs.data())) {
                 failed = true;
                 return;
             }
-            hashedBytes += runBytes;
+            hashedBytes += (end - first) * runBytes;
             if (tells)
                 progress.AddBytes(hashedBytes.exchange(0));
         }

@@ -51,6 +51,7 @@ struct AlgorithmInfo {
     bool inDialog;           // the dialog tells it by length and verifies it
     const char* hintMessage; // the dialog's hint line, when it is in the dialog
     const char* methodLabel; // " SHA256": the method label of the dialog and the reports
+    const char* listTool;    // the tool whose lines --create writes ("b3sum"); none for SHA3
 };
 
 std::span<const AlgorithmInfo> Algorithms();

@@ -174,7 +174,15 @@ CListDlg::CListDlg(StartedList started, QWidget* parent)
     QLabel* algorithmLabel = nullptr;
     if (making) {
         m_algorithm = new QComboBox(this);
+        // SHA-256, what lists are most often made of, first; then the
+        // table's order.
+        std::vector<const AlgorithmInfo*> offered = {&InfoFor(Algorithm::SHA256)};
         for (const AlgorithmInfo& info : Algorithms()) {
+            if (info.algorithm != Algorithm::SHA256)
+                offered.push_back(&info);
+        }
+        for (const AlgorithmInfo* offer : offered) {
+            const AlgorithmInfo& info = *offer;
             const QString name = QString::fromLatin1(info.name);
             m_algorithm->addItem(info.algorithm == Algorithm::CRC32 ? tr("%1 (SFV)").arg(name)
                                                                     : name,
@@ -486,12 +494,15 @@ void CListDlg::OnSaveList() {
     const QString initial =
         FromBytes(Utf8Path(NativePath(m_list) / NativePath(ListNameFor(algorithm, oneFile))));
     // The file types' patterns show every file: the list may have any name.
-    const QString tool = QString::fromLatin1(InfoFor(algorithm).name);
-    const QStringList filters = {
-        algorithm == Algorithm::CRC32
-            ? tr("SFV lines, as the SFV tools write them: name, a blank, hash (*)")
-            : tr("Lines as sha256sum writes them: hash, two blanks, name (*)"),
-        tr("BSD lines, as sha256sum --tag writes them: %1 (name) = hash (*)").arg(tool)};
+    const AlgorithmInfo& info = InfoFor(algorithm);
+    const QString name = QString::fromLatin1(info.name);
+    const QString tool = QString::fromLatin1(info.listTool != nullptr ? info.listTool : "");
+    QString plain = tr("Plain lines: hash, two blanks, name (*)");
+    if (algorithm == Algorithm::CRC32)
+        plain = tr("SFV lines, as %1 writes them: name, a blank, hash (*)").arg(tool);
+    else if (!tool.isEmpty())
+        plain = tr("Lines as %1 writes them: hash, two blanks, name (*)").arg(tool);
+    const QStringList filters = {plain, tr("BSD lines: %1 (name) = hash (*)").arg(name)};
     const auto choice = platform::ChooseSaveFile(this, initial, filters);
     if (!choice)
         return;

@@ -11,6 +11,7 @@
 #include "cli/Options.h"
 #include "cli/TerminalWords.h"
 #include "cli/VerifyCommand.h"
+#include "cli/WatchCommand.h"
 #include "core/desktop/DesktopFiles.h"
 #include "core/product/Settings.h"
 #include "core/signature/OpenPgpSignature.h"
@@ -154,6 +155,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& arguments, Win
         return RunVerifyRequest(request, terminal);
     case Action::Compare:
         return RunCompareRequest(request, terminal);
+    case Action::Watch:
+        return RunWatchRequest(request, terminal);
     case Action::Create:
         return RunCreateRequest(request, terminal);
     case Action::Sign:

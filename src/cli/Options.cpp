@@ -71,6 +71,13 @@ constexpr OptionSpec kOptions[] = {
      "open the list window on a new checksum list of the files\n"
      "and folders named (every file below a folder), each\n"
      "hashed as a row; then Save list... and Sign..."},
+    {OptionId::Watch, "--watch", nullptr, "[FOLDER]", kWithWindow,
+
+     "watch the downloads folder (or FOLDER): each download,\n"
+     "once it has finished, is checked against the list or\n"
+     "signature beside it, a line for each verdict (OK,\n"
+     "FAILED, NOT CHECKED); one with nothing beside it is\n"
+     "left alone. Ends on Ctrl+C; one watch per user"},
     {OptionId::Check, "--check", nullptr, nullptr, kWithCheck,
 
      "verify every file that the checksum lists name (as\n"
@@ -399,6 +406,17 @@ CommandLineRequest ParseArguments(const std::vector<std::string>& arguments) {
                                  arguments.end());
             if (request.lists.empty())
                 return Refused("--make takes the files and folders to list, and nothing else");
+            return request;
+#endif
+        case OptionId::Watch:
+            if (i != 0 || arguments.size() > 3 || (arguments.size() == 3 && arguments[1] != "--"))
+                return Refused("--watch takes the folder to watch, if any, and nothing else");
+#ifdef _WIN32
+            return Refused("tamsel-cli watches no folder on Windows yet");
+#else
+            request.action = Action::Watch;
+            if (arguments.size() > 1 && arguments.back() != "--")
+                request.file = arguments.back();
             return request;
 #endif
         case OptionId::Compare:

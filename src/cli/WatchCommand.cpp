@@ -48,27 +48,32 @@ std::optional<FinishedDownloads::Entry> Look(const fs::path& folder, const std::
     return entry;
 }
 
-void Say(const Terminal& terminal, const std::string& name, const DownloadVerdict& verdict) {
+void Say(const Terminal& terminal, const std::string& name, const std::string& origin,
+         const DownloadVerdict& verdict) {
     const std::string shown = VisibleText(name);
+    // Where it came from, as the browser recorded it: outside text, shown
+    // with its hidden characters made visible.
+    const std::string from = origin.empty() ? std::string() : "; from " + VisibleText(origin);
     const std::string source = QuoteForMessage(Utf8Path(NativePath(verdict.source).filename()));
     const std::string signature = verdict.words.empty() ? "not signed" : verdict.words;
     switch (verdict.kind) {
     case DownloadVerdict::Kind::Nothing:
         return;
     case DownloadVerdict::Kind::Good:
-        std::fprintf(terminal.out, "%s: OK, the file %s names (%s)\n", shown.c_str(),
-                     source.c_str(), signature.c_str());
+        std::fprintf(terminal.out, "%s: OK, the file %s names (%s)%s\n", shown.c_str(),
+                     source.c_str(), signature.c_str(), from.c_str());
         break;
     case DownloadVerdict::Kind::Failed:
-        std::fprintf(terminal.out, "%s: FAILED, it does NOT match %s: do not open it\n",
-                     shown.c_str(), source.c_str());
+        std::fprintf(terminal.out, "%s: FAILED, it does NOT match %s: do not open it%s\n",
+                     shown.c_str(), source.c_str(), from.c_str());
         break;
     case DownloadVerdict::Kind::Refused:
-        std::fprintf(terminal.out, "%s: NOT CHECKED, %s: %s\n", shown.c_str(), source.c_str(),
-                     signature.c_str());
+        std::fprintf(terminal.out, "%s: NOT CHECKED, %s: %s%s\n", shown.c_str(), source.c_str(),
+                     signature.c_str(), from.c_str());
         break;
     case DownloadVerdict::Kind::Unreadable:
-        std::fprintf(terminal.out, "%s: UNREADABLE, it could not be read\n", shown.c_str());
+        std::fprintf(terminal.out, "%s: UNREADABLE, it could not be read%s\n", shown.c_str(),
+                     from.c_str());
         break;
     }
     std::fflush(terminal.out);
@@ -114,6 +119,7 @@ int RunWatchRequest(const CommandLineRequest& request, const Terminal& terminal)
     const fs::path where = NativePath(folder);
     FinishedDownloads downloads([&](const std::string& name) { return Look(where, name); });
     const KeySet keys = LoadKeySet(UserTrustSources(), *terminal.files);
+    ReadAtLowPriority();
     int status = 0;
     while (!g_ended) {
         const auto now = FinishedDownloads::Clock::now();
@@ -141,7 +147,8 @@ int RunWatchRequest(const CommandLineRequest& request, const Terminal& terminal)
         for (const std::string& name : downloads.Due(FinishedDownloads::Clock::now())) {
             ListPolicy policy;
             const std::string path = Utf8Path(where / NativePath(name));
-            Say(terminal, name, CheckDownload(path, keys, policy, {}, *terminal.files));
+            Say(terminal, name, DownloadOrigin(path),
+                CheckDownload(path, keys, policy, {}, *terminal.files));
         }
     }
     g_watch = nullptr;

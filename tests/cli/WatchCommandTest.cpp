@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <string>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -109,6 +110,11 @@ TEST(WatchCommand, EachFinishedDownloadIsCheckedOnceAndAPartialOneNever) {
     // aria2: written in place beside its control file, which goes.
     write("aria2.iso.aria2", "control");
     write("aria2.iso", "hello\n");
+    // Where it came from, as a browser records it (an escape in it shown
+    // made visible, never sent to the terminal).
+    const std::string origin = "https://example.org/aria2.iso\x1b[31m";
+    ::setxattr((folder / "aria2.iso").c_str(), "user.xdg.origin.url", origin.data(), origin.size(),
+               0);
     fs::remove(folder / "aria2.iso.aria2");
     // wget: a file no list names, left alone.
     write("unlisted.bin", "anything\n");
@@ -126,7 +132,8 @@ TEST(WatchCommand, EachFinishedDownloadIsCheckedOnceAndAPartialOneNever) {
     EXPECT_EQ(code, 0);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "aria2.iso: OK, the file SHA256SUMS names (not signed)",
+                         "aria2.iso: OK, the file SHA256SUMS names (not signed); from "
+                         "https://example.org/aria2.isoU+001B[31m",
                          "chromium.iso: FAILED, it does NOT match SHA256SUMS: do not open it",
                          "firefox.iso: OK, the file SHA256SUMS names (not signed)",
                      }));

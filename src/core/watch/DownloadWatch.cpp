@@ -11,6 +11,10 @@
 #include <sys/file.h>
 #include <unistd.h>
 #endif
+#ifdef __linux__
+#include <sys/syscall.h>
+#include <sys/xattr.h>
+#endif
 
 namespace tamsel {
 namespace {
@@ -49,6 +53,28 @@ std::string UserDownloadFolder() {
         }
     }
     return home.empty() ? std::string() : home + "/Downloads";
+}
+
+std::string DownloadOrigin(const std::string& file) {
+#ifdef __linux__
+    char buffer[4096];
+    const ssize_t size = ::getxattr(file.c_str(), "user.xdg.origin.url", buffer, sizeof buffer);
+    if (size > 0)
+        return std::string(buffer, static_cast<std::size_t>(size));
+#else
+    (void)file;
+#endif
+    return {};
+}
+
+void ReadAtLowPriority() {
+#ifdef __linux__
+    // ioprio_set(IOPRIO_WHO_PROCESS, this process, best effort at level 7).
+    constexpr int kWhoProcess = 1;
+    constexpr int kBestEffort = 2;
+    constexpr int kClassShift = 13;
+    ::syscall(SYS_ioprio_set, kWhoProcess, 0, (kBestEffort << kClassShift) | 7);
+#endif
 }
 
 #ifndef _WIN32

@@ -37,6 +37,15 @@ private:
     int m_fd = -1;
 };
 
+// Where the browser says the file came from (the user.xdg.origin.url
+// attribute Chromium and others record), as it was recorded; empty where
+// none was.
+std::string DownloadOrigin(const std::string& file);
+
+// The watch's reads yield to everyone else's: the lowest priority of the
+// best-effort class, where the system has one.
+void ReadAtLowPriority();
+
 struct DownloadVerdict {
     enum class Kind {
         Nothing,    // nothing beside it to check it against: left alone

@@ -405,8 +405,8 @@ bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
                 ChecksumListLine(algorithm, tagLines, file.name, file.digest, sfv);
             const std::optional<ChecksumLine> read =
                 reader.Read(std::string_view(line).substr(0, line.size() - 1));
-            if (line.find('\n') + 1 != line.size() || !read || !read->Valid() || read->fileName != file.name ||
-                !EqualIgnoringAsciiCase(read->hash, file.digest)) {
+            if (line.find('\n') + 1 != line.size() || !read || !read->Valid() ||
+                read->fileName != file.name || !EqualIgnoringAsciiCase(read->hash, file.digest)) {
                 unreadableName = file.name;
                 return false;
             }

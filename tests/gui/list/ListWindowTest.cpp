@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPushButton>

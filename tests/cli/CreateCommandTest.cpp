@@ -151,6 +151,22 @@ TEST(CreateCommand, Crc32ListsAreSfvLists) {
     EXPECT_NE(test::ReadFile(hardList).find("\\CRC32 (new\\nline) = "), std::string::npos);
     const test::TerminalRun hardChecked = test::RunTerminal({"--check", hardList});
     EXPECT_EQ(hardChecked.code, 0) << hardChecked.out << hardChecked.err;
+
+    // A name an SFV reader would take for a comment ('#' first) or trim
+    // (a blank at an end) is tagged too.
+    for (const std::string name : {"#hash", " lead", "trail "}) {
+        const fs::path odd = test::TempDir() / "odd";
+        fs::create_directories(odd);
+        test::WriteFileAt(odd / name, "odd\n");
+        const std::string oddList = (odd / "odd.sfv").string();
+        const test::TerminalRun oddMade =
+            test::RunTerminal({"--create", "-a", "crc32", "-o", oddList, (odd / name).string()});
+        ASSERT_EQ(oddMade.code, 0) << oddMade.err;
+        EXPECT_NE(oddMade.err.find("an SFV line cannot name"), std::string::npos) << oddMade.err;
+        EXPECT_EQ(test::ReadFile(oddList).rfind("CRC32 (" + name + ") = ", 0), 0u)
+            << test::ReadFile(oddList);
+        EXPECT_EQ(test::RunTerminal({"--check", oddList}).code, 0) << name;
+    }
 }
 #endif
 

@@ -168,5 +168,32 @@ TEST_F(SignCommand, ASignatureNeverVouchesThroughAChecksum) {
     EXPECT_EQ(test::RunTerminal({"--check", list}).out, "image.iso: OK\n");
 }
 
+// A list is read for such lines as any tool may read it, whatever its name
+// says: SFV lines under another name, GNU CRC-32 lines in an SFV list, a
+// byte-order mark first.
+TEST(ChecksumAnyoneCanMatch, WhateverTheListsNameSays) {
+    const std::string sha256(64, 'a');
+    const struct {
+        const char* list;
+        std::string text;
+        std::optional<Algorithm> weak;
+    } cases[] = {
+        {"SHA256SUMS", sha256 + "  a.iso\n", std::nullopt},
+        {"SHA256SUMS", sha256 + "  backup 20240101\n", std::nullopt}, // no SFV line
+        {"MD5SUMS", std::string(32, 'b') + "  a.iso\n", std::nullopt},
+        {"crc-as.txt", "a.iso BB0B617F\n", Algorithm::CRC32},
+        {"crc-as.sfv", "bb0b617f  a.iso\n", Algorithm::CRC32},
+        {"s15.txt",
+         "\xEF\xBB\xBF"
+         "CRC32 (a) = bb0b617f\n",
+         Algorithm::CRC32},
+        {"SHA256SUMS", sha256 + "  a.iso\n" + std::string(16, 'c') + "  b.iso\n",
+         Algorithm::XXHASH64},
+        {"list.txt", "XXH128 (a.iso) = " + std::string(32, 'd') + "\n", Algorithm::XXHASH128},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChecksumAnyoneCanMatch(c.text, c.list), c.weak) << c.list << ": " << c.text;
+}
+
 } // namespace
 } // namespace tamsel

@@ -221,7 +221,20 @@ std::optional<ChecksumLine> ChecksumListReader::ReadSfv(std::string_view text) c
 }
 
 std::optional<ChecksumLine> ChecksumListReader::Read(std::string_view text) {
+    std::optional<ChecksumLine> line = ReadLine(text);
+    // An SFV name with a NUL byte in it names no file, as the SFV tools read
+    // it (what a system call would take is the part before the NUL). GNU
+    // lines keep sha256sum's reading, which checks that part.
+    if (m_sfv && line && line->fileName && line->fileName->find('\0') != std::string::npos)
+        return Malformed();
+    return line;
+}
+
+std::optional<ChecksumLine> ChecksumListReader::ReadLine(std::string_view text) {
     if (m_sfv) {
+        // The SFV tools of Windows start their lists with a byte-order mark.
+        if (text.starts_with("\xEF\xBB\xBF"))
+            text.remove_prefix(3);
         if (TrimUnicodeBlanks(text).empty() || text.front() == ';')
             return std::nullopt;
         return ReadSfv(text);

@@ -86,6 +86,7 @@ public:
     std::optional<ChecksumLine> Read(std::string_view line);
 
 private:
+    std::optional<ChecksumLine> ReadLine(std::string_view line);
     std::optional<ChecksumLine> ReadSfv(std::string_view line) const;
 
     enum class Separator { Unknown, Marker, SingleBlank } m_separator = Separator::Unknown;

@@ -151,6 +151,8 @@ public:
         : m_files(files), m_handle(handle), m_mapped(files, handle, size), m_view(m_mapped.Data()) {
     }
 
+    // Whether the file has lost none of its bytes while it was read.
+    bool StillWhole() const { return m_view == nullptr || m_mapped.StillWhole(); }
     // Copies count bytes from offset into out, or says the file has lost
     // them (shortened, or a read that failed).
     bool Copy(unsigned char* out, std::size_t count, std::uint64_t offset) const;
@@ -283,6 +285,8 @@ DigestStatus HashFileBlake3OnWorkers(const std::string& utf8Path, std::string& h
     }
     const std::size_t lastOffset = wholeTailChunks * kChunk;
     const Cv digest = stack.Root(tail.data() + lastOffset, tail.size() - lastOffset, lastChunk);
+    if (!source.StillWhole())
+        return DigestStatus::ReadFailed;
     progress.AddBytes(hashedBytes.exchange(0) + tail.size());
     progress.EndStep();
     hashText = ToHex(digest.data(), digest.size());

@@ -233,6 +233,8 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
                 at += count;
                 progress.AddBytes(count);
             }
+            if (!mapped.StillWhole())
+                return DigestStatus::ReadFailed;
             progress.EndStep();
             std::string hex = digest.FinalHex();
             if (hex.empty())

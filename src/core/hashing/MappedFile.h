@@ -20,16 +20,21 @@ public:
     // The first size bytes of the open file; nothing mapped (Data() null)
     // where the system maps none, or for an empty file.
     MappedFile(FileSystem& files, FileHandle file, std::uint64_t size)
-        : m_files(files), m_size(size), m_view(files.Map(file, size)) {}
+        : m_files(files), m_file(file), m_size(size), m_view(files.Map(file, size)) {}
     ~MappedFile() { m_files.Unmap(m_view, m_size); }
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
     const unsigned char* Data() const { return m_view; }
     std::uint64_t Size() const { return m_size; }
+    // Whether the file is still as long as it was mapped, once it has been
+    // read: a file shortened within its last page raises no SIGBUS, and
+    // that page would read as zeros past the new end.
+    bool StillWhole() const { return m_files.SizeNow(m_file) == m_size; }
 
 private:
     FileSystem& m_files;
+    FileHandle m_file;
     std::uint64_t m_size;
     const unsigned char* m_view;
 };

@@ -71,6 +71,8 @@ public:
     // system maps none (then ReadAt). A page the file loses while it is
     // mapped raises SIGBUS when it is read: its reader must catch that.
     virtual const unsigned char* Map(FileHandle file, std::uint64_t size);
+    // The open file's size now; nothing when the system cannot say.
+    virtual std::optional<std::uint64_t> SizeNow(FileHandle file);
     virtual void Unmap(const unsigned char* view, std::uint64_t size);
     // Bytes written, perhaps fewer than asked; -1 on an error.
     virtual std::int64_t Write(FileHandle file, const void* data, std::size_t size);

@@ -201,6 +201,13 @@ const unsigned char* FileSystem::Map(FileHandle file, std::uint64_t size) {
     return static_cast<const unsigned char*>(view);
 }
 
+std::optional<std::uint64_t> FileSystem::SizeNow(FileHandle file) {
+    struct stat info {};
+    if (::fstat(file, &info) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+}
+
 void FileSystem::Unmap(const unsigned char* view, std::uint64_t size) {
     if (view != nullptr)
         ::munmap(const_cast<unsigned char*>(view), static_cast<std::size_t>(size));

@@ -221,6 +221,13 @@ const unsigned char* FileSystem::Map(FileHandle, std::uint64_t) {
 
 void FileSystem::Unmap(const unsigned char*, std::uint64_t) {}
 
+std::optional<std::uint64_t> FileSystem::SizeNow(FileHandle file) {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(static_cast<HANDLE>(file), &size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
 std::int64_t FileSystem::Write(FileHandle file, const void* data, std::size_t size) {
     DWORD count = 0;
     const DWORD asked = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);

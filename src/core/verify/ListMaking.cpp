@@ -401,6 +401,17 @@ bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
         for (const ListedFile& file : making.files) {
             if (!file.hashed)
                 continue;
+            // SFV readers take a line whose name starts with '#' for a
+            // comment, and many drop blanks around the name: such a name
+            // is written tagged.
+            const bool sfvCannotHold =
+                sfv && !tagLines &&
+                (file.name.empty() || file.name.front() == '#' || file.name.front() == ' ' ||
+                 file.name.front() == '\t' || file.name.back() == ' ' || file.name.back() == '\t');
+            if (sfvCannotHold) {
+                unreadableName = file.name;
+                return false;
+            }
             const std::string line =
                 ChecksumListLine(algorithm, tagLines, file.name, file.digest, sfv);
             const std::optional<ChecksumLine> read =
@@ -416,8 +427,8 @@ bool ChecksumListText(const ListMaking& making, Algorithm algorithm, bool tag,
     };
     if (write(tag))
         return true;
-    // A name an SFV line cannot hold (a line break in it, a blank at its
-    // end, a ';' first): the list is written tagged, which escapes it.
+    // A name an SFV line cannot hold (a line break in it, a blank at either
+    // end, a ';' or '#' first): the list is written tagged, which escapes it.
     const std::string unheld = unreadableName;
     if (!sfv || tag || !write(true))
         return false;

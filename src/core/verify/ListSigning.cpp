@@ -168,6 +168,28 @@ std::optional<SigningRequest> ParseSigningKind(std::string_view text, std::strin
     return request;
 }
 
+std::optional<Algorithm> ChecksumAnyoneCanMatch(std::string_view text, std::string_view list) {
+    // Each line as the first reader that takes it takes it: a GNU line whose
+    // name ends in eight digits ("backup 20240101") is no SFV line.
+    ChecksumListReader readers[] = {ChecksumListReader::ForList(list), ChecksumListReader(),
+                                    ChecksumListReader({}, true)};
+    bool first = true;
+    for (std::string_view line : SplitLines(text)) {
+        if (first && line.starts_with("\xEF\xBB\xBF"))
+            line.remove_prefix(3);
+        first = false;
+        for (ChecksumListReader& reader : readers) {
+            const std::optional<ChecksumLine> read = reader.Read(line);
+            if (!read || !read->Valid())
+                continue;
+            if (!CatchesTampering(read->kind))
+                return read->kind;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 SigningResult SignList(const SigningRequest& request, FileSystem& files) {
     SigningResult result;
     result.signatureFile = request.list + SignatureSuffix(request.tool);
@@ -178,15 +200,13 @@ SigningResult SignList(const SigningRequest& request, FileSystem& files) {
     else if (!ReadWholeFile(request.list, nullptr, files, std::size_t{1} << 30, text).Read())
         return Failed(result, request.list + " cannot be read");
     // A signature cannot vouch for a file through a checksum anyone can
-    // match: a list with such lines is not signed.
-    ChecksumListReader reader = ChecksumListReader::ForList(request.list);
-    for (const std::string_view line : SplitLines(text)) {
-        if (const std::optional<ChecksumLine> read = reader.Read(line);
-            read && read->Valid() && !CatchesTampering(read->kind))
-            return Failed(result, request.list + " holds " + InfoFor(read->kind).name +
-                                      " lines, which anyone can match with another file: a "
-                                      "signature cannot vouch for a file through them");
-    }
+    // match: a list with such lines is not signed. Its lines are read as
+    // its name says and as any other tool may read them (GNU and BSD
+    // lines, SFV lines), a byte-order mark before the first aside.
+    if (const std::optional<Algorithm> weak = ChecksumAnyoneCanMatch(text, request.list))
+        return Failed(result, request.list + " holds " + InfoFor(*weak).name +
+                                  " lines, which anyone can match with another file: a "
+                                  "signature cannot vouch for a file through them");
     // Its public half is found before the tool asks for any passphrase.
     std::string publicKeyFile;
     if (request.tool != SigningTool::OpenPgp) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/hashing/Algorithm.h"
 #include "core/io/FileSystem.h"
 #include "core/signature/ListSignature.h"
 
@@ -62,5 +63,10 @@ std::vector<GpgSecretKey> GpgSecretKeys(std::string_view colons);
 // The fingerprint a gpg --status-file names for the signature it made
 // (SIG_CREATED); empty when none is named.
 std::string SignatureCreatedBy(std::string_view status);
+
+// The first kind of checksum anyone can match (CRC-32, XXH) that text's
+// lines hold, read as list's name says and as other tools may read them
+// (GNU, BSD and SFV lines, a byte-order mark first); nothing when none.
+std::optional<Algorithm> ChecksumAnyoneCanMatch(std::string_view text, std::string_view list);
 
 } // namespace tamsel

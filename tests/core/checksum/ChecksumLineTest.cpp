@@ -177,6 +177,10 @@ TEST(ChecksumListReader, SfvLines) {
         {"disc one.iso 363A3020", "disc one.iso", "363A3020"},
         {"disc  two.iso\t 363a3020 \r", "disc  two.iso", "363a3020"},
         {"#hash.iso 363A3020", "#hash.iso", "363A3020"},
+        {"\xEF\xBB\xBF"
+         "bom.iso 363A3020",
+         "bom.iso", "363A3020"},                                 // Windows tools' first line
+        {std::string("nul.iso\0evil.exe 363A3020", 25), "", ""}, // no file's name
         {"CRC32 (tagged.iso) = 363a3020", "tagged.iso", "363a3020"},
         {"\\CRC32 (two\\nlines) = 363a3020", "two\nlines", "363a3020"},
         {"363A3020", "", ""},           // no name

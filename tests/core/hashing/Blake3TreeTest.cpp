@@ -101,33 +101,41 @@ TEST(Blake3Tree, StopsAndFailsAsTheOtherPathsDo) {
 // read (SIGBUS, caught), on every worker, and the program goes on.
 TEST(Blake3Tree, AFileShortenedWhileMappedFailsTheReadNotTheProgram) {
     const auto path = test::WriteFile("blake3-shrinks", std::string(std::size_t{4} << 20, 'y'));
+    // Cut to one page (its lost pages raise SIGBUS), or by 100 bytes, which
+    // leaves the last page mapped, reading as zeros past the new end.
     class Shortening : public FileSystem {
     public:
-        explicit Shortening(std::string path) : m_path(std::move(path)) {}
+        Shortening(std::string path, std::uint64_t to) : m_path(std::move(path)), m_to(to) {}
         const unsigned char* Map(FileHandle file, std::uint64_t size) override {
             const unsigned char* view = FileSystem::Map(file, size);
             EXPECT_NE(view, nullptr);
-            std::filesystem::resize_file(m_path, 4096);
+            std::filesystem::resize_file(m_path, m_to);
             return view;
         }
 
     private:
         std::string m_path;
-    } files(path.string());
-    for (const unsigned workers : {1u, 4u}) {
-        std::filesystem::resize_file(path, std::size_t{4} << 20);
+        std::uint64_t m_to;
+    };
+    const std::uint64_t whole = std::uint64_t{4} << 20;
+    for (const std::uint64_t to : {std::uint64_t{4096}, whole - 100}) {
+        Shortening files(path.string(), to);
+        for (const unsigned workers : {1u, 4u}) {
+            std::filesystem::resize_file(path, whole);
+            DigestProgress progress;
+            std::string hex;
+            EXPECT_EQ(HashFileBlake3OnWorkers(path.string(), hex, progress, {}, files, workers, 2),
+                      DigestStatus::ReadFailed)
+                << workers << " workers, cut to " << to;
+        }
+        // xxHash reads mapped pages too.
+        std::filesystem::resize_file(path, whole);
         DigestProgress progress;
         std::string hex;
-        EXPECT_EQ(HashFileBlake3OnWorkers(path.string(), hex, progress, {}, files, workers, 2),
+        EXPECT_EQ(HashFile(Algorithm::XXHASH3, path.string(), hex, progress, {}, files),
                   DigestStatus::ReadFailed)
-            << workers;
+            << "cut to " << to;
     }
-    // xxHash reads mapped pages too.
-    std::filesystem::resize_file(path, std::size_t{4} << 20);
-    DigestProgress progress;
-    std::string hex;
-    EXPECT_EQ(HashFile(Algorithm::XXHASH3, path.string(), hex, progress, {}, files),
-              DigestStatus::ReadFailed);
 }
 #endif
 

@@ -288,9 +288,13 @@ TEST_F(ListWindow, StopAndCloseInTheMiddleOfARun) {
         lines += std::string(64, '0') + "  big.bin\n";
     const std::string list = Put("SHA256SUMS", lines);
     {
+        // Stopped once the run is going, long before forty lines of 1 GiB
+        // can be hashed (rows come in batches: waiting for the first could
+        // be waiting for the end where the window's thread is slowed).
         CListDlg window(list);
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !(window.Model().RowTotal() == 0); }, 60000));
+        QTest::qWait(50);
+        ASSERT_TRUE(window.Running());
         window.Stop();
         ASSERT_TRUE(Finished(window));
         // Every line has its row: those not hashed come as skipped.

@@ -1,5 +1,6 @@
-// The hash text classifier: every text of 32, 40, 64 or 128 hexadecimal
-// digits (either case) is a hash of the matching kind, and nothing else is.
+// The hash text classifier: every text of 8, 32, 40, 64 or 128 hexadecimal
+// digits (either case) is a hash of the matching kind, and nothing else is;
+// the clipboard fills the hash box with neither a SHA1 nor a CRC32.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         allHex = allHex && hex;
     }
     const auto method = tamsel::ClassifyHash(text);
-    const bool rightLength = size == 32 || size == 40 || size == 64 || size == 128;
+    const bool rightLength = size == 8 || size == 32 || size == 40 || size == 64 || size == 128;
     FUZZ_CHECK(method.has_value() == (allHex && rightLength));
     if (method)
         FUZZ_CHECK(tamsel::InfoFor(*method).hexLength == size);
@@ -25,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto fill = tamsel::HashBoxAutoFill(text, "", "<placeholder>", "");
     if (fill) {
         const auto filled = tamsel::ClassifyHash(*fill);
-        FUZZ_CHECK(filled && *filled != tamsel::Algorithm::SHA1);
+        FUZZ_CHECK(filled && *filled != tamsel::Algorithm::SHA1 &&
+                   *filled != tamsel::Algorithm::CRC32);
     }
     return 0;
 }

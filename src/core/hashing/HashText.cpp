@@ -58,7 +58,8 @@ std::optional<std::string> HashBoxAutoFill(std::string_view clipboardText, std::
                                            const std::vector<std::string>& produced) {
     std::string candidate = TrimWhiteSpace(clipboardText);
     const auto method = ClassifyHash(candidate);
-    if (!method || *method == Algorithm::SHA1 || IsProducedHash(candidate, produced))
+    if (!method || *method == Algorithm::SHA1 || *method == Algorithm::CRC32 ||
+        IsProducedHash(candidate, produced))
         return std::nullopt;
     const bool boxIsFree = TrimWhiteSpace(boxText).empty() || boxText == placeholder ||
                            (!lastAutoFill.empty() && boxText == lastAutoFill);

@@ -43,8 +43,9 @@ std::optional<Algorithm> ClassifyHash(std::string_view trimmed);
 const char* HintFor(std::string_view trimmed);
 
 // What focusing the hash box puts into it from the clipboard, if anything: a
-// trimmed clipboard text that is an MD5 or SHA256 hash (not SHA1: a
-// 40-character text is as often something else), and only while the box
+// trimmed clipboard text that is an MD5, SHA256 or SHA512 hash (not SHA1
+// nor CRC32: a text of 40 or 8 hexadecimal digits is as often something
+// else, a commit's id, a date, a colour), and only while the box
 // holds nothing of the user's own: blanks, the placeholder, or the text of an
 // earlier auto-fill that no run has used yet. A hash in produced (one the
 // program generated and found different from what it was given) is never

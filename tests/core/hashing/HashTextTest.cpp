@@ -171,6 +171,7 @@ TEST(HashBoxAutoFill, OnlyAHashAndOnlyIntoABoxWithNothingOfTheUsers) {
         {md5, "typed by hand", "", std::nullopt},
         {md5, sha256, "", std::nullopt},                       // pasted by the user
         {std::string(40, 'a'), placeholder, "", std::nullopt}, // SHA1-sized
+        {"20240101", placeholder, "", std::nullopt},           // CRC32-sized: a date as well
         {"correct horse battery staple 32", placeholder, "", std::nullopt},
         {std::string(32, 'g'), placeholder, "", std::nullopt}, // right length, not hex
         {"", placeholder, "", std::nullopt},

@@ -20,9 +20,10 @@ TAMSEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # signature checks read; update-mime-database, which gives checksum lists
 # their file type for the user; osslsigncode, which checks Authenticode
 # signatures on Linux; b3sum and xxhsum, whose lines --create writes and
-# --check reads.
+# --check reads; rhash, whose SFV lists --create -a crc32 writes and each
+# checks of the other's.
 TAMSEL_TEST_PACKAGES=(openssl perl minisign signify-openbsd gpg gpgv openssh-client shared-mime-info
-  osslsigncode b3sum xxhash)
+  osslsigncode b3sum xxhash rhash)
 # A real browser renders a written report (the slow tests only).
 TAMSEL_BROWSER_PACKAGES=(chromium)
 # The format stage's formatter, the version .clang-format is written for.

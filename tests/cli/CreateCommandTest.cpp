@@ -113,6 +113,8 @@ TEST(CreateCommand, WritesWhatTheChecksumToolsWrite) {
 // comments aside), and each tool checks the other's. A name an SFV line
 // cannot hold (a line feed in it) makes the list tagged, which escapes it.
 TEST(CreateCommand, Crc32ListsAreSfvLists) {
+    if (std::system("command -v rhash >/dev/null") != 0)
+        GTEST_SKIP() << "rhash is not installed";
     const fs::path folder = HardNames(true);
     const fs::path list = folder / "CHECKSUMS.sfv";
     std::vector<std::string> arguments = {"--create", "-a", "crc32", "-o", list.string(), "--"};

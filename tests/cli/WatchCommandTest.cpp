@@ -23,6 +23,7 @@ namespace tamsel {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 constexpr const char* kHelloSha256 =
     "5891b5b522d5df086d0ff0b110fbd9d21bb4fc7163af34d08286a2e846f6be03";
@@ -113,8 +114,9 @@ TEST(WatchCommand, EachFinishedDownloadIsCheckedOnceAndAPartialOneNever) {
     // Where it came from, as a browser records it (an escape in it shown
     // made visible, never sent to the terminal).
     const std::string origin = "https://example.org/aria2.iso\x1b[31m";
-    ::setxattr((folder / "aria2.iso").c_str(), "user.xdg.origin.url", origin.data(), origin.size(),
-               0);
+    // (A file system without user attributes records none.)
+    const bool recorded = ::setxattr((folder / "aria2.iso").c_str(), "user.xdg.origin.url",
+                                     origin.data(), origin.size(), 0) == 0;
     fs::remove(folder / "aria2.iso.aria2");
     // wget: a file no list names, left alone.
     write("unlisted.bin", "anything\n");
@@ -132,8 +134,8 @@ TEST(WatchCommand, EachFinishedDownloadIsCheckedOnceAndAPartialOneNever) {
     EXPECT_EQ(code, 0);
     std::sort(lines.begin(), lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{
-                         "aria2.iso: OK, the file SHA256SUMS names (not signed); from "
-                         "https://example.org/aria2.isoU+001B[31m",
+                         "aria2.iso: OK, the file SHA256SUMS names (not signed)"s +
+                             (recorded ? "; from https://example.org/aria2.isoU+001B[31m" : ""),
                          "chromium.iso: FAILED, it does NOT match SHA256SUMS: do not open it",
                          "firefox.iso: OK, the file SHA256SUMS names (not signed)",
                      }));

@@ -32,22 +32,6 @@ extern "C" void EndWatch(int) {
     errno = saved;
 }
 
-std::optional<FinishedDownloads::Entry> Look(const fs::path& folder, const std::string& name) {
-    std::error_code error;
-    const fs::path path = folder / NativePath(name);
-    // Only a regular file of the folder's own: a link may point anywhere.
-    const fs::file_status status = fs::symlink_status(path, error);
-    if (error || !fs::is_regular_file(status))
-        return std::nullopt;
-    FinishedDownloads::Entry entry;
-    entry.size = fs::file_size(path, error);
-    const auto modified = fs::last_write_time(path, error);
-    if (error)
-        return std::nullopt;
-    entry.modified = modified.time_since_epoch().count();
-    return entry;
-}
-
 void Say(const Terminal& terminal, const std::string& name, const std::string& origin,
          const DownloadVerdict& verdict) {
     const std::string shown = VisibleText(name);
@@ -117,7 +101,7 @@ int RunWatchRequest(const CommandLineRequest& request, const Terminal& terminal)
     std::fflush(terminal.err);
 
     const fs::path where = NativePath(folder);
-    FinishedDownloads downloads([&](const std::string& name) { return Look(where, name); });
+    FinishedDownloads downloads(FinishedDownloads::LookIn(folder));
     const KeySet keys = LoadKeySet(UserTrustSources(), *terminal.files);
     ReadAtLowPriority();
     int status = 0;

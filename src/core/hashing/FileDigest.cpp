@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/hashing/Blake3Tree.h"
 #include "core/hashing/BlockReader.h"
@@ -182,6 +183,31 @@ DigestStatus ReadWholeFile(InputFile& file, DigestProgress& progress, std::stop_
     return FeedChunks(reader, progress, stop, consume);
 }
 
+// The same from a file's mapped pages, a block at a time, each under the
+// guard that turns a page lost meanwhile into a failed read.
+template <typename Consume>
+DigestStatus ReadMappedFile(const MappedFile& mapped, DigestProgress& progress,
+                            std::stop_token& stop, Consume&& consume) {
+    progress.BeginStep(mapped.Size());
+    for (std::uint64_t at = 0; at < mapped.Size();) {
+        if (stop.stop_requested())
+            return DigestStatus::Cancelled;
+        const auto count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kReadBlockBytes, mapped.Size() - at));
+        bool consumed = false;
+        if (!Guarded([&] { consumed = consume(mapped.Data() + at, count); }))
+            return DigestStatus::ReadFailed;
+        if (!consumed)
+            return DigestStatus::ProviderFailed;
+        at += count;
+        progress.AddBytes(count);
+    }
+    if (!mapped.StillWhole())
+        return DigestStatus::ReadFailed;
+    progress.EndStep();
+    return DigestStatus::Ok;
+}
+
 } // namespace
 
 DigestStatus HashFileSha256(const std::string& utf8Path, std::string& hashText,
@@ -214,39 +240,17 @@ DigestStatus HashFileWithProvider(Algorithm algorithm, const std::string& utf8Pa
         return DigestStatus::ProviderFailed;
     const bool memorySpeed = algorithm == Algorithm::XXHASH64 || algorithm == Algorithm::XXHASH3 ||
                              algorithm == Algorithm::XXHASH128;
+    const auto consume = [&](const unsigned char* data, std::size_t count) {
+        return digest.Update(data, count);
+    };
     // A digest that hashes faster than the file could be copied out of the
     // system's cache reads its pages where they are.
-    if (memorySpeed && file.Size() >= kMappedMinimum) {
-        const MappedFile mapped(files, file.Handle(), file.Size());
-        if (const unsigned char* view = mapped.Data(); view != nullptr) {
-            progress.BeginStep(mapped.Size());
-            for (std::uint64_t at = 0; at < mapped.Size();) {
-                if (stop.stop_requested())
-                    return DigestStatus::Cancelled;
-                const auto count = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(kReadBlockBytes, mapped.Size() - at));
-                bool hashed = false;
-                if (!Guarded([&] { hashed = digest.Update(view + at, count); }))
-                    return DigestStatus::ReadFailed;
-                if (!hashed)
-                    return DigestStatus::ProviderFailed;
-                at += count;
-                progress.AddBytes(count);
-            }
-            if (!mapped.StillWhole())
-                return DigestStatus::ReadFailed;
-            progress.EndStep();
-            std::string hex = digest.FinalHex();
-            if (hex.empty())
-                return DigestStatus::ProviderFailed;
-            hashText = std::move(hex);
-            return DigestStatus::Ok;
-        }
-    }
-    const DigestStatus status = ReadWholeFile(
-        file, progress, stop,
-        [&](const unsigned char* data, std::size_t count) { return digest.Update(data, count); },
-        memorySpeed);
+    std::optional<MappedFile> mapped;
+    if (memorySpeed && file.Size() >= kMappedMinimum)
+        mapped.emplace(files, file.Handle(), file.Size());
+    const DigestStatus status = mapped && mapped->Data() != nullptr
+                                    ? ReadMappedFile(*mapped, progress, stop, consume)
+                                    : ReadWholeFile(file, progress, stop, consume, memorySpeed);
     if (status != DigestStatus::Ok)
         return status;
     std::string hex = digest.FinalHex();

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <system_error>
+
+#include "core/io/NativePath.h"
 
 namespace tamsel {
 namespace {
@@ -49,6 +53,22 @@ std::vector<std::string> PartialCompanionsOf(const std::string& name) {
     for (std::string_view end : kPartialEnds)
         companions.push_back(name + std::string(end));
     return companions;
+}
+
+FinishedDownloads::Look FinishedDownloads::LookIn(const std::string& folder) {
+    return [where = NativePath(folder)](const std::string& name) -> std::optional<Entry> {
+        std::error_code error;
+        const std::filesystem::path path = where / NativePath(name);
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error)))
+            return std::nullopt;
+        Entry entry;
+        entry.size = std::filesystem::file_size(path, error);
+        const auto modified = std::filesystem::last_write_time(path, error);
+        if (error)
+            return std::nullopt;
+        entry.modified = modified.time_since_epoch().count();
+        return entry;
+    };
 }
 
 void FinishedDownloads::Touched(const std::string& name, Clock::time_point now) {

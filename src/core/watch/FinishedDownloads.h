@@ -36,6 +36,9 @@ public:
         std::int64_t modified = 0; // the file's time of last change, in any unit
     };
     using Look = std::function<std::optional<Entry>(const std::string& name)>;
+    // What a name of folder (the system's bytes) is: a regular file of its
+    // own, never a link, which may point anywhere.
+    static Look LookIn(const std::string& folder);
 
     // settle: how long a size must stay as it is. look tells what a name of
     // the folder is, a regular file or nothing.

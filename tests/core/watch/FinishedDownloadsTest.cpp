@@ -36,19 +36,7 @@ class WatchedFolder : public ::testing::Test {
 protected:
     WatchedFolder()
         : m_folder(test::TempDir() / "Downloads"), m_created(fs::create_directories(m_folder)),
-          m_watch(m_folder.string()),
-          m_downloads([this](const std::string& name) { return Look(name); }) {}
-
-    std::optional<FinishedDownloads::Entry> Look(const std::string& name) const {
-        std::error_code error;
-        const fs::path path = m_folder / name;
-        if (!fs::is_regular_file(path, error))
-            return std::nullopt;
-        FinishedDownloads::Entry entry;
-        entry.size = fs::file_size(path, error);
-        entry.modified = fs::last_write_time(path, error).time_since_epoch().count();
-        return entry;
-    }
+          m_watch(m_folder.string()), m_downloads(FinishedDownloads::LookIn(m_folder.string())) {}
 
     void Write(const std::string& name, const std::string& bytes, bool append = false) {
         std::ofstream(m_folder / name, append ? std::ios::app | std::ios::binary : std::ios::binary)
